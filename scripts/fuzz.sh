@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs each libFuzzer target from the fuzz preset for the given number of seconds, starting
+# from the committed corpus plus freshly generated seeds. A crash fails the run and leaves
+# its input in build/fuzz/artifacts/; copy it into fuzz/corpus/<target>/ to keep it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+SECONDS_PER_TARGET="${1:-60}"
+BUILD=build/fuzz
+WORK="$BUILD/work"
+mkdir -p "$WORK" "$BUILD/artifacts"
+
+"$BUILD/fuzz/fuzz_make_seeds" "$WORK/seeds-fuzz_extract_message"
+
+for target in fuzz_extract_message fuzz_decode_message_text fuzz_decode_text_file; do
+  corpus="$WORK/corpus-$target"
+  mkdir -p "$corpus"
+  cp -n fuzz/corpus/"$target"/* "$corpus"/ 2>/dev/null || true
+  if [ -d "$WORK/seeds-$target" ]; then
+    cp -n "$WORK/seeds-$target"/* "$corpus"/
+  fi
+  echo "-- $target"
+  log="$WORK/$target.log"
+  if ! "$BUILD/fuzz/$target" -max_total_time="$SECONDS_PER_TARGET" -max_len=4096 -timeout=10 \
+      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$BUILD/artifacts/$target-" \
+      "$corpus" >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "fuzz: $target failed; the input is in $BUILD/artifacts/" >&2
+    exit 1
+  fi
+  grep -E 'stat::number_of_executed_units|stat::peak_rss_mb|^#[0-9]+ +DONE' "$log" || true
+done

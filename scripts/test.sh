@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds and runs every check: fuzz targets, the sanitizer suite, then the release suite
+# (last, so the output ends with ctest's summary).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+FUZZ_SECONDS="${FUZZ_SECONDS:-60}"
+JOBS="$(nproc)"
+
+bash scripts/setup.sh
+
+echo "== fuzzing (${FUZZ_SECONDS} s per target)"
+cmake --preset fuzz -DLQ_WERROR=ON >/dev/null
+cmake --build --preset fuzz -j "$JOBS"
+bash scripts/fuzz.sh "$FUZZ_SECONDS"
+
+echo "== test suite under address and undefined-behaviour sanitizers"
+cmake --preset asan -DLQ_WERROR=ON >/dev/null
+cmake --build --preset asan -j "$JOBS"
+ctest --preset asan -j "$JOBS" --timeout 600
+
+echo "== test suite, release build"
+cmake --preset release -DLQ_WERROR=ON >/dev/null
+cmake --build --preset release -j "$JOBS"
+ctest --preset release -j "$JOBS" --timeout 600

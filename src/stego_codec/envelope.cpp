@@ -1,0 +1,111 @@
+// Sealing and opening of password-protected packets. The tag sits before the ciphertext and
+// bytes 0..33 (header, salt, iteration count) are the associated data.
+#include "stego_codec/envelope.hpp"
+
+#include <algorithm>
+
+#include "platform/crypto.hpp"
+
+namespace stego_codec {
+
+namespace crypto = platform::crypto;
+
+namespace {
+
+bool system_random(std::span<std::uint8_t> out, std::string& error) {
+    return crypto::random_bytes(out, error);
+}
+
+// Key material is wiped however the scope is left.
+struct ScopedKey {
+    Key key;
+    ~ScopedKey() { crypto::wipe(key); }
+};
+
+}  // namespace
+
+Key derive_key(std::string_view password, std::span<const std::uint8_t, SALT_LEN> salt,
+               std::uint32_t iterations) {
+    return crypto::pbkdf2_hmac_sha256(password, salt, iterations);
+}
+
+Result<StegPacket> build_sealed_packet(ByteSpan message, std::string_view password) {
+    return detail::build_sealed_packet(message, password, PBKDF2_ITERATIONS, system_random);
+}
+
+Result<Bytes> open_sealed_packet(ByteSpan packet, std::string_view password) {
+    return detail::open_sealed_packet(packet, password, detail::IterationRange{});
+}
+
+namespace detail {
+
+Result<StegPacket> build_sealed_packet(ByteSpan message, std::string_view password,
+                                       std::uint32_t iterations, RandomFill random) {
+    const std::size_t n = message.size();
+    StegPacket packet(SEALED_PREFIX_LEN + n, 0);
+    const StegHeader header{STEG_MAGIC, SEALED_VERSION, SEALED_FLAG, static_cast<std::uint32_t>(n),
+                            crc32(message)};
+    header.write_to(std::span<std::uint8_t, STEG_HEADER_LEN>(packet.data(), STEG_HEADER_LEN));
+
+    std::string error;
+    const std::span<std::uint8_t> salt(packet.data() + SALT_OFFSET, SALT_LEN);
+    const std::span<std::uint8_t> nonce(packet.data() + NONCE_OFFSET, NONCE_LEN);
+    // Salt first, then nonce; never seal with anything but fresh random bytes in both.
+    if (!random(salt, error) || !random(nonce, error)) {
+        return StegError{StegError::Failure{"Błąd generatora liczb losowych: " + error}};
+    }
+    store_le32(packet.data() + ITERATIONS_OFFSET, iterations);
+
+    const ScopedKey key{
+        derive_key(password, std::span<const std::uint8_t, SALT_LEN>(salt), iterations)};
+    const auto outcome = crypto::aes256gcm_seal(
+        key.key, nonce, ByteSpan(packet.data(), AAD_LEN), message,
+        std::span<std::uint8_t>(packet.data() + SEALED_PREFIX_LEN, n),
+        std::span<std::uint8_t, TAG_LEN>(packet.data() + TAG_OFFSET, TAG_LEN));
+    switch (outcome.status) {
+        case crypto::GcmStatus::Ok:
+            return packet;
+        case crypto::GcmStatus::InitFailed:
+            return StegError{StegError::Failure{"Błąd inicjalizacji AES-GCM: " + outcome.detail}};
+        case crypto::GcmStatus::EncryptFailed:
+        case crypto::GcmStatus::AuthFailed:
+            break;
+    }
+    return StegError{StegError::Failure{"Błąd szyfrowania AES-GCM: " + outcome.detail}};
+}
+
+Result<Bytes> open_sealed_packet(ByteSpan packet, std::string_view password, IterationRange range) {
+    // The caller hands over exactly 62 + length bytes; anything shorter cannot be opened.
+    if (packet.size() < SEALED_PREFIX_LEN) {
+        return StegError{
+            StegError::Failure{"Hasło jest nieprawidłowe lub dane zostały uszkodzone."}};
+    }
+    const std::uint32_t count = load_le32(packet.data() + ITERATIONS_OFFSET);
+    if (count < range.min || count > range.max) {
+        return StegError{StegError::Failure{"Nieprawidłowa liczba iteracji PBKDF2 w wiadomości."}};
+    }
+    const std::size_t n =
+        std::min<std::size_t>(load_le32(packet.data() + 6), packet.size() - SEALED_PREFIX_LEN);
+    const ScopedKey key{derive_key(
+        password, std::span<const std::uint8_t, SALT_LEN>(packet.data() + SALT_OFFSET, SALT_LEN),
+        count)};
+    Bytes plaintext(n);
+    const auto outcome = crypto::aes256gcm_open(
+        key.key, packet.subspan(NONCE_OFFSET, NONCE_LEN), packet.first(AAD_LEN),
+        packet.subspan(SEALED_PREFIX_LEN, n),
+        std::span<const std::uint8_t, TAG_LEN>(packet.data() + TAG_OFFSET, TAG_LEN), plaintext);
+    switch (outcome.status) {
+        case crypto::GcmStatus::Ok:
+            return plaintext;
+        case crypto::GcmStatus::InitFailed:
+            return StegError{StegError::Failure{"Błąd inicjalizacji AES-GCM: " + outcome.detail}};
+        case crypto::GcmStatus::EncryptFailed:
+        case crypto::GcmStatus::AuthFailed:
+            break;
+    }
+    return StegError{StegError::Failure{"Hasło jest nieprawidłowe lub dane zostały uszkodzone."}};
+}
+
+}  // namespace detail
+
+}  // namespace stego_codec

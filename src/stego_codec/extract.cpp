@@ -1,0 +1,163 @@
+// Extraction: every check in a fixed order, each failure with its own message.
+#include "stego_codec/extract.hpp"
+
+#include <array>
+#include <string>
+
+#include "platform/crypto.hpp"
+#include "text/text_decode.hpp"
+
+namespace stego_codec {
+
+namespace {
+
+enum class Mark : std::uint8_t { None, Utf8, Utf16Le, Utf16Be };
+
+struct MarkInfo {
+    Mark mark = Mark::None;
+    std::size_t len = 0;
+};
+
+MarkInfo leading_mark(ByteSpan b) {
+    if (b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+        return {Mark::Utf8, 3};
+    }
+    if (b.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+        return {Mark::Utf16Le, 2};
+    }
+    if (b.size() >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+        return {Mark::Utf16Be, 2};
+    }
+    return {};
+}
+
+std::optional<std::string> decode_as(Mark mark, ByteSpan b) {
+    switch (mark) {
+        case Mark::Utf8:
+            return text::decode_utf8(b);
+        case Mark::Utf16Le:
+            return text::decode_utf16(b, text::Utf16Order::LittleEndian);
+        case Mark::Utf16Be:
+            return text::decode_utf16(b, text::Utf16Order::BigEndian);
+        case Mark::None:
+            break;
+    }
+    return std::nullopt;
+}
+
+StegError failure(std::string message) {
+    return StegError{StegError::Failure{std::move(message)}};
+}
+
+const char* const NOT_TEXT = "Wiadomość nie jest prawidłowym tekstem UTF-8.";
+const char* const BAD_LENGTH = "Długość wiadomości z nagłówka jest nieprawidłowa dla tego obrazu.";
+const char* const BAD_CRC = "Kontrola integralności CRC-32 nie powiodła się.";
+
+constexpr std::uint64_t MAX_LENGTH = std::uint64_t{1} << 31;
+
+}  // namespace
+
+Result<DecodedMessage> decode_message_text(ByteSpan payload, std::uint8_t version,
+                                           std::uint8_t flag, bool encrypted) {
+    DecodedMessage out{{}, payload.size(), encrypted, version, flag};
+    const std::size_t n = payload.size();
+    if (n == 0) {
+        return out;
+    }
+    const MarkInfo first = leading_mark(payload);
+    if (first.mark != Mark::None) {
+        ByteSpan rest = payload.subspan(first.len);
+        Mark chosen = first.mark;
+        // A second mark right after the first decides the encoding instead.
+        if (const MarkInfo second = leading_mark(rest); second.mark != Mark::None) {
+            chosen = second.mark;
+            rest = rest.subspan(second.len);
+        }
+        if (auto decoded = decode_as(chosen, rest)) {
+            out.text = std::move(*decoded);
+            return out;
+        }
+    }
+    if (auto decoded = text::decode_utf8(payload)) {
+        out.text = std::move(*decoded);
+        return out;
+    }
+    if (text::looks_like_utf16le(payload)) {
+        if (auto decoded = text::decode_utf16(payload, text::Utf16Order::LittleEndian)) {
+            out.text = std::move(*decoded);
+            return out;
+        }
+    }
+    if (first.mark != Mark::None) {
+        auto decoded = decode_as(first.mark, payload.subspan(first.len));
+        if (!decoded) {
+            return failure(NOT_TEXT);
+        }
+        out.text = std::move(*decoded);
+        return out;
+    }
+    out.text = text::decode_windows1250(payload);
+    return out;
+}
+
+Result<DecodedMessage> extract_message(const PixelBuffer& pixels,
+                                       std::optional<std::string_view> password) {
+    return detail::extract_message(pixels, password, detail::IterationRange{});
+}
+
+namespace detail {
+
+Result<DecodedMessage> extract_message(const PixelBuffer& pixels,
+                                       std::optional<std::string_view> password,
+                                       IterationRange range) {
+    const std::uint64_t cap = capacity_bytes(pixels);
+    if (cap < STEG_HEADER_LEN) {
+        return failure("Obraz jest za mały, aby zawierać nagłówek STEG.");
+    }
+    const Bytes head = read_lsb_bytes(pixels, STEG_HEADER_LEN);
+    const StegHeader header = StegHeader::parse(
+        std::span<const std::uint8_t, STEG_HEADER_LEN>(head.data(), STEG_HEADER_LEN));
+    if (!header.has_magic()) {
+        return failure("Nie znaleziono nagłówka STEG.");
+    }
+    const std::uint64_t length = header.length;
+
+    if (header.version == PLAIN_VERSION && header.flag == PLAIN_FLAG) {
+        if (length >= MAX_LENGTH || length + STEG_HEADER_LEN > cap) {
+            return failure(BAD_LENGTH);
+        }
+        const Bytes packet = read_lsb_bytes(pixels, length + STEG_HEADER_LEN);
+        const ByteSpan payload = ByteSpan(packet).subspan(STEG_HEADER_LEN);
+        if (crc32(payload) != header.crc) {
+            return failure(BAD_CRC);
+        }
+        return decode_message_text(payload, PLAIN_VERSION, PLAIN_FLAG, false);
+    }
+
+    if (header.version == SEALED_VERSION && header.flag == SEALED_FLAG) {
+        if (!password || password->empty()) {
+            return StegError{StegError::PasswordRequired{}};
+        }
+        if (length >= MAX_LENGTH || length + SEALED_PREFIX_LEN > cap) {
+            return failure(BAD_LENGTH);
+        }
+        const Bytes packet = read_lsb_bytes(pixels, length + SEALED_PREFIX_LEN);
+        auto plaintext = open_sealed_packet(packet, *password, range);
+        if (!plaintext) {
+            return plaintext.error();
+        }
+        if (crc32(plaintext.value()) != header.crc) {
+            return failure(BAD_CRC);
+        }
+        auto decoded = decode_message_text(plaintext.value(), SEALED_VERSION, SEALED_FLAG, true);
+        platform::crypto::wipe(plaintext.value());
+        return decoded;
+    }
+
+    return failure("Nieobsługiwana wersja lub flaga formatu: " + std::to_string(header.version) +
+                   "/" + std::to_string(header.flag) + ".");
+}
+
+}  // namespace detail
+
+}  // namespace stego_codec
