@@ -11,40 +11,6 @@ namespace stego_codec {
 
 namespace {
 
-enum class Mark : std::uint8_t { None, Utf8, Utf16Le, Utf16Be };
-
-struct MarkInfo {
-    Mark mark = Mark::None;
-    std::size_t len = 0;
-};
-
-MarkInfo leading_mark(ByteSpan b) {
-    if (b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
-        return {Mark::Utf8, 3};
-    }
-    if (b.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
-        return {Mark::Utf16Le, 2};
-    }
-    if (b.size() >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
-        return {Mark::Utf16Be, 2};
-    }
-    return {};
-}
-
-std::optional<std::string> decode_as(Mark mark, ByteSpan b) {
-    switch (mark) {
-        case Mark::Utf8:
-            return text::decode_utf8(b);
-        case Mark::Utf16Le:
-            return text::decode_utf16(b, text::Utf16Order::LittleEndian);
-        case Mark::Utf16Be:
-            return text::decode_utf16(b, text::Utf16Order::BigEndian);
-        case Mark::None:
-            break;
-    }
-    return std::nullopt;
-}
-
 StegError failure(std::string message) {
     return StegError{StegError::Failure{std::move(message)}};
 }
@@ -64,16 +30,17 @@ Result<DecodedMessage> decode_message_text(ByteSpan payload, std::uint8_t versio
     if (n == 0) {
         return out;
     }
-    const MarkInfo first = leading_mark(payload);
+    using text::Mark;
+    const text::LeadingMark first = text::leading_mark(payload);
     if (first.mark != Mark::None) {
-        ByteSpan rest = payload.subspan(first.len);
+        ByteSpan rest = payload.subspan(first.length);
         Mark chosen = first.mark;
         // A second mark right after the first decides the encoding instead.
-        if (const MarkInfo second = leading_mark(rest); second.mark != Mark::None) {
+        if (const auto second = text::leading_mark(rest); second.mark != Mark::None) {
             chosen = second.mark;
-            rest = rest.subspan(second.len);
+            rest = rest.subspan(second.length);
         }
-        if (auto decoded = decode_as(chosen, rest)) {
+        if (auto decoded = text::decode_in(chosen, rest)) {
             out.text = std::move(*decoded);
             return out;
         }
@@ -89,7 +56,7 @@ Result<DecodedMessage> decode_message_text(ByteSpan payload, std::uint8_t versio
         }
     }
     if (first.mark != Mark::None) {
-        auto decoded = decode_as(first.mark, payload.subspan(first.len));
+        auto decoded = text::decode_in(first.mark, payload.subspan(first.length));
         if (!decoded) {
             return failure(NOT_TEXT);
         }

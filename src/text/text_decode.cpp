@@ -2,6 +2,9 @@
 // The UTF-8 scanner runs over whole imported files, so ASCII is checked a word at a time.
 #include "text/text_decode.hpp"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -244,6 +247,37 @@ bool looks_like_utf16le(ByteSpan bytes) {
         zeros += bytes[i] == 0 ? 1 : 0;
     }
     return zeros > n / 4;
+}
+
+LeadingMark leading_mark(ByteSpan bytes) {
+    const auto starts_with = [&](std::initializer_list<std::uint8_t> prefix) {
+        return bytes.size() >= prefix.size() &&
+               std::equal(prefix.begin(), prefix.end(), bytes.begin());
+    };
+    if (starts_with({0xEF, 0xBB, 0xBF})) {
+        return {Mark::Utf8, 3};
+    }
+    if (starts_with({0xFF, 0xFE})) {
+        return {Mark::Utf16Le, 2};
+    }
+    if (starts_with({0xFE, 0xFF})) {
+        return {Mark::Utf16Be, 2};
+    }
+    return {};
+}
+
+std::optional<std::string> decode_in(Mark mark, ByteSpan bytes) {
+    switch (mark) {
+        case Mark::Utf8:
+            return decode_utf8(bytes);
+        case Mark::Utf16Le:
+            return decode_utf16(bytes, Utf16Order::LittleEndian);
+        case Mark::Utf16Be:
+            return decode_utf16(bytes, Utf16Order::BigEndian);
+        case Mark::None:
+            break;
+    }
+    return std::nullopt;
 }
 
 }  // namespace text

@@ -36,6 +36,20 @@ enum class Utf16Order : std::uint8_t { LittleEndian, BigEndian };
 // the heuristic both importers use to spot UTF-16LE without a byte-order mark.
 [[nodiscard]] bool looks_like_utf16le(ByteSpan bytes);
 
+// Byte-order marks both importers recognise, in the order they are tested.
+enum class Mark : std::uint8_t { None, Utf8, Utf16Le, Utf16Be };
+
+struct LeadingMark {
+    Mark mark = Mark::None;
+    std::size_t length = 0;  // 3 for UTF-8, 2 for UTF-16
+};
+
+// EF BB BF, then FF FE, then FE FF at the start of bytes.
+[[nodiscard]] LeadingMark leading_mark(ByteSpan bytes);
+
+// Strict decoding of bytes in the encoding a mark names; nullopt for Mark::None or malformed input.
+[[nodiscard]] std::optional<std::string> decode_in(Mark mark, ByteSpan bytes);
+
 inline ByteSpan as_bytes(std::string_view s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }

@@ -8,8 +8,9 @@
 namespace text {
 
 struct DecodedTextFile {
-    std::string text;    // UTF-8
-    std::string format;  // "UTF-8", "UTF-16LE", "UTF-16BE", "Windows-1250 (ANSI)", "UTF-8 (zastąpione)"
+    std::string text;  // UTF-8
+    std::string
+        format;  // "UTF-8", "UTF-16LE", "UTF-16BE", "Windows-1250 (ANSI)", "UTF-8 (zastąpione)"
 };
 
 // Pure and total: every byte sequence yields a text and its format label.
