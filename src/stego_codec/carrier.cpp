@@ -65,24 +65,33 @@ constexpr std::uint64_t GROUP_BITS = 24;
 constexpr std::uint64_t GROUP_PIXELS = 8;
 constexpr std::uint64_t GROUP_BYTES = 32;
 
+// Eight pixels as four 64-bit words.
+struct Group {
+    std::array<std::uint64_t, 4> w;
+    [[nodiscard]] bool opaque() const {
+        return ((w[0] & w[1] & w[2] & w[3]) & GROUP_ALPHA_MASK) == GROUP_ALPHA_MASK;
+    }
+};
+
+inline Group load_group(const std::uint8_t* px) {
+    return {{load64(px), load64(px + 8), load64(px + 16), load64(px + 24)}};
+}
+
 // Writes whole groups of eight opaque pixels, three packet bytes each, starting byte-aligned
 // in the stream; stops at the first group with a translucent pixel. Returns groups written.
 std::uint64_t embed_groups(std::uint8_t* px, const std::uint8_t* src, std::uint64_t groups) {
     std::uint64_t g = 0;
     for (; g < groups; ++g, px += GROUP_BYTES, src += 3) {
-        const std::uint64_t w0 = load64(px);
-        const std::uint64_t w1 = load64(px + 8);
-        const std::uint64_t w2 = load64(px + 16);
-        const std::uint64_t w3 = load64(px + 24);
-        if (((w0 & w1 & w2 & w3) & GROUP_ALPHA_MASK) != GROUP_ALPHA_MASK) {
+        const Group w = load_group(px);
+        if (!w.opaque()) {
             break;
         }
         const std::uint32_t bits =
             std::uint32_t{src[0]} << 16 | std::uint32_t{src[1]} << 8 | std::uint32_t{src[2]};
-        store64(px, (w0 & ~LSB_MASK2) | SPREAD6[(bits >> 18) & 63U]);
-        store64(px + 8, (w1 & ~LSB_MASK2) | SPREAD6[(bits >> 12) & 63U]);
-        store64(px + 16, (w2 & ~LSB_MASK2) | SPREAD6[(bits >> 6) & 63U]);
-        store64(px + 24, (w3 & ~LSB_MASK2) | SPREAD6[bits & 63U]);
+        store64(px, (w.w[0] & ~LSB_MASK2) | SPREAD6[(bits >> 18) & 63U]);
+        store64(px + 8, (w.w[1] & ~LSB_MASK2) | SPREAD6[(bits >> 12) & 63U]);
+        store64(px + 16, (w.w[2] & ~LSB_MASK2) | SPREAD6[(bits >> 6) & 63U]);
+        store64(px + 24, (w.w[3] & ~LSB_MASK2) | SPREAD6[bits & 63U]);
     }
     return g;
 }
@@ -90,15 +99,12 @@ std::uint64_t embed_groups(std::uint8_t* px, const std::uint8_t* src, std::uint6
 std::uint64_t read_groups(const std::uint8_t* px, std::uint8_t* dst, std::uint64_t groups) {
     std::uint64_t g = 0;
     for (; g < groups; ++g, px += GROUP_BYTES, dst += 3) {
-        const std::uint64_t w0 = load64(px);
-        const std::uint64_t w1 = load64(px + 8);
-        const std::uint64_t w2 = load64(px + 16);
-        const std::uint64_t w3 = load64(px + 24);
-        if (((w0 & w1 & w2 & w3) & GROUP_ALPHA_MASK) != GROUP_ALPHA_MASK) {
+        const Group w = load_group(px);
+        if (!w.opaque()) {
             break;
         }
         const std::uint32_t bits =
-            gather6(w0) << 18 | gather6(w1) << 12 | gather6(w2) << 6 | gather6(w3);
+            gather6(w.w[0]) << 18 | gather6(w.w[1]) << 12 | gather6(w.w[2]) << 6 | gather6(w.w[3]);
         dst[0] = static_cast<std::uint8_t>(bits >> 16);
         dst[1] = static_cast<std::uint8_t>(bits >> 8);
         dst[2] = static_cast<std::uint8_t>(bits);

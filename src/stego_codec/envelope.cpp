@@ -22,6 +22,14 @@ struct ScopedKey {
     ~ScopedKey() { crypto::wipe(key); }
 };
 
+// A set-up failure has its own message; any other failure gives the caller's.
+StegError cipher_error(const crypto::GcmOutcome& outcome, std::string otherwise) {
+    if (outcome.status == crypto::GcmStatus::InitFailed) {
+        return StegError{StegError::Failure{"Błąd inicjalizacji AES-GCM: " + outcome.detail}};
+    }
+    return StegError{StegError::Failure{std::move(otherwise)}};
+}
+
 }  // namespace
 
 Key derive_key(std::string_view password, std::span<const std::uint8_t, SALT_LEN> salt,
@@ -62,16 +70,10 @@ Result<StegPacket> build_sealed_packet(ByteSpan message, std::string_view passwo
         key.key, nonce, ByteSpan(packet.data(), AAD_LEN), message,
         std::span<std::uint8_t>(packet.data() + SEALED_PREFIX_LEN, n),
         std::span<std::uint8_t, TAG_LEN>(packet.data() + TAG_OFFSET, TAG_LEN));
-    switch (outcome.status) {
-        case crypto::GcmStatus::Ok:
-            return packet;
-        case crypto::GcmStatus::InitFailed:
-            return StegError{StegError::Failure{"Błąd inicjalizacji AES-GCM: " + outcome.detail}};
-        case crypto::GcmStatus::EncryptFailed:
-        case crypto::GcmStatus::AuthFailed:
-            break;
+    if (outcome.status == crypto::GcmStatus::Ok) {
+        return packet;
     }
-    return StegError{StegError::Failure{"Błąd szyfrowania AES-GCM: " + outcome.detail}};
+    return cipher_error(outcome, "Błąd szyfrowania AES-GCM: " + outcome.detail);
 }
 
 Result<Bytes> open_sealed_packet(ByteSpan packet, std::string_view password, IterationRange range) {
@@ -94,16 +96,10 @@ Result<Bytes> open_sealed_packet(ByteSpan packet, std::string_view password, Ite
         key.key, packet.subspan(NONCE_OFFSET, NONCE_LEN), packet.first(AAD_LEN),
         packet.subspan(SEALED_PREFIX_LEN, n),
         std::span<const std::uint8_t, TAG_LEN>(packet.data() + TAG_OFFSET, TAG_LEN), plaintext);
-    switch (outcome.status) {
-        case crypto::GcmStatus::Ok:
-            return plaintext;
-        case crypto::GcmStatus::InitFailed:
-            return StegError{StegError::Failure{"Błąd inicjalizacji AES-GCM: " + outcome.detail}};
-        case crypto::GcmStatus::EncryptFailed:
-        case crypto::GcmStatus::AuthFailed:
-            break;
+    if (outcome.status == crypto::GcmStatus::Ok) {
+        return plaintext;
     }
-    return StegError{StegError::Failure{"Hasło jest nieprawidłowe lub dane zostały uszkodzone."}};
+    return cipher_error(outcome, "Hasło jest nieprawidłowe lub dane zostały uszkodzone.");
 }
 
 }  // namespace detail
