@@ -9,7 +9,7 @@ PACKAGES=(
   # fuzzing and sanitizers with clang
   clang libclang-rt-14-dev
   # libraries
-  libssl-dev
+  libssl-dev libspng-dev libturbojpeg0-dev libdeflate-dev zlib1g-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
 )

@@ -44,12 +44,12 @@ class StegError {
     std::variant<PasswordRequired, Failure, Capacity> value_;
 };
 
-// A value or a StegError; never throws.
-template <class T>
+// A value or an error (a StegError in the codec); never throws.
+template <class T, class E = StegError>
 class [[nodiscard]] Result {
   public:
     Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-    Result(StegError error) : v_(std::in_place_index<1>, std::move(error)) {}
+    Result(E error) : v_(std::in_place_index<1>, std::move(error)) {}
 
     [[nodiscard]] bool ok() const { return v_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -66,13 +66,13 @@ class [[nodiscard]] Result {
         assert(ok());
         return std::get<0>(std::move(v_));
     }
-    [[nodiscard]] const StegError& error() const {
+    [[nodiscard]] const E& error() const {
         assert(!ok());
         return std::get<1>(v_);
     }
 
   private:
-    std::variant<T, StegError> v_;
+    std::variant<T, E> v_;
 };
 
 }  // namespace stego_codec
