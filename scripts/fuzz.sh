@@ -11,8 +11,12 @@ WORK="$BUILD/work"
 mkdir -p "$WORK" "$BUILD/artifacts"
 
 "$BUILD/fuzz/fuzz_make_seeds" "$WORK/seeds-fuzz_extract_message"
+# Small real-world PNGs from the shared test data seed the PNG reader.
+mkdir -p "$WORK/seeds-fuzz_read_png"
+find ../shared/testdata/images/png -name '*.png' -size -4k -exec cp -n {} "$WORK/seeds-fuzz_read_png/" \; 2>/dev/null || true
 
-for target in fuzz_extract_message fuzz_decode_message_text fuzz_decode_text_file; do
+for target in fuzz_extract_message fuzz_decode_message_text fuzz_decode_text_file \
+    fuzz_read_png fuzz_read_bmp fuzz_read_jpeg; do
   corpus="$WORK/corpus-$target"
   mkdir -p "$corpus"
   cp -n fuzz/corpus/"$target"/* "$corpus"/ 2>/dev/null || true

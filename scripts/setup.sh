@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing, benchmarking and fuzzing need.
 # Idempotent: packages already present are skipped, and apt-get update runs at most once.
+# With --bench it adds the peers the side-by-side benchmark runs against.
 set -euo pipefail
 
 PACKAGES=(
@@ -13,6 +14,10 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
 )
+
+if [ "${1:-}" = "--bench" ]; then
+  PACKAGES+=(steghide stepic hyperfine time)
+fi
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do

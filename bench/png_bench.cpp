@@ -1,0 +1,107 @@
+// Output PNG speed and size: our encoder against libpng at zlib level 1 with all filters, on a
+// 12-megapixel photo-like image.
+#include <benchmark/benchmark.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "platform/png_writer.hpp"
+
+namespace {
+
+using stego_codec::PixelBuffer;
+using stego_codec::PixelBytes;
+
+constexpr std::uint32_t WIDTH = 4000;
+constexpr std::uint32_t HEIGHT = 3000;
+
+// Smooth gradients with a little sensor-like noise, fully opaque.
+const PixelBuffer& photo_12mp() {
+    static const PixelBuffer photo = [] {
+        PixelBuffer p{WIDTH, HEIGHT, PixelBytes(std::size_t{4} * WIDTH * HEIGHT)};
+        std::mt19937 rng(7);
+        std::normal_distribution<float> noise(0.0F, 1.5F);
+        std::size_t i = 0;
+        for (std::uint32_t y = 0; y < HEIGHT; ++y) {
+            const float fy = static_cast<float>(y);
+            for (std::uint32_t x = 0; x < WIDTH; ++x) {
+                const float fx = static_cast<float>(x);
+                const float light = 110.0F + 70.0F * std::sin(fx / 700.0F + fy / 900.0F) +
+                                    30.0F * std::cos(fx / 230.0F - fy / 410.0F);
+                const float rgb[3] = {light + 25.0F * std::sin(fy / 350.0F),
+                                      light * 0.9F + 15.0F * std::cos(fx / 500.0F),
+                                      light * 0.7F + 40.0F * std::sin((fx + fy) / 800.0F)};
+                for (const float v : rgb) {
+                    p.data[i++] =
+                        static_cast<std::uint8_t>(std::clamp(v + noise(rng), 0.0F, 255.0F));
+                }
+                p.data[i++] = 255;
+            }
+        }
+        return p;
+    }();
+    return photo;
+}
+
+void BM_encode_png(benchmark::State& state) {
+    const PixelBuffer& photo = photo_12mp();
+    std::size_t size = 0;
+    for (auto _ : state) {
+        const auto png = platform::encode_png(photo);
+        size = png.size();
+        benchmark::DoNotOptimize(png.data());
+    }
+    state.counters["bytes"] = static_cast<double>(size);
+}
+
+void append_to_vector(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+std::vector<std::uint8_t> libpng_encode(const PixelBuffer& pixels) {
+    std::vector<std::uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_bytep> rows(pixels.height);
+    for (std::uint32_t y = 0; y < pixels.height; ++y) {
+        rows[y] = const_cast<png_bytep>(pixels.data.data() + std::size_t{4} * pixels.width * y);
+    }
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, append_to_vector, nullptr);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+    png_set_IHDR(png, info, pixels.width, pixels.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+void BM_libpng_level1_all_filters(benchmark::State& state) {
+    const PixelBuffer& photo = photo_12mp();
+    std::size_t size = 0;
+    for (auto _ : state) {
+        const auto png = libpng_encode(photo);
+        size = png.size();
+        benchmark::DoNotOptimize(png.data());
+    }
+    state.counters["bytes"] = static_cast<double>(size);
+}
+
+BENCHMARK(BM_encode_png)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_libpng_level1_all_filters)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,340 @@
+// The output file of a hide: its name, display texts of paths, and a write that goes through a
+// temporary file so that no existing file is ever replaced and no partial file stays behind.
+#include "app/output_file.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <random>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "platform/png_writer.hpp"
+#include "text/text_decode.hpp"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <stdio.h>  // renameat2
+#include <unistd.h>
+#endif
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view OUTPUT_SUFFIX = "_lumenquill.png";
+constexpr std::string_view NAMELESS_STEM = "obraz";
+
+#ifdef _WIN32
+// UTF-16 with unpaired surrogates replaced by U+FFFD.
+std::string native_text(const fs::path::string_type& s) {
+    std::string out;
+    auto put = [&out](char32_t c) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    };
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char32_t u = s[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+            s[i + 1] <= 0xDFFF) {
+            put(0x10000 + ((u - 0xD800) << 10) + (static_cast<char32_t>(s[i + 1]) - 0xDC00));
+            ++i;
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            put(0xFFFD);
+        } else {
+            put(u);
+        }
+    }
+    return out;
+}
+#else
+// Linux paths are bytes in no guaranteed encoding.
+std::string native_text(const fs::path::string_type& s) {
+    return text::decode_utf8_lossy(text::as_bytes(s));
+}
+#endif
+
+fs::path path_from_utf8(std::string_view utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string describe(std::error_code ec) {
+    return ec.message();
+}
+
+std::error_code last_errno() {
+    return {errno, std::generic_category()};
+}
+
+// ---- Minimal file primitives, errno-style on both systems. ----
+
+#ifdef _WIN32
+int create_exclusive(const fs::path& p) {
+    int fd = -1;
+    _wsopen_s(&fd, p.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYRW,
+              _S_IREAD | _S_IWRITE);
+    return fd;
+}
+long long write_some(int fd, const std::uint8_t* p, std::size_t n) {
+    constexpr std::size_t MAX_WRITE = 1U << 30;
+    return _write(fd, p, static_cast<unsigned>(std::min(n, MAX_WRITE)));
+}
+int sync_file(int fd) {
+    return _commit(fd);
+}
+int close_file(int fd) {
+    return _close(fd);
+}
+void remove_file(const fs::path& p) {
+    _wunlink(p.c_str());
+}
+// Moving without MOVEFILE_REPLACE_EXISTING fails when the target exists.
+std::error_code give_name(const fs::path& from, const fs::path& to, bool) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        return {};
+    }
+    const DWORD err = GetLastError();
+    if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) {
+        return std::make_error_code(std::errc::file_exists);
+    }
+    return {static_cast<int>(err), std::system_category()};
+}
+#else
+int create_exclusive(const fs::path& p) {
+    int fd = -1;
+    do {
+        fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+long long write_some(int fd, const std::uint8_t* p, std::size_t n) {
+    return ::write(fd, p, n);
+}
+int sync_file(int fd) {
+    int rc = 0;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
+int close_file(int fd) {
+    // On Linux the descriptor is gone even after EINTR, and the data is already synced.
+    return (::close(fd) == 0 || errno == EINTR) ? 0 : -1;
+}
+void remove_file(const fs::path& p) {
+    ::unlink(p.c_str());
+}
+// Takes the name only while it is free. renameat2 does that atomically; where the kernel or
+// the file system lacks it, an exclusive hard link does the same.
+std::error_code give_name(const fs::path& from, const fs::path& to, bool skip_rename) {
+    if (!skip_rename) {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+            return {};
+        }
+        if (errno != EINVAL && errno != ENOSYS) {
+            return last_errno();
+        }
+    }
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return last_errno();
+    }
+    remove_file(from);
+    return {};
+}
+#endif
+
+// A freshly created file that is removed again unless commit() gave it its final name.
+class TempFile {
+  public:
+    TempFile() = default;
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile() {
+        if (fd_ >= 0) {
+            close_file(fd_);
+        }
+        if (!path_.empty() && !committed_) {
+            remove_file(path_);
+        }
+    }
+
+    // ".{name}.tmp-XXXXXX" beside target; retries while generated names are taken.
+    std::error_code create(const fs::path& target) {
+        static constexpr char ALPHABET[] =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        // Keeps the temporary name within the usual 255-byte limit for long output names.
+        constexpr std::size_t MAX_NAME_PART = 200;
+        const auto name = target.filename().native();
+        const auto base = name.substr(0, MAX_NAME_PART);
+        auto seed =
+            static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        try {
+            seed ^= std::random_device{}();
+        } catch (...) {
+            // O_EXCL keeps the name safe; randomness only avoids retries.
+        }
+        std::minstd_rand rng(seed);
+        constexpr int ATTEMPTS = 100;
+        for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+            fs::path::string_type tmp_name(1, '.');
+            tmp_name += base;
+            for (const char c : std::string_view(".tmp-")) {
+                tmp_name += static_cast<fs::path::value_type>(c);
+            }
+            for (int i = 0; i < 6; ++i) {
+                tmp_name += static_cast<fs::path::value_type>(ALPHABET[rng() % 62]);
+            }
+            fs::path candidate = target.parent_path() / tmp_name;
+            fd_ = create_exclusive(candidate);
+            if (fd_ >= 0) {
+                path_ = std::move(candidate);
+                return {};
+            }
+            if (errno != EEXIST) {
+                return last_errno();
+            }
+        }
+        return std::make_error_code(std::errc::file_exists);
+    }
+
+    // Writes every byte, resuming after short writes and interruptions; fails with ENOSPC once
+    // byte_limit bytes are written (the test seam for a disk that fills up).
+    std::error_code write_all(std::span<const std::uint8_t> bytes, std::uint64_t byte_limit) {
+        std::uint64_t written = 0;
+        while (written < bytes.size()) {
+            const std::uint64_t allowed = byte_limit > written ? byte_limit - written : 0;
+            if (allowed == 0) {
+                return std::make_error_code(std::errc::no_space_on_device);
+            }
+            const auto want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size() - written, allowed));
+            const long long n = write_some(fd_, bytes.data() + written, want);
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return last_errno();
+            }
+            if (n == 0) {
+                return std::make_error_code(std::errc::io_error);
+            }
+            written += static_cast<std::uint64_t>(n);
+        }
+        return {};
+    }
+
+    std::error_code sync_and_close() {
+        if (sync_file(fd_) != 0) {
+            return last_errno();
+        }
+        const int fd = std::exchange(fd_, -1);
+        if (close_file(fd) != 0) {
+            return last_errno();
+        }
+        return {};
+    }
+
+    std::error_code commit(const fs::path& target, bool skip_rename) {
+        const std::error_code ec = give_name(path_, target, skip_rename);
+        committed_ = !ec;
+        return ec;
+    }
+
+  private:
+    fs::path path_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+}  // namespace
+
+fs::path output_path_for(const fs::path& cover_path) {
+    fs::path folder = cover_path.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    // std::filesystem's stem keeps "..", ".name" and "name" whole, as wanted here.
+    std::string stem = cover_path.has_filename() ? native_text(cover_path.stem().native())
+                                                 : std::string(NAMELESS_STEM);
+    stem += OUTPUT_SUFFIX;
+    return folder / path_from_utf8(stem);
+}
+
+std::string file_display_name(const fs::path& path, const std::string& fallback) {
+    if (!path.has_filename()) {
+        return fallback;
+    }
+    return native_text(path.filename().native());
+}
+
+std::string path_display_text(const fs::path& path) {
+    return native_text(path.native());
+}
+
+namespace detail {
+
+std::optional<std::string> write_new_file(std::span<const std::uint8_t> bytes, const fs::path& path,
+                                          const WriteFaults& faults) {
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    const auto cannot_create = [&](std::error_code ec) {
+        return "Nie można utworzyć pliku w folderze " + path_display_text(folder) + ": " +
+               describe(ec);
+    };
+    if (!path.has_filename()) {
+        return cannot_create(std::make_error_code(std::errc::is_a_directory));
+    }
+    TempFile tmp;
+    if (const auto ec = tmp.create(path)) {
+        return cannot_create(ec);
+    }
+    std::error_code ec = tmp.write_all(bytes, faults.byte_limit);
+    if (!ec) {
+        ec = tmp.sync_and_close();
+    }
+    if (ec) {
+        return "Zapis pliku nie powiódł się: " + describe(ec);
+    }
+    if (const auto commit_ec = tmp.commit(path, faults.without_renameat2)) {
+        if (commit_ec == std::errc::file_exists) {
+            return "Plik wynikowy już istnieje: " + path_display_text(path);
+        }
+        return "Nie można nadać nazwy plikowi " + path_display_text(path) + ": " +
+               describe(commit_ec);
+    }
+    return std::nullopt;
+}
+
+}  // namespace detail
+
+std::optional<std::string> write_output_png(const stego_codec::PixelBuffer& pixels,
+                                            const fs::path& path) {
+    const std::vector<std::uint8_t> png = platform::encode_png(pixels);
+    if (png.empty()) {
+        return "Nie udało się zakodować obrazu PNG.";
+    }
+    return detail::write_new_file(png, path);
+}
+
+}  // namespace app

@@ -1,0 +1,51 @@
+// The output file of a hide: its name beside the cover, and writing it without ever
+// replacing an existing file or leaving a partial one behind.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "stego_codec/carrier.hpp"
+
+namespace app {
+
+// "{stem}_lumenquill.png" in the cover's folder.
+[[nodiscard]] std::filesystem::path output_path_for(const std::filesystem::path& cover_path);
+
+// The last component of path as text, invalid characters replaced by U+FFFD; fallback when the
+// path has no final name component.
+[[nodiscard]] std::string file_display_name(const std::filesystem::path& path,
+                                            const std::string& fallback);
+
+// path as text for messages, invalid characters replaced by U+FFFD.
+[[nodiscard]] std::string path_display_text(const std::filesystem::path& path);
+
+// Encodes pixels as PNG into a temporary file in path's folder and gives it path's name only if
+// that name is still free; on any failure nothing is left behind. Returns the error
+// description (Polish, with the system's detail) or nullopt on success.
+[[nodiscard]] std::optional<std::string> write_output_png(const stego_codec::PixelBuffer& pixels,
+                                                          const std::filesystem::path& path);
+
+namespace detail {
+
+// Faults the tests inject into write_new_file.
+struct WriteFaults {
+    // Writes fail with ENOSPC once this many bytes are in the file.
+    std::uint64_t byte_limit = std::numeric_limits<std::uint64_t>::max();
+    // Takes the final name by the hard-link fallback, as on kernels without renameat2.
+    bool without_renameat2 = false;
+};
+
+// write_output_png after encoding: bytes into a temporary file beside path, synced, then given
+// path's name only if it is still free.
+[[nodiscard]] std::optional<std::string> write_new_file(std::span<const std::uint8_t> bytes,
+                                                        const std::filesystem::path& path,
+                                                        const WriteFaults& faults = {});
+
+}  // namespace detail
+
+}  // namespace app

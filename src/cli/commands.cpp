@@ -1,0 +1,381 @@
+// The three commands of lumenquill-cli. Messages are the program's own Polish texts, so a
+// script sees the same words as the window's event log.
+#include "cli/commands.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/format.hpp"
+#include "app/output_file.hpp"
+#include "platform/crypto.hpp"
+#include "platform/image_reader.hpp"
+#include "stego_codec/stego_codec.hpp"
+#include "text/text_file.hpp"
+
+namespace cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+using stego_codec::PixelBuffer;
+using stego_codec::StegError;
+
+constexpr const char* USAGE_LINE =
+    "Użycie: lumenquill-cli hide OKŁADKA PLIK_TEKSTU [--password-stdin] [-o WYJŚCIE] | "
+    "reveal OBRAZ [--password-stdin] | info OBRAZ";
+
+constexpr const char* HELP_MAIN =
+    "lumenquill-cli — ukrywanie tekstu w pikselach obrazu i odczyt ukrytej wiadomości.\n"
+    "\n"
+    "  lumenquill-cli hide OKŁADKA PLIK_TEKSTU [--password-stdin] [-o WYJŚCIE]\n"
+    "  lumenquill-cli reveal OBRAZ [--password-stdin]\n"
+    "  lumenquill-cli info OBRAZ\n"
+    "\n"
+    "Szczegóły: lumenquill-cli POLECENIE --help\n";
+
+constexpr const char* HELP_HIDE =
+    "lumenquill-cli hide OKŁADKA PLIK_TEKSTU [--password-stdin] [-o WYJŚCIE]\n"
+    "\n"
+    "Ukrywa tekst z PLIK_TEKSTU (UTF-8, UTF-16 lub Windows-1250) w obrazie OKŁADKA (PNG, BMP,\n"
+    "JPEG) i zapisuje nowy plik PNG obok okładki jako {nazwa}_lumenquill.png albo pod ścieżką\n"
+    "WYJŚCIE. Istniejący plik nigdy nie jest nadpisywany. Na standardowe wyjście trafia\n"
+    "ścieżka zapisanego pliku.\n"
+    "\n"
+    "  --password-stdin  hasło z całego standardowego wejścia (bez jednego końcowego znaku\n"
+    "                    nowej linii); puste oznacza brak hasła\n"
+    "  -o WYJŚCIE        ścieżka pliku wynikowego\n"
+    "\n"
+    "Kody wyjścia: 0 zapisano, 1 odmowa lub błąd, 64 błędne użycie.\n";
+
+constexpr const char* HELP_REVEAL =
+    "lumenquill-cli reveal OBRAZ [--password-stdin]\n"
+    "\n"
+    "Odczytuje wiadomość ukrytą w OBRAZ i wypisuje jej tekst (UTF-8) na standardowe wyjście,\n"
+    "bez niczego dodanego.\n"
+    "\n"
+    "  --password-stdin  hasło z całego standardowego wejścia (bez jednego końcowego znaku\n"
+    "                    nowej linii)\n"
+    "\n"
+    "Kody wyjścia: 0 odczytano, 1 nie można wczytać obrazu, 2 brak poprawnej wiadomości,\n"
+    "3 wiadomość wymaga hasła, 64 błędne użycie.\n";
+
+constexpr const char* HELP_INFO =
+    "lumenquill-cli info OBRAZ\n"
+    "\n"
+    "Wypisuje wymiary obrazu, jego pojemność i to, co znajduje sprawdzenie bez hasła.\n"
+    "\n"
+    "Kody wyjścia: 0 obraz wczytano, 1 nie można wczytać obrazu, 64 błędne użycie.\n";
+
+struct Streams {
+    std::FILE* in;
+    std::FILE* out;
+    std::FILE* err;
+
+    void line(std::FILE* f, const std::string& text) const {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fputc('\n', f);
+    }
+    void error(const std::string& text) const { line(err, text); }
+};
+
+struct Args {
+    std::vector<std::string> positional;
+    bool password_stdin = false;
+    bool help = false;
+    std::optional<std::string> output;
+};
+
+// A password that is wiped when it goes out of scope.
+struct Password {
+    std::string text;
+    Password() = default;
+    Password(const Password&) = delete;
+    Password& operator=(const Password&) = delete;
+    ~Password() {
+        platform::crypto::wipe({reinterpret_cast<std::uint8_t*>(text.data()), text.size()});
+    }
+};
+
+int usage(const Streams& io, const std::string& problem) {
+    io.error("lumenquill-cli: " + problem);
+    io.error(USAGE_LINE);
+    return EXIT_USAGE;
+}
+
+// Parses options for a command; returns an error text for a usage error.
+std::optional<std::string> parse(std::span<const std::string_view> args, bool allows_password,
+                                 bool allows_output, Args& parsed) {
+    bool options_done = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i];
+        if (!options_done && a == "--") {
+            options_done = true;
+        } else if (!options_done && (a == "--help" || a == "-h")) {
+            parsed.help = true;
+        } else if (!options_done && a == "--password-stdin" && allows_password) {
+            parsed.password_stdin = true;
+        } else if (!options_done && a == "-o" && allows_output) {
+            if (i + 1 >= args.size()) {
+                return "po -o brakuje ścieżki pliku wynikowego";
+            }
+            parsed.output = std::string(args[++i]);
+        } else if (!options_done && a.size() > 1 && a[0] == '-') {
+            return "nieznana opcja " + std::string(a);
+        } else {
+            parsed.positional.emplace_back(a);
+        }
+    }
+    return std::nullopt;
+}
+
+// The whole of standard input, less exactly one trailing "\n" or "\r\n".
+bool read_password(const Streams& io, Password& password) {
+    char buf[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buf, 1, sizeof buf, io.in)) > 0) {
+        password.text.append(buf, got);
+    }
+    platform::crypto::wipe({reinterpret_cast<std::uint8_t*>(buf), sizeof buf});
+    if (std::ferror(io.in) != 0) {
+        io.error("Nie udało się odczytać hasła ze standardowego wejścia.");
+        return false;
+    }
+    if (password.text.ends_with("\r\n")) {
+        password.text.resize(password.text.size() - 2);
+    } else if (password.text.ends_with('\n')) {
+        password.text.pop_back();
+    }
+    return true;
+}
+
+std::optional<std::vector<std::uint8_t>> read_whole_file(const fs::path& path, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buf[1 << 16];
+    std::size_t got = 0;
+    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        bytes.insert(bytes.end(), buf, buf + got);
+    }
+    const bool failed = std::ferror(f) != 0;
+    const int saved = errno;
+    std::fclose(f);
+    if (failed) {
+        error = std::strerror(saved);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::optional<PixelBuffer> load_image(const Streams& io, const fs::path& path,
+                                      const platform::DecodeOptions& options = {}) {
+    auto image = platform::read_image_file(path, options);
+    if (!image) {
+        io.error("Błąd wczytywania obrazu: " + image.error());
+        return std::nullopt;
+    }
+    return std::move(image).value();
+}
+
+int hide(const Streams& io, const Args& a) {
+    if (a.positional.size() != 2) {
+        return usage(io, "hide wymaga dwóch ścieżek: okładki i pliku z tekstem");
+    }
+    const fs::path cover_path = a.positional[0];
+    const fs::path message_path = a.positional[1];
+    Password password;
+    if (a.password_stdin && !read_password(io, password)) {
+        return EXIT_FAILED;
+    }
+
+    std::string io_error;
+    const auto message_bytes = read_whole_file(message_path, io_error);
+    if (!message_bytes) {
+        io.error("Błąd wczytywania tekstu: Błąd odczytu pliku z dysku: " + io_error);
+        return EXIT_FAILED;
+    }
+    const std::string message = text::decode_text_file(*message_bytes).text;
+
+    auto cover = load_image(io, cover_path);
+    if (!cover) {
+        return EXIT_FAILED;
+    }
+    if (message.empty()) {
+        io.error("Nie rozpoczęto ukrywania: tekst jest pusty.");
+        return EXIT_FAILED;
+    }
+    const bool sealed = !password.text.empty();
+    const std::uint64_t required =
+        message.size() + (sealed ? stego_codec::SEALED_PREFIX_LEN : stego_codec::STEG_HEADER_LEN);
+    const std::uint64_t capacity = stego_codec::capacity_bytes(*cover);
+    if (required > capacity) {
+        io.error("Nie zapisano obrazu: za mała pojemność.");
+        io.error("Wiadomość wraz z nagłówkiem wymaga " + app::group_digits(required) +
+                 " B, a obraz mieści tylko " + app::group_digits(capacity) + " B.");
+        return EXIT_FAILED;
+    }
+    const fs::path out = a.output ? fs::path(*a.output) : app::output_path_for(cover_path);
+    std::error_code ec;
+    if (fs::symlink_status(out, ec).type() != fs::file_type::not_found && !ec) {
+        io.error("Nie zapisano obrazu: plik wynikowy już istnieje: " + app::path_display_text(out));
+        return EXIT_FAILED;
+    }
+
+    const auto message_span = text::as_bytes(message);
+    auto packet = sealed ? stego_codec::build_sealed_packet(message_span, password.text)
+                         : stego_codec::Result<stego_codec::StegPacket>(
+                               stego_codec::build_plain_packet(message_span));
+    if (!packet) {
+        io.error("Błąd ukrywania tekstu: " + packet.error().text());
+        return EXIT_FAILED;
+    }
+    auto stego = stego_codec::embed_packet(*cover, packet.value());
+    cover.reset();  // the cover is not needed any more; keep peak memory down while encoding
+    if (!stego) {
+        io.error("Błąd ukrywania tekstu: " + stego.error().text());
+        return EXIT_FAILED;
+    }
+    if (const auto error = app::write_output_png(stego.value(), out)) {
+        io.error("Błąd ukrywania tekstu: " + *error);
+        return EXIT_FAILED;
+    }
+    io.line(io.out, out.native());
+    return EXIT_OK;
+}
+
+// Decodes only as many rows as the packet needs: a probe of the header first, then enough rows
+// for the length it states. Extraction from such a prefix answers exactly as from the whole
+// image, because every check depends only on the first bytes and on capacity >= packet length.
+std::optional<PixelBuffer> load_for_reveal(const Streams& io, const fs::path& path) {
+    constexpr std::uint32_t FIRST_ROWS = 16;
+    std::uint64_t rows = FIRST_ROWS;
+    for (;;) {
+        platform::DecodeOptions options;
+        options.rows_needed = static_cast<std::uint32_t>(std::min<std::uint64_t>(rows, UINT32_MAX));
+        auto image = load_image(io, path, options);
+        if (!image || image->height < rows || rows >= UINT32_MAX) {
+            return image;  // failed, or the whole image
+        }
+        const std::uint64_t cap = stego_codec::capacity_bytes(*image);
+        std::uint64_t need = stego_codec::STEG_HEADER_LEN;
+        if (cap >= stego_codec::STEG_HEADER_LEN) {
+            const auto head = stego_codec::read_lsb_bytes(*image, stego_codec::STEG_HEADER_LEN);
+            const auto h = stego_codec::StegHeader::parse(
+                std::span<const std::uint8_t, stego_codec::STEG_HEADER_LEN>(head.data(), 14));
+            const bool plain =
+                h.version == stego_codec::PLAIN_VERSION && h.flag == stego_codec::PLAIN_FLAG;
+            const bool sealed =
+                h.version == stego_codec::SEALED_VERSION && h.flag == stego_codec::SEALED_FLAG;
+            if (!h.has_magic() || (!plain && !sealed) || h.length >= (1U << 31)) {
+                return image;  // the answer does not depend on the rest
+            }
+            need =
+                h.length + (sealed ? stego_codec::SEALED_PREFIX_LEN : stego_codec::STEG_HEADER_LEN);
+        }
+        if (cap >= need) {
+            return image;
+        }
+        // Grow in proportion to what is missing, at least doubling.
+        const std::uint64_t scaled = cap == 0 ? rows * 4 : rows * need / cap + 1;
+        rows = std::max(rows * 2, scaled);
+    }
+}
+
+int reveal(const Streams& io, const Args& a) {
+    if (a.positional.size() != 1) {
+        return usage(io, "reveal wymaga jednej ścieżki obrazu");
+    }
+    Password password;
+    if (a.password_stdin && !read_password(io, password)) {
+        return EXIT_FAILED;
+    }
+    const auto image = load_for_reveal(io, a.positional[0]);
+    if (!image) {
+        return EXIT_FAILED;
+    }
+    const auto result = stego_codec::extract_message(*image, password.text);
+    if (!result) {
+        io.error(result.error().text());
+        return result.error().is<StegError::PasswordRequired>() ? EXIT_NEED_PASSWORD
+                                                                : EXIT_NO_MESSAGE;
+    }
+    const std::string& message = result.value().text;
+    std::fwrite(message.data(), 1, message.size(), io.out);
+    return std::fflush(io.out) == 0 ? EXIT_OK : EXIT_FAILED;
+}
+
+int info(const Streams& io, const Args& a) {
+    if (a.positional.size() != 1) {
+        return usage(io, "info wymaga jednej ścieżki obrazu");
+    }
+    const fs::path path = a.positional[0];
+    const auto image = load_image(io, path);
+    if (!image) {
+        return EXIT_FAILED;
+    }
+    const std::uint64_t cap = stego_codec::capacity_bytes(*image);
+    io.line(io.out, app::file_display_name(path, "obraz") + " — " + std::to_string(image->width) +
+                        " × " + std::to_string(image->height) + " px");
+    io.line(io.out,
+            "Pojemność: " + app::group_digits(cap) + " B (" + app::format_kib(cap) + " KiB)");
+    const auto probe = stego_codec::extract_message(*image);
+    if (probe) {
+        io.line(io.out,
+                "Wiadomość bez hasła: " + app::group_digits(probe.value().byte_len) + " B.");
+    } else if (probe.error().is<StegError::PasswordRequired>()) {
+        io.line(io.out, "Wiadomość chroniona hasłem.");
+    } else {
+        io.line(io.out, probe.error().text());
+    }
+    return EXIT_OK;
+}
+
+}  // namespace
+
+int run(std::span<const std::string_view> args, std::FILE* in, std::FILE* out, std::FILE* err) {
+    const Streams io{in, out, err};
+    if (args.empty()) {
+        return usage(io, "brak polecenia");
+    }
+    const std::string_view command = args[0];
+    if (command == "--help" || command == "-h") {
+        std::fputs(HELP_MAIN, out);
+        return EXIT_OK;
+    }
+    struct Command {
+        std::string_view name;
+        bool password;
+        bool output;
+        const char* help;
+        int (*run)(const Streams&, const Args&);
+    };
+    const Command commands[] = {
+        {"hide", true, true, HELP_HIDE, hide},
+        {"reveal", true, false, HELP_REVEAL, reveal},
+        {"info", false, false, HELP_INFO, info},
+    };
+    for (const auto& c : commands) {
+        if (c.name != command) {
+            continue;
+        }
+        Args parsed;
+        if (auto problem = parse(args.subspan(1), c.password, c.output, parsed)) {
+            return usage(io, *problem);
+        }
+        if (parsed.help) {
+            std::fputs(c.help, out);
+            return EXIT_OK;
+        }
+        return c.run(io, parsed);
+    }
+    return usage(io, "nieznane polecenie " + std::string(command));
+}
+
+}  // namespace cli

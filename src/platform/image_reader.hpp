@@ -1,0 +1,43 @@
+// Reads PNG, BMP and JPEG files into RGBA8 pixel buffers, refusing anything that would need
+// more than the decoding limit before allocating it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "stego_codec/carrier.hpp"
+#include "stego_codec/steg_error.hpp"
+
+namespace platform {
+
+enum class ImageFormat : std::uint8_t { Png, Bmp, Jpeg };
+
+inline constexpr std::uint64_t IMAGE_DECODE_LIMIT = std::uint64_t{512} << 20;  // 536 870 912 bytes
+
+// A Polish sentence for the user, with the library's detail appended where it helps.
+using ImageError = std::string;
+using ImageResult = stego_codec::Result<stego_codec::PixelBuffer, ImageError>;
+
+// By the extension, compared without regard to case: png; bmp; jpg, jpeg (and jpe, jfif).
+[[nodiscard]] std::optional<ImageFormat> format_for_path(const std::filesystem::path& path);
+
+struct DecodeOptions {
+    std::uint64_t limit_bytes = IMAGE_DECODE_LIMIT;
+    // When set, only the first rows (at least this many) need to be decoded; the buffer then
+    // holds those rows only (height says how many). Readers that cannot stop early decode all.
+    std::optional<std::uint32_t> rows_needed{};
+};
+
+// Samples come out exactly as stored: alpha 255 where the source has none, 16-bit samples
+// reduced to 8 bits, palette, grey, tRNS and CMYK expanded; never gamma or colour profiles.
+[[nodiscard]] ImageResult decode_image(std::span<const std::uint8_t> bytes, ImageFormat format,
+                                       const DecodeOptions& options = {});
+
+// Chooses the decoder by the file name's extension; reads and decodes the file.
+[[nodiscard]] ImageResult read_image_file(const std::filesystem::path& path,
+                                          const DecodeOptions& options = {});
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+// Writes 8-bit RGBA pixels as a PNG with only IHDR, IDAT and IEND.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "stego_codec/carrier.hpp"
+
+namespace platform {
+
+// The whole PNG file in memory: signature, IHDR (8-bit RGBA, not interlaced), IDAT, IEND.
+// Each row gets the filter that is likely to compress best; deflate runs at a fast level.
+// Empty only when the image cannot be encoded: a width or height of 0 or above 2^31 - 1, fewer
+// than width * height * 4 bytes of data, or not enough memory. Bytes beyond that are ignored.
+[[nodiscard]] std::vector<std::uint8_t> encode_png(const stego_codec::PixelBuffer& pixels);
+
+}  // namespace platform

@@ -1,0 +1,361 @@
+// Runs the built lumenquill-cli on real files: round trips for every cover kind, refusals,
+// exit statuses and what stays untouched.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <turbojpeg.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/image_reader.hpp"
+#include "platform/png_writer.hpp"
+#include "stego_codec/stego_codec.hpp"
+
+namespace fs = std::filesystem;
+using stego_codec::PixelBuffer;
+
+namespace {
+
+const fs::path TESTDATA = LQ_TESTDATA_DIR;
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void put(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+class Cli : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/lq-cli-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    CliRun run(const std::vector<std::string>& args, const std::string& input = "") const {
+        const fs::path in = dir_ / ".stdin";
+        const fs::path out = dir_ / ".stdout";
+        const fs::path err = dir_ / ".stderr";
+        put(in, input);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int fi = open(in.c_str(), O_RDONLY);
+            const int fo = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int fe = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fi, 0);
+            dup2(fo, 1);
+            dup2(fe, 2);
+            std::vector<char*> argv{const_cast<char*>(LQ_CLI_PATH)};
+            for (const auto& a : args) {
+                argv.push_back(const_cast<char*>(a.c_str()));
+            }
+            argv.push_back(nullptr);
+            execv(LQ_CLI_PATH, argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        CliRun r{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(out),
+              slurp(err)};
+        fs::remove(in);
+        fs::remove(out);
+        fs::remove(err);
+        return r;
+    }
+
+    fs::path file(const std::string& name, const std::string& bytes) const {
+        put(dir_ / name, bytes);
+        return dir_ / name;
+    }
+
+    fs::path dir_;
+};
+
+PixelBuffer photo(std::uint32_t w, std::uint32_t h, bool translucent) {
+    PixelBuffer p{w, h, stego_codec::PixelBytes(std::size_t{4} * w * h)};
+    std::mt19937 rng(4);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            std::uint8_t* px = &p.data[4 * (std::size_t{y} * w + x)];
+            px[0] = static_cast<std::uint8_t>(x * 3 + rng() % 4);
+            px[1] = static_cast<std::uint8_t>(y * 2 + rng() % 4);
+            px[2] = static_cast<std::uint8_t>((x + y) + rng() % 4);
+            px[3] = translucent && (x + y) % 7 == 0 ? static_cast<std::uint8_t>(rng() % 255) : 255;
+        }
+    }
+    return p;
+}
+
+std::string png_of(const PixelBuffer& p) {
+    const auto bytes = platform::encode_png(p);
+    return {bytes.begin(), bytes.end()};
+}
+
+// Uncompressed BMP, bottom-up, 24 or 32 bits per pixel.
+std::string bmp_of(const PixelBuffer& p, int bits) {
+    const std::uint32_t row = (p.width * (bits / 8) + 3) / 4 * 4;
+    const std::uint32_t size = 54 + row * p.height;
+    std::string b(size, '\0');
+    auto le = [&](std::size_t at, std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) {
+            b[at + i] = static_cast<char>(v >> (8 * i));
+        }
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    le(2, size, 4);
+    le(10, 54, 4);
+    le(14, 40, 4);
+    le(18, p.width, 4);
+    le(22, p.height, 4);
+    le(26, 1, 2);
+    le(28, static_cast<std::uint32_t>(bits), 2);
+    le(34, row * p.height, 4);
+    for (std::uint32_t y = 0; y < p.height; ++y) {
+        for (std::uint32_t x = 0; x < p.width; ++x) {
+            const std::uint8_t* px = &p.data[4 * (std::size_t{p.height - 1 - y} * p.width + x)];
+            const std::size_t at = 54 + std::size_t{y} * row + std::size_t{x} * (bits / 8);
+            b[at] = static_cast<char>(px[2]);
+            b[at + 1] = static_cast<char>(px[1]);
+            b[at + 2] = static_cast<char>(px[0]);
+            if (bits == 32) {
+                b[at + 3] = static_cast<char>(0xFF);
+            }
+        }
+    }
+    return b;
+}
+
+std::string jpeg_of(const PixelBuffer& p) {
+    tjhandle tj = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    tjCompress2(tj, p.data.data(), static_cast<int>(p.width), 0, static_cast<int>(p.height),
+                TJPF_RGBA, &out, &size, TJSAMP_420, 90, 0);
+    std::string s(reinterpret_cast<char*>(out), size);
+    tjFree(out);
+    tjDestroy(tj);
+    return s;
+}
+
+std::vector<std::string> chunk_types(const std::string& png) {
+    std::vector<std::string> types;
+    for (std::size_t at = 8; at + 8 <= png.size();) {
+        const auto u = [&](std::size_t i) {
+            return static_cast<std::uint32_t>(static_cast<unsigned char>(png[i]));
+        };
+        const std::uint32_t len = u(at) << 24 | u(at + 1) << 16 | u(at + 2) << 8 | u(at + 3);
+        const std::string type = png.substr(at + 4, 4);
+        if (types.empty() || types.back() != type) {
+            types.push_back(type);
+        }
+        at += 12 + std::size_t{len};
+    }
+    return types;
+}
+
+const std::string MESSAGE = "Zażółć gęślą jaźń — ukryta wiadomość 😀\n";
+
+}  // namespace
+
+TEST_F(Cli, RoundTripEveryCoverKindWithAndWithoutPassword) {
+    const PixelBuffer art = photo(96, 64, false);
+    const struct {
+        const char* name;
+        fs::path cover;
+    } covers[] = {
+        {"png with partial transparency", file("translucent.png", png_of(photo(96, 64, true)))},
+        {"16-bit png", TESTDATA / "images/png/pngsuite/basn2c16.png"},
+        {"palette png", TESTDATA / "images/png/pngsuite/basn3p08.png"},
+        {"24-bit bmp", file("art24.bmp", bmp_of(art, 24))},
+        {"32-bit bmp", file("art32.bmp", bmp_of(art, 32))},
+        {"jpeg", file("art.jpg", jpeg_of(art))},
+    };
+    const fs::path message = file("message.txt", MESSAGE);
+    for (const auto& c : covers) {
+        for (const std::string password : {"", "tajne hasło"}) {
+            SCOPED_TRACE(std::string(c.name) + (password.empty() ? "" : ", with password"));
+            const fs::path out = dir_ / "out.png";
+            fs::remove(out);
+            const CliRun hidden =
+                run({"hide", c.cover, message, "--password-stdin", "-o", out}, password + "\n");
+            ASSERT_EQ(hidden.status, 0) << hidden.err;
+            EXPECT_EQ(hidden.out, out.native() + "\n");
+            EXPECT_EQ(chunk_types(slurp(out)), (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+
+            // Only the carrying LSBs may differ from the decoded cover.
+            const auto before = platform::read_image_file(c.cover).value();
+            const auto after = platform::read_image_file(out).value();
+            ASSERT_EQ(before.data.size(), after.data.size());
+            for (std::size_t i = 0; i < before.data.size(); ++i) {
+                ASSERT_EQ(before.data[i] | 1, after.data[i] | 1) << i;
+                if (i % 4 == 3 || before.data[i - i % 4 + 3] != 255) {
+                    ASSERT_EQ(before.data[i], after.data[i]) << i;
+                }
+            }
+
+            const CliRun revealed = run({"reveal", out, "--password-stdin"}, password);
+            EXPECT_EQ(revealed.status, 0) << revealed.err;
+            EXPECT_EQ(revealed.out, MESSAGE);
+            if (!password.empty()) {
+                const CliRun probe = run({"reveal", out});
+                EXPECT_EQ(probe.status, 3);
+                EXPECT_EQ(probe.err, "Wiadomość wymaga hasła.\n");
+                const CliRun wrong = run({"reveal", out, "--password-stdin"}, "Tajne hasło");
+                EXPECT_EQ(wrong.status, 2);
+                EXPECT_EQ(wrong.err, "Hasło jest nieprawidłowe lub dane zostały uszkodzone.\n");
+            }
+        }
+    }
+}
+
+TEST_F(Cli, DefaultOutputBesideTheCoverAndASecondHideIsRefused) {
+    const fs::path cover = file("kot.jpeg", jpeg_of(photo(64, 64, false)));
+    const fs::path message = file("m.txt", "abc");
+    const CliRun first = run({"hide", cover, message});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const fs::path out = dir_ / "kot_lumenquill.png";
+    EXPECT_EQ(first.out, out.native() + "\n");
+    const std::string written = slurp(out);
+
+    const CliRun second = run({"hide", cover, message});
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.err,
+              "Nie zapisano obrazu: plik wynikowy już istnieje: " + out.native() + "\n");
+    EXPECT_EQ(slurp(out), written);
+
+    const CliRun info = run({"info", out});
+    EXPECT_EQ(info.status, 0);
+    EXPECT_EQ(info.out,
+              "kot_lumenquill.png — 64 × 64 px\nPojemność: 1 536 B (1,50 KiB)\nWiadomość bez "
+              "hasła: 3 B.\n");
+}
+
+TEST_F(Cli, RefusalsAndFailuresSayWhyAndWriteNothing) {
+    const fs::path small = file("small.png", png_of(photo(10, 10, false)));  // 37 B capacity
+    const fs::path cover = file("cover.png", png_of(photo(40, 40, false)));
+    const fs::path empty = file("empty.txt", "");
+    const fs::path long_text = file("long.txt", std::string(24, 'x'));  // 24 + 14 = 38 B
+    const fs::path fits = file("fits.txt", std::string(23, 'x'));
+    const fs::path not_image = file("text.png", "to nie jest obraz");
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string err_starts;
+    } cases[] = {
+        {"empty text",
+         {"hide", cover, empty},
+         "",
+         1,
+         "Nie rozpoczęto ukrywania: tekst jest pusty.\n"},
+        {"too little capacity",
+         {"hide", small, long_text},
+         "",
+         1,
+         "Nie zapisano obrazu: za mała pojemność.\nWiadomość wraz z nagłówkiem wymaga 38 B, a "
+         "obraz mieści tylko 37 B.\n"},
+        {"sealed needs 62 more",
+         {"hide", small, fits, "--password-stdin"},
+         "pw",
+         1,
+         "Nie zapisano obrazu: za mała pojemność."},
+        {"missing message file",
+         {"hide", cover, dir_ / "nie.txt"},
+         "",
+         1,
+         "Błąd wczytywania tekstu: Błąd odczytu pliku z dysku: "},
+        {"cover not an image", {"hide", not_image, fits}, "", 1, "Błąd wczytywania obrazu: "},
+        {"reveal, no message", {"reveal", cover}, "", 2, "Nie znaleziono nagłówka STEG.\n"},
+        {"reveal, too small",
+         {"reveal", file("tiny.bmp", bmp_of(photo(6, 6, false), 24))},
+         "",
+         2,
+         "Obraz jest za mały, aby zawierać nagłówek STEG.\n"},
+        {"reveal, folder", {"reveal", dir_}, "", 1, "Błąd wczytywania obrazu: "},
+        {"info, unreadable", {"info", not_image}, "", 1, "Błąd wczytywania obrazu: "},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = run(c.args, c.input);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err.substr(0, c.err_starts.size()), c.err_starts) << c.what;
+        EXPECT_TRUE(r.out.empty()) << c.what;
+    }
+    // Nothing but the fixtures in the folder: no output, no temporary file.
+    std::size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+        EXPECT_EQ(e.path().string().find("lumenquill"), std::string::npos) << e.path();
+        ++files;
+    }
+    EXPECT_EQ(files, 7U);
+}
+
+TEST_F(Cli, PasswordFromStandardInputLosesExactlyOneLineEnd) {
+    const fs::path cover = file("c.png", png_of(photo(64, 64, false)));
+    const fs::path message = file("m.txt", "sekret");
+    ASSERT_EQ(
+        run({"hide", cover, message, "--password-stdin", "-o", dir_ / "a.png"}, "pw\r\n").status,
+        0);
+    EXPECT_EQ(run({"reveal", dir_ / "a.png", "--password-stdin"}, "pw").out, "sekret");
+    EXPECT_EQ(run({"reveal", dir_ / "a.png", "--password-stdin"}, "pw\n\n").status, 2);
+    // An empty password means none: the message is plain.
+    ASSERT_EQ(run({"hide", cover, message, "--password-stdin", "-o", dir_ / "b.png"}, "\n").status,
+              0);
+    EXPECT_EQ(run({"reveal", dir_ / "b.png"}).out, "sekret");
+}
+
+TEST_F(Cli, RevealDecodesOnlyTheRowsItNeedsYetAnswersAsTheWholeImage) {
+    // Translucent top rows carry nothing, so the first rows read hold no header.
+    PixelBuffer tall = photo(50, 3000, false);
+    for (std::size_t i = 0; i < 50 * 40; ++i) {
+        tall.data[4 * i + 3] = 200;
+    }
+    const fs::path cover = file("tall.png", png_of(tall));
+    std::string text;
+    for (int i = 0; i < 1500; ++i) {
+        text += "wiersz " + std::to_string(i) + "\n";
+    }
+    const fs::path message = file("m.txt", text);
+    ASSERT_EQ(run({"hide", cover, message, "-o", dir_ / "out.png"}).status, 0);
+    EXPECT_EQ(run({"reveal", dir_ / "out.png"}).out, text);
+}
+
+TEST_F(Cli, UsageErrorsExit64WithAHint) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"ukryj"},
+        {"hide"},
+        {"hide", "a.png"},
+        {"hide", "a.png", "b.txt", "-o"},
+        {"reveal", "a.png", "--haslo"},
+        {"info", "a.png", "--password-stdin"},
+        {"reveal", "a.png", "b.png"},
+    };
+    for (const auto& args : cases) {
+        const CliRun r = run(args);
+        EXPECT_EQ(r.status, 64);
+        EXPECT_NE(r.err.find("Użycie: lumenquill-cli"), std::string::npos);
+    }
+    for (const char* command : {"hide", "reveal", "info"}) {
+        const CliRun help = run({command, "--help"});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.rfind(std::string("lumenquill-cli ") + command, 0), 0U) << help.out;
+    }
+    EXPECT_EQ(run({"--help"}).status, 0);
+}

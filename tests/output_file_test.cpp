@@ -1,0 +1,452 @@
+// Output file of a hide: its name, PNG encoding checked through libspng, and a write that never
+// replaces a file and leaves nothing behind when it fails.
+#include <gtest/gtest.h>
+#include <libdeflate.h>
+#include <spng.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/output_file.hpp"
+#include "platform/png_writer.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using stego_codec::PixelBuffer;
+using stego_codec::PixelBytes;
+
+// ---- Images ----
+
+PixelBuffer noise(std::uint32_t w, std::uint32_t h, std::uint32_t seed, bool opaque = true) {
+    PixelBuffer p{w, h, PixelBytes(std::size_t{4} * w * h)};
+    std::mt19937 rng(seed);
+    for (std::size_t i = 0; i < p.data.size(); ++i) {
+        p.data[i] = (opaque && i % 4 == 3) ? 255 : static_cast<std::uint8_t>(rng());
+    }
+    return p;
+}
+
+// Smooth colour gradients with a little noise, like a photo.
+PixelBuffer photo(std::uint32_t w, std::uint32_t h) {
+    PixelBuffer p{w, h, PixelBytes(std::size_t{4} * w * h)};
+    std::mt19937 rng(3);
+    std::size_t i = 0;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const double light = 120 + 80 * std::sin(x / 40.0 + y / 70.0);
+            p.data[i++] = static_cast<std::uint8_t>(light + rng() % 3);
+            p.data[i++] = static_cast<std::uint8_t>(light * 0.8 + y % 7);
+            p.data[i++] = static_cast<std::uint8_t>(255 - light);
+            p.data[i++] = 255;
+        }
+    }
+    return p;
+}
+
+// Opaque, fully transparent and partly transparent areas, with colour under alpha 0 that must
+// survive as written.
+PixelBuffer with_transparency(std::uint32_t w, std::uint32_t h) {
+    PixelBuffer p = noise(w, h, 11);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            p.data[4 * (std::size_t{y} * w + x) + 3] =
+                x < w / 3 ? 0 : (x < 2 * w / 3 ? static_cast<std::uint8_t>(x * 7 + y) : 255);
+        }
+    }
+    return p;
+}
+
+// Rows that repeat or step evenly, so that Up and Sub beat the others on some rows.
+PixelBuffer stripes(std::uint32_t w, std::uint32_t h) {
+    PixelBuffer p{w, h, PixelBytes(std::size_t{4} * w * h)};
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            for (std::uint32_t c = 0; c < 4; ++c) {
+                p.data[4 * (std::size_t{y} * w + x) + c] =
+                    static_cast<std::uint8_t>(y < h / 2 ? (x * 3 + c * 50) : (x * x + y / 4));
+            }
+        }
+    }
+    return p;
+}
+
+// ---- PNG inspection ----
+
+std::uint32_t crc32_reference(const std::uint8_t* p, std::size_t n, std::uint32_t crc = 0) {
+    crc = ~crc;
+    for (std::size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int k = 0; k < 8; ++k) {
+            crc = (crc >> 1) ^ (0xEDB88320U & (0U - (crc & 1U)));
+        }
+    }
+    return ~crc;
+}
+
+std::uint32_t be32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+struct Chunk {
+    std::string type;
+    std::vector<std::uint8_t> data;
+};
+
+// Splits a PNG into chunks, failing the test on a bad signature, length or CRC.
+std::vector<Chunk> chunks_of(const std::vector<std::uint8_t>& png) {
+    static constexpr std::uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<Chunk> out;
+    if (png.size() < 8 || !std::equal(SIGNATURE, SIGNATURE + 8, png.begin())) {
+        ADD_FAILURE() << "no PNG signature";
+        return out;
+    }
+    std::size_t pos = 8;
+    while (pos < png.size()) {
+        if (png.size() - pos < 12 || png.size() - pos - 12 < be32(&png[pos])) {
+            ADD_FAILURE() << "chunk runs past the end at " << pos;
+            return out;
+        }
+        const std::uint32_t len = be32(&png[pos]);
+        Chunk c{std::string(png.begin() + pos + 4, png.begin() + pos + 8),
+                std::vector<std::uint8_t>(png.begin() + pos + 8, png.begin() + pos + 8 + len)};
+        EXPECT_EQ(be32(&png[pos + 8 + len]), crc32_reference(&png[pos + 4], 4 + len))
+            << "CRC of " << c.type;
+        out.push_back(std::move(c));
+        pos += 12 + len;
+    }
+    return out;
+}
+
+// RGBA8 as libspng decodes it, without gamma correction; empty on a decoding error.
+std::vector<std::uint8_t> spng_decode(const std::vector<std::uint8_t>& png, std::uint32_t& width,
+                                      std::uint32_t& height) {
+    spng_ctx* ctx = spng_ctx_new(0);
+    std::vector<std::uint8_t> out;
+    spng_ihdr ihdr{};
+    std::size_t size = 0;
+    if (spng_set_png_buffer(ctx, png.data(), png.size()) == 0 && spng_get_ihdr(ctx, &ihdr) == 0 &&
+        spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size) == 0) {
+        out.resize(size);
+        if (spng_decode_image(ctx, out.data(), size, SPNG_FMT_RGBA8, 0) != 0) {
+            out.clear();
+        }
+        width = ihdr.width;
+        height = ihdr.height;
+    }
+    spng_ctx_free(ctx);
+    return out;
+}
+
+// The filter type byte of every row, read from the inflated IDAT stream.
+std::vector<std::uint8_t> row_filters(const std::vector<Chunk>& chunks, const PixelBuffer& p) {
+    std::vector<std::uint8_t> zlib;
+    for (const auto& c : chunks) {
+        if (c.type == "IDAT") {
+            zlib.insert(zlib.end(), c.data.begin(), c.data.end());
+        }
+    }
+    const std::size_t stride = std::size_t{4} * p.width + 1;
+    std::vector<std::uint8_t> raw(stride * p.height);
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    const auto rc =
+        libdeflate_zlib_decompress(d, zlib.data(), zlib.size(), raw.data(), raw.size(), nullptr);
+    libdeflate_free_decompressor(d);
+    EXPECT_EQ(rc, LIBDEFLATE_SUCCESS);
+    std::vector<std::uint8_t> filters;
+    for (std::size_t y = 0; y < p.height; ++y) {
+        filters.push_back(raw[y * stride]);
+    }
+    return filters;
+}
+
+std::vector<std::uint8_t> pixels_of(const PixelBuffer& p) {
+    return {p.data.begin(), p.data.end()};
+}
+
+// ---- Output name and display texts ----
+
+TEST(OutputPath, BesideTheCoverWithStemAndSuffix) {
+    const struct {
+        const char* cover;
+        const char* expected;
+    } cases[] = {
+        {"/Obrazy/kot.png", "/Obrazy/kot_lumenquill.png"},
+        {"/Obrazy/kot.jpeg", "/Obrazy/kot_lumenquill.png"},
+        {"/Obrazy/kot.BMP", "/Obrazy/kot_lumenquill.png"},
+        {"/Obrazy/a.b.png", "/Obrazy/a.b_lumenquill.png"},
+        {"/Obrazy/kot_lumenquill.png", "/Obrazy/kot_lumenquill_lumenquill.png"},
+        {"/Obrazy/kot", "/Obrazy/kot_lumenquill.png"},
+        {"/Obrazy/kot.", "/Obrazy/kot_lumenquill.png"},
+        {"/Obrazy/.kot", "/Obrazy/.kot_lumenquill.png"},
+        {"/Obrazy/..", "/Obrazy/.._lumenquill.png"},
+        {"/Obrazy/", "/Obrazy/obraz_lumenquill.png"},
+        {"kot.png", "./kot_lumenquill.png"},
+        {"", "./obraz_lumenquill.png"},
+        // Only the stem becomes text; the folder's bytes stay as they are.
+        {"/Obrazy/k\xF3t.png", "/Obrazy/k\xEF\xBF\xBDt_lumenquill.png"},
+        {"/d\xFF/kot.png", "/d\xFF/kot_lumenquill.png"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(app::output_path_for(c.cover).native(), c.expected) << c.cover;
+    }
+}
+
+TEST(DisplayText, InvalidBytesBecomeReplacementCharacters) {
+    EXPECT_EQ(app::file_display_name("/zdjęcia/k\xF3t.png", "obraz"), "k\xEF\xBF\xBDt.png");
+    EXPECT_EQ(app::file_display_name("/zdjęcia/kot.png", "obraz"), "kot.png");
+    EXPECT_EQ(app::file_display_name("/zdjęcia/", "obraz"), "obraz");
+    EXPECT_EQ(app::file_display_name("", "plik.txt"), "plik.txt");
+    EXPECT_EQ(app::path_display_text("/d\xFF\xFE/kot.png"), "/d\xEF\xBF\xBD\xEF\xBF\xBD/kot.png");
+}
+
+// ---- PNG encoding ----
+
+TEST(EncodePng, DecodesToTheSamePixelsWithOnlyCoreChunks) {
+    const struct {
+        const char* name;
+        PixelBuffer pixels;
+        std::size_t idat_count_at_least;
+    } images[] = {
+        {"1x1", noise(1, 1, 1, false), 1},
+        {"odd 7x5", noise(7, 5, 2), 1},
+        {"one row", noise(13, 1, 3), 1},
+        {"one column", noise(1, 9, 4), 1},
+        {"photo 257x64", photo(257, 64), 1},
+        {"noise 64x64 with alpha", noise(64, 64, 5, false), 1},
+        {"transparency 31x29", with_transparency(31, 29), 1},
+        {"stripes 45x40", stripes(45, 40), 1},
+        // Incompressible 1.4 MB: more than one IDAT chunk.
+        {"noise 700x500", noise(700, 500, 6), 2},
+    };
+    std::set<std::uint8_t> filters_seen;
+    for (const auto& [name, pixels, idat_count_at_least] : images) {
+        SCOPED_TRACE(name);
+        const std::vector<std::uint8_t> png = platform::encode_png(pixels);
+        const auto chunks = chunks_of(png);
+        ASSERT_GE(chunks.size(), 2 + idat_count_at_least);
+        EXPECT_EQ(chunks.front().type, "IHDR");
+        EXPECT_EQ(chunks.back().type, "IEND");
+        EXPECT_TRUE(chunks.back().data.empty());
+        for (std::size_t i = 1; i + 1 < chunks.size(); ++i) {
+            EXPECT_EQ(chunks[i].type, "IDAT") << "chunk " << i;
+        }
+        const auto& ihdr = chunks.front().data;
+        ASSERT_EQ(ihdr.size(), 13U);
+        EXPECT_EQ(be32(&ihdr[0]), pixels.width);
+        EXPECT_EQ(be32(&ihdr[4]), pixels.height);
+        // Bit depth 8, RGBA, deflate, adaptive filters, not interlaced.
+        EXPECT_EQ(std::vector<std::uint8_t>(ihdr.begin() + 8, ihdr.end()),
+                  (std::vector<std::uint8_t>{8, 6, 0, 0, 0}));
+
+        std::uint32_t w = 0;
+        std::uint32_t h = 0;
+        const auto decoded = spng_decode(png, w, h);
+        EXPECT_EQ(w, pixels.width);
+        EXPECT_EQ(h, pixels.height);
+        EXPECT_TRUE(decoded == pixels_of(pixels));
+
+        for (const auto f : row_filters(chunks, pixels)) {
+            filters_seen.insert(f);
+        }
+    }
+    // Every filter took part, so each one's round trip is covered.
+    EXPECT_EQ(filters_seen, (std::set<std::uint8_t>{0, 1, 2, 3, 4}));
+}
+
+TEST(EncodePng, UsesOnlyTheFirstWidthTimesHeightPixels) {
+    PixelBuffer pixels = noise(5, 4, 8);
+    const auto expected = pixels_of(pixels);
+    pixels.data.resize(pixels.data.size() + 7, 0xAB);
+    std::uint32_t w = 0;
+    std::uint32_t h = 0;
+    EXPECT_TRUE(spng_decode(platform::encode_png(pixels), w, h) == expected);
+}
+
+// ---- Writing the file ----
+
+std::vector<std::string> listing(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::uint8_t> read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string system_text(int err) {
+    return std::generic_category().message(err);
+}
+
+class WriteOutput : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string templ = (fs::temp_directory_path() / "lq_output_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+        root_ = templ;
+    }
+    void TearDown() override {
+        if (!mounted_.empty()) {
+            ::umount(mounted_.c_str());
+        }
+        std::error_code ec;
+        fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
+        for (const auto& e : fs::directory_iterator(root_, ec)) {
+            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        }
+        fs::remove_all(root_, ec);
+    }
+
+    // A small tmpfs at root_/name; false when this process may not mount.
+    bool mount_tmpfs(const std::string& name, unsigned long flags, const char* size) {
+        const fs::path dir = root_ / name;
+        fs::create_directory(dir);
+        const std::string options = std::string("size=") + size;
+        if (::mount("tmpfs", dir.c_str(), "tmpfs", flags, options.c_str()) != 0) {
+            return false;
+        }
+        mounted_ = dir;
+        return true;
+    }
+
+    fs::path root_;
+    fs::path mounted_;
+};
+
+TEST_F(WriteOutput, WritesANewFileWithOrdinaryPermissions) {
+    const PixelBuffer pixels = with_transparency(40, 30);
+    const fs::path out = root_ / "kot_lumenquill.png";
+    ASSERT_EQ(app::write_output_png(pixels, out), std::nullopt);
+
+    EXPECT_EQ(listing(root_), std::vector<std::string>{"kot_lumenquill.png"});
+    std::uint32_t w = 0;
+    std::uint32_t h = 0;
+    EXPECT_TRUE(spng_decode(read_file(out), w, h) == pixels_of(pixels));
+
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644 & ~mask);
+}
+
+// Both ways of taking the final name: renameat2 and the hard-link fallback.
+class CommitMethod : public WriteOutput, public ::testing::WithParamInterface<bool> {
+  protected:
+    app::detail::WriteFaults faults() const {
+        app::detail::WriteFaults f;
+        f.without_renameat2 = GetParam();
+        return f;
+    }
+};
+
+TEST_P(CommitMethod, WritesAFreeNameAndRefusesATakenOne) {
+    const std::vector<std::uint8_t> png = platform::encode_png(photo(20, 10));
+    const fs::path fresh = root_ / "nowy.png";
+    ASSERT_EQ(app::detail::write_new_file(png, fresh, faults()), std::nullopt);
+    EXPECT_EQ(read_file(fresh), png);
+
+    // The name taken after any check the caller made: still never replaced.
+    const fs::path taken = root_ / "zajęty.png";
+    std::ofstream(taken, std::ios::binary) << "keep me";
+    EXPECT_EQ(app::detail::write_new_file(png, taken, faults()),
+              "Plik wynikowy już istnieje: " + taken.string());
+    EXPECT_EQ(read_file(taken), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
+    EXPECT_EQ(listing(root_), (std::vector<std::string>{"nowy.png", "zajęty.png"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, CommitMethod, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "link" : "renameat2"; });
+
+TEST_F(WriteOutput, RefusesAnExistingFileAndLeavesItUntouched) {
+    const fs::path out = root_ / "kot_lumenquill.png";
+    const std::vector<std::uint8_t> original = platform::encode_png(noise(3, 3, 9));
+    std::ofstream(out, std::ios::binary)
+        .write(reinterpret_cast<const char*>(original.data()),
+               static_cast<std::streamsize>(original.size()));
+
+    EXPECT_EQ(app::write_output_png(photo(16, 16), out),
+              "Plik wynikowy już istnieje: " + out.string());
+    EXPECT_EQ(read_file(out), original);
+    EXPECT_EQ(listing(root_), std::vector<std::string>{"kot_lumenquill.png"});
+}
+
+TEST_F(WriteOutput, ReadOnlyFolderIsReportedAndLeftEmpty) {
+    fs::path folder;
+    int expected_errno = 0;
+    if (::geteuid() == 0) {
+        // Root ignores permission bits but not a read-only file system.
+        if (!mount_tmpfs("ro", MS_RDONLY, "64k")) {
+            GTEST_SKIP() << "running as root without the right to mount a read-only tmpfs";
+        }
+        folder = mounted_;
+        expected_errno = EROFS;
+    } else {
+        folder = root_ / "ro";
+        fs::create_directory(folder);
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        expected_errno = EACCES;
+    }
+    const auto error = app::write_output_png(photo(8, 8), folder / "kot_lumenquill.png");
+    EXPECT_EQ(error, "Nie można utworzyć pliku w folderze " + folder.string() + ": " +
+                         system_text(expected_errno));
+    EXPECT_TRUE(listing(folder).empty());
+}
+
+TEST_F(WriteOutput, FullDiskIsReportedAndLeavesNothing) {
+    if (!mount_tmpfs("full", 0, "64k")) {
+        GTEST_SKIP() << "cannot mount a 64 KiB tmpfs here (needs root or CAP_SYS_ADMIN)";
+    }
+    // Noise does not compress, so the PNG is about 256 KiB.
+    const auto error = app::write_output_png(noise(256, 256, 10), mounted_ / "kot_lumenquill.png");
+    EXPECT_EQ(error, "Zapis pliku nie powiódł się: " + system_text(ENOSPC));
+    EXPECT_TRUE(listing(mounted_).empty());
+}
+
+TEST_F(WriteOutput, WriteFailingPartWayLeavesNothing) {
+    const std::vector<std::uint8_t> png = platform::encode_png(noise(100, 100, 12));
+    app::detail::WriteFaults faults;
+    faults.byte_limit = png.size() / 2;
+    EXPECT_EQ(app::detail::write_new_file(png, root_ / "kot_lumenquill.png", faults),
+              "Zapis pliku nie powiódł się: " + system_text(ENOSPC));
+    EXPECT_TRUE(listing(root_).empty());
+}
+
+TEST_F(WriteOutput, MissingFolderIsReported) {
+    const fs::path folder = root_ / "brak";
+    EXPECT_EQ(
+        app::write_output_png(photo(4, 4), folder / "kot_lumenquill.png"),
+        "Nie można utworzyć pliku w folderze " + folder.string() + ": " + system_text(ENOENT));
+    EXPECT_TRUE(listing(root_).empty());
+}
+
+TEST_F(WriteOutput, ImageThatCannotBeEncodedCreatesNothing) {
+    PixelBuffer too_short = noise(4, 4, 13);
+    too_short.data.resize(too_short.data.size() - 1);
+    const PixelBuffer cases[] = {PixelBuffer{}, PixelBuffer{0, 5, PixelBytes(0)},
+                                 std::move(too_short)};
+    for (const auto& pixels : cases) {
+        EXPECT_TRUE(platform::encode_png(pixels).empty());
+        EXPECT_EQ(app::write_output_png(pixels, root_ / "kot_lumenquill.png"),
+                  "Nie udało się zakodować obrazu PNG.");
+    }
+    EXPECT_TRUE(listing(root_).empty());
+}
+
+}  // namespace
