@@ -13,9 +13,9 @@ cmake --build --preset release -j "$(nproc)" --target lumenquill-cli lumenquill-
 W=build/bench-peers
 CLI=build/release/src/lumenquill-cli
 mkdir -p "$W"
-[ -f "$W/cover.jpg" ] || build/release/tools/lumenquill-make-cover "$W/cover"
+[ -f "$W/cover.jpg" ] || build/release/bench/lumenquill-make-cover "$W/cover"
 # 1 KiB of plain text.
-yes 'Zazolc gesla jazn, ukryta wiadomosc dla testu predkosci.' | head -c 1024 > "$W/msg.txt"
+head -c 1024 < <(yes 'Zazolc gesla jazn, ukryta wiadomosc dla testu predkosci.') > "$W/msg.txt"
 
 echo "== hide: 1 KiB text into the 12 MP cover"
 hyperfine --warmup 1 --runs "$RUNS" --export-markdown "$W/hide.md" \

@@ -10,41 +10,15 @@
 #include <random>
 #include <vector>
 
+#include "photo.hpp"
 #include "platform/png_writer.hpp"
 
 namespace {
 
 using stego_codec::PixelBuffer;
-using stego_codec::PixelBytes;
 
-constexpr std::uint32_t WIDTH = 4000;
-constexpr std::uint32_t HEIGHT = 3000;
-
-// Smooth gradients with a little sensor-like noise, fully opaque.
 const PixelBuffer& photo_12mp() {
-    static const PixelBuffer photo = [] {
-        PixelBuffer p{WIDTH, HEIGHT, PixelBytes(std::size_t{4} * WIDTH * HEIGHT)};
-        std::mt19937 rng(7);
-        std::normal_distribution<float> noise(0.0F, 1.5F);
-        std::size_t i = 0;
-        for (std::uint32_t y = 0; y < HEIGHT; ++y) {
-            const float fy = static_cast<float>(y);
-            for (std::uint32_t x = 0; x < WIDTH; ++x) {
-                const float fx = static_cast<float>(x);
-                const float light = 110.0F + 70.0F * std::sin(fx / 700.0F + fy / 900.0F) +
-                                    30.0F * std::cos(fx / 230.0F - fy / 410.0F);
-                const float rgb[3] = {light + 25.0F * std::sin(fy / 350.0F),
-                                      light * 0.9F + 15.0F * std::cos(fx / 500.0F),
-                                      light * 0.7F + 40.0F * std::sin((fx + fy) / 800.0F)};
-                for (const float v : rgb) {
-                    p.data[i++] =
-                        static_cast<std::uint8_t>(std::clamp(v + noise(rng), 0.0F, 255.0F));
-                }
-                p.data[i++] = 255;
-            }
-        }
-        return p;
-    }();
+    static const PixelBuffer photo = bench::make_photo(4000, 3000);
     return photo;
 }
 

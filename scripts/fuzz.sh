@@ -19,10 +19,11 @@ for target in fuzz_extract_message fuzz_decode_message_text fuzz_decode_text_fil
     fuzz_read_png fuzz_read_bmp fuzz_read_jpeg; do
   corpus="$WORK/corpus-$target"
   mkdir -p "$corpus"
-  cp -n fuzz/corpus/"$target"/* "$corpus"/ 2>/dev/null || true
-  if [ -d "$WORK/seeds-$target" ]; then
-    cp -n "$WORK/seeds-$target"/* "$corpus"/
-  fi
+  for seeds in fuzz/corpus/"$target" "$WORK/seeds-$target"; do
+    if [ -d "$seeds" ]; then
+      find "$seeds" -type f -exec cp -n {} "$corpus"/ \;
+    fi
+  done
   echo "-- $target"
   log="$WORK/$target.log"
   if ! "$BUILD/fuzz/$target" -max_total_time="$SECONDS_PER_TARGET" -max_len=4096 -timeout=10 \

@@ -1,47 +1,18 @@
-// Writes a photo-like cover image as PNG, BMP and JPEG for the side-by-side benchmark:
-// smooth gradients with soft shapes and sensor-like noise, fully opaque.
+// Writes a photo-like 12-megapixel cover image as PNG, BMP and JPEG for the side-by-side
+// benchmark.
 #include <turbojpeg.h>
 
-#include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <random>
 #include <string>
 
+#include "photo.hpp"
 #include "platform/png_writer.hpp"
 #include "stego_codec/carrier.hpp"
 
 namespace {
 
 using stego_codec::PixelBuffer;
-
-PixelBuffer make_photo(std::uint32_t w, std::uint32_t h) {
-    PixelBuffer p{w, h, stego_codec::PixelBytes(std::size_t{4} * w * h)};
-    std::mt19937 rng(2026);
-    std::normal_distribution<float> noise(0.0F, 2.5F);
-    for (std::uint32_t y = 0; y < h; ++y) {
-        for (std::uint32_t x = 0; x < w; ++x) {
-            const float fx = static_cast<float>(x) / static_cast<float>(w);
-            const float fy = static_cast<float>(y) / static_cast<float>(h);
-            // Sky to ground, a sun disc and rolling hills.
-            const float sun =
-                std::exp(-((fx - 0.7F) * (fx - 0.7F) + (fy - 0.3F) * (fy - 0.3F)) * 60.0F);
-            const float hill = fy > 0.6F + 0.08F * std::sin(fx * 9.0F) ? 1.0F : 0.0F;
-            float r = 200.0F - 90.0F * fy + 55.0F * sun - 80.0F * hill;
-            float g = 150.0F - 40.0F * fy + 45.0F * sun + 10.0F * hill;
-            float b = 230.0F - 150.0F * fy + 10.0F * sun - 120.0F * hill;
-            std::uint8_t* px = &p.data[4 * (std::size_t{y} * w + x)];
-            for (float* c : {&r, &g, &b}) {
-                *c = std::fmin(255.0F, std::fmax(0.0F, *c + noise(rng)));
-            }
-            px[0] = static_cast<std::uint8_t>(r);
-            px[1] = static_cast<std::uint8_t>(g);
-            px[2] = static_cast<std::uint8_t>(b);
-            px[3] = 255;
-        }
-    }
-    return p;
-}
 
 bool write(const std::string& path, const void* data, std::size_t size) {
     std::ofstream out(path, std::ios::binary);
@@ -88,7 +59,7 @@ int main(int argc, char** argv) {
         return 64;
     }
     const std::string prefix = argv[1];
-    const PixelBuffer photo = make_photo(4000, 3000);
+    const PixelBuffer photo = bench::make_photo(4000, 3000);
 
     const auto png = platform::encode_png(photo);
     const std::string bmp = bmp24(photo);

@@ -1,0 +1,91 @@
+// Image reading against the decoders alone, on the same 12-megapixel photo as PNG and JPEG.
+#include <benchmark/benchmark.h>
+#include <spng.h>
+#include <turbojpeg.h>
+
+#include <vector>
+
+#include "photo.hpp"
+#include "platform/image_reader.hpp"
+#include "platform/png_writer.hpp"
+
+namespace {
+
+using stego_codec::PixelBytes;
+
+const stego_codec::PixelBuffer& photo() {
+    static const auto p = bench::make_photo(4000, 3000);
+    return p;
+}
+
+const std::vector<std::uint8_t>& png_file() {
+    static const auto bytes = platform::encode_png(photo());
+    return bytes;
+}
+
+const std::vector<std::uint8_t>& jpeg_file() {
+    static const auto bytes = [] {
+        tjhandle tj = tjInitCompress();
+        unsigned char* out = nullptr;
+        unsigned long size = 0;
+        tjCompress2(tj, photo().data.data(), 4000, 0, 3000, TJPF_RGBA, &out, &size, TJSAMP_420, 90,
+                    0);
+        std::vector<std::uint8_t> v(out, out + size);
+        tjFree(out);
+        tjDestroy(tj);
+        return v;
+    }();
+    return bytes;
+}
+
+void BM_read_png(benchmark::State& state) {
+    for (auto _ : state) {
+        auto r = platform::decode_image(png_file(), platform::ImageFormat::Png);
+        benchmark::DoNotOptimize(r.value().data.data());
+    }
+}
+
+void BM_libspng_alone(benchmark::State& state) {
+    for (auto _ : state) {
+        spng_ctx* ctx = spng_ctx_new(0);
+        spng_set_png_buffer(ctx, png_file().data(), png_file().size());
+        std::size_t size = 0;
+        spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size);
+        PixelBytes out(size);
+        spng_decode_image(ctx, out.data(), size, SPNG_FMT_RGBA8, 0);
+        spng_ctx_free(ctx);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+void BM_read_jpeg(benchmark::State& state) {
+    for (auto _ : state) {
+        auto r = platform::decode_image(jpeg_file(), platform::ImageFormat::Jpeg);
+        benchmark::DoNotOptimize(r.value().data.data());
+    }
+}
+
+void BM_turbojpeg_alone(benchmark::State& state) {
+    for (auto _ : state) {
+        tjhandle tj = tjInitDecompress();
+        int w = 0;
+        int h = 0;
+        int sub = 0;
+        int space = 0;
+        tjDecompressHeader3(tj, jpeg_file().data(), jpeg_file().size(), &w, &h, &sub, &space);
+        PixelBytes out(std::size_t{4} * static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        tjDecompress2(tj, jpeg_file().data(), jpeg_file().size(), out.data(), w, 0, h, TJPF_RGBA,
+                      0);
+        tjDestroy(tj);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+BENCHMARK(BM_read_png)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_libspng_alone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_read_jpeg)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_turbojpeg_alone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
