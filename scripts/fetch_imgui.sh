@@ -21,7 +21,9 @@ die() {
     exit 1
 }
 
-[ $# -ge 1 ] && [ $# -le 2 ] || die "usage: $0 DEST_DIR [DOWNLOAD_CACHE_DIR]"
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+    die "usage: $0 DEST_DIR [DOWNLOAD_CACHE_DIR]"
+fi
 dest=$(realpath -m "$1")
 cache=$(realpath -m "${2:-$dest.download}")
 stamp="$dest/.lq-fetched"
@@ -47,6 +49,7 @@ fi
 find_mirror() {
     local codename=""
     if [ -r /etc/os-release ]; then
+        # shellcheck source=/dev/null
         codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
     fi
     # Security and third-party archives are skipped: only release suites of the main archive count.

@@ -11,6 +11,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   # libraries
   libssl-dev libspng-dev libturbojpeg0-dev libdeflate-dev zlib1g-dev
+  # GUI toolkit: Dear ImGui's source comes from Debian's archive via apt-get source, unpacked with xz
+  libfreetype-dev libglfw3-dev libgl-dev libopengl-dev xz-utils
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
 )

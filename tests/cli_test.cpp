@@ -6,6 +6,7 @@
 #include <turbojpeg.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -71,7 +72,7 @@ class Cli : public ::testing::Test {
         int status = 0;
         waitpid(pid, &status, 0);
         CliRun r{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(out),
-              slurp(err)};
+                 slurp(err)};
         fs::remove(in);
         fs::remove(out);
         fs::remove(err);
@@ -350,7 +351,8 @@ TEST_F(Cli, UsageErrorsExit64WithAHint) {
     for (const auto& args : cases) {
         const CliRun r = run(args);
         EXPECT_EQ(r.status, 64);
-        EXPECT_NE(r.err.find("Użycie: lumenquill-cli"), std::string::npos);
+        EXPECT_NE(r.err.find("lumenquill-cli --help"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
     for (const char* command : {"hide", "reveal", "info"}) {
         const CliRun help = run({command, "--help"});

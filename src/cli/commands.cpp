@@ -24,10 +24,6 @@ namespace fs = std::filesystem;
 using stego_codec::PixelBuffer;
 using stego_codec::StegError;
 
-constexpr const char* USAGE_LINE =
-    "Użycie: lumenquill-cli hide OKŁADKA PLIK_TEKSTU [--password-stdin] [-o WYJŚCIE] | "
-    "reveal OBRAZ [--password-stdin] | info OBRAZ";
-
 constexpr const char* HELP_MAIN =
     "lumenquill-cli — ukrywanie tekstu w pikselach obrazu i odczyt ukrytej wiadomości.\n"
     "\n"
@@ -100,9 +96,9 @@ struct Password {
     }
 };
 
+// One line: what is wrong and where the usage is.
 int usage(const Streams& io, const std::string& problem) {
-    io.error("lumenquill-cli: " + problem);
-    io.error(USAGE_LINE);
+    io.error("lumenquill-cli: " + problem + " (pomoc: lumenquill-cli --help)");
     return EXIT_USAGE;
 }
 
