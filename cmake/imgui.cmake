@@ -51,8 +51,11 @@ add_library(lq_imgui STATIC
   ${LQ_IMGUI_SOURCE_DIR}/misc/freetype/imgui_freetype.cpp
   ${LQ_IMGUI_SOURCE_DIR}/misc/cpp/imgui_stdlib.cpp)
 # Every user must see the same ImWchar width and API as the library, hence PUBLIC.
+# IMGUI_ENABLE_TEST_ENGINE: item hooks, off unless a test switches them on, let the headless UI
+# tests find widgets by label; the program gets the no-op hooks of item_hooks.cpp.
 target_compile_definitions(lq_imgui PUBLIC
-  IMGUI_USE_WCHAR32 IMGUI_ENABLE_FREETYPE IMGUI_DISABLE_OBSOLETE_FUNCTIONS)
+  IMGUI_USE_WCHAR32 IMGUI_ENABLE_FREETYPE IMGUI_DISABLE_OBSOLETE_FUNCTIONS IMGUI_ENABLE_TEST_ENGINE)
+target_sources(lq_imgui PRIVATE ${CMAKE_SOURCE_DIR}/src/app/item_hooks.cpp)
 # SYSTEM: our warning flags are for our code, not for Dear ImGui's headers.
 target_include_directories(lq_imgui SYSTEM PUBLIC
   ${LQ_IMGUI_SOURCE_DIR} ${LQ_IMGUI_SOURCE_DIR}/backends)

@@ -13,8 +13,12 @@ PACKAGES=(
   libssl-dev libspng-dev libturbojpeg0-dev libdeflate-dev zlib1g-dev
   # GUI toolkit: Dear ImGui's source comes from Debian's archive via apt-get source, unpacked with xz
   libfreetype-dev libglfw3-dev libgl-dev libopengl-dev xz-utils
+  # built-in fonts, embedded at build time; fontTools cuts the symbol subset out of Symbola
+  fonts-dejavu-core fonts-symbola python3-fonttools
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the real window under a virtual X server, with software OpenGL
+  xvfb libgl1-mesa-dri libglx-mesa0 python3 python3-xlib
 )
 
 if [ "${1:-}" = "--bench" ]; then

@@ -1,0 +1,84 @@
+// The one application object: everything loaded, typed or produced, the event log, the page
+// shown and the pending message dialog. Only the GUI thread touches it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/texture.hpp"
+#include "stego_codec/carrier.hpp"
+#include "stego_codec/extract.hpp"
+
+namespace app {
+
+// Pages in navigation order; the value is the position in the navigation bar.
+enum class Tab : std::uint8_t {
+    Encode,
+    MessageText,
+    Decode,
+    DecodedText,
+    HowItWorks,
+    Instructions,
+    EventLog,
+};
+
+enum class DialogKind : std::uint8_t { Info, Warning, Error };
+
+struct MessageDialog {
+    std::string title;
+    std::string text;  // may contain line feeds
+    DialogKind kind = DialogKind::Info;
+};
+
+// One finished log line: "[HH:MM:SS] message".
+struct LogEntry {
+    std::string line;
+};
+
+struct AppState {
+    std::string status_text = "GOTOWY DO PRACY";
+    platform::TextureHandle header_icon;
+    std::optional<std::filesystem::path> cover_path;
+    std::optional<stego_codec::PixelBuffer> cover_image;
+    platform::TextureHandle encode_preview;
+    std::string cover_info = "obraz...";
+    std::string encode_password;
+    std::string message_text;
+    std::string text_source_info = "tekst...";
+    std::optional<std::filesystem::path> decode_path;
+    std::optional<stego_codec::PixelBuffer> decode_image;
+    platform::TextureHandle decode_preview;
+    std::string decode_info = "obraz...";
+    std::string decode_password;
+    std::string decoded_text;
+    std::optional<stego_codec::DecodedMessage> decoded_message;
+    std::vector<LogEntry> event_log;
+    std::optional<MessageDialog> pending_dialog;
+    std::uint64_t cover_capacity = 0;
+    std::uint64_t decode_capacity = 0;
+    bool use_password = false;
+    bool password_required = false;
+    bool log_auto_scroll = true;
+    Tab current_tab = Tab::Encode;
+
+    // Event log: appends "[HH:MM:SS] text" with the local time now.
+    void push_log(std::string_view text);
+    // Leaves exactly one line saying the log was cleared.
+    void clear_log();
+    [[nodiscard]] std::optional<std::string_view> latest_log_line() const;
+    // Lines joined by single line feeds, none after the last.
+    [[nodiscard]] std::string log_as_text() const;
+
+    // A new dialog replaces the pending one; nothing is logged.
+    void show_dialog(std::string title, std::string text, DialogKind kind);
+    void close_dialog();
+};
+
+// The state every start begins with, holding the start-up log line.
+[[nodiscard]] AppState new_app_state();
+
+}  // namespace app

@@ -1,0 +1,94 @@
+// The modal message dialog over a dimmed window. The toolkit's modal pop-up swallows input to
+// everything beneath it until "OK" closes it.
+#include <string>
+
+#include "app/frame.hpp"
+#include "app/widgets.hpp"
+
+namespace app {
+
+namespace {
+
+struct KindLook {
+    const char* icon;
+    ImU32 colour;
+};
+
+KindLook look(DialogKind kind) {
+    switch (kind) {
+        case DialogKind::Warning:
+            return {"⚠", IM_COL32(217, 119, 6, 255)};
+        case DialogKind::Error:
+            return {"❌", IM_COL32(220, 38, 38, 255)};
+        case DialogKind::Info:
+            break;
+    }
+    return {"ℹ", IM_COL32(37, 99, 235, 255)};
+}
+
+bool ok_button(const Ui& ui) {
+    const FontScope font(ui, Face::Bold, 13.0F);
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32_WHITE);
+    ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(37, 99, 235, 255));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, IM_COL32(29, 78, 216, 255));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, IM_COL32(30, 64, 175, 255));
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, ui.px(6.0F));
+    const bool clicked = ImGui::Button("OK", ui.px(80.0F, 30.0F));
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor(4);
+    return clicked;
+}
+
+}  // namespace
+
+void draw_dialog(AppState& state, const Ui& ui) {
+    if (!state.pending_dialog) {
+        return;
+    }
+    // Copies: the state may change while the dialog is drawn.
+    const MessageDialog dialog = *state.pending_dialog;
+    const std::string id = dialog.title + "##lumenquill_dialog";
+    if (!ImGui::IsPopupOpen(id.c_str())) {
+        ImGui::OpenPopup(id.c_str());
+    }
+
+    const ImVec2 margin = ui.px(20.0F, 20.0F);
+    const ImVec2 content = ui.px(420.0F, 180.0F);
+    const float title_bar = ImGui::GetFontSize() + ImGui::GetStyle().FramePadding.y * 2.0F;
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Always, {0.5F, 0.5F});
+    ImGui::SetNextWindowSize(
+        {content.x + 2.0F * margin.x, content.y + 2.0F * margin.y + title_bar});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, margin);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, ui.px(8.0F));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, ui.px(1.0F));
+    ImGui::PushStyleColor(ImGuiCol_Border, IM_COL32(203, 213, 225, 255));
+    ImGui::PushStyleColor(ImGuiCol_PopupBg, IM_COL32_WHITE);
+    const bool open = ImGui::BeginPopupModal(
+        id.c_str(), nullptr,
+        ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+            ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar);
+    ImGui::PopStyleColor(2);
+    ImGui::PopStyleVar(3);
+    if (!open) {
+        return;
+    }
+    const KindLook kind = look(dialog.kind);
+    text(ui, Face::Regular, 24.0F, kind.colour, kind.icon);
+    ImGui::SameLine(0.0F, ui.px(8.0F));
+    text(ui, Face::Bold, 16.0F, IM_COL32(15, 23, 42, 255), dialog.title);
+    ImGui::Dummy({0.0F, ui.px(12.0F)});
+    text_wrapped(ui, Face::Regular, 13.0F, IM_COL32(51, 65, 85, 255), dialog.text);
+    ImGui::Dummy({0.0F, ui.px(18.0F)});
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x - ui.px(80.0F));
+    const bool ok = ok_button(ui);
+    if (ok) {
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
+    if (ok) {
+        state.close_dialog();
+    }
+}
+
+}  // namespace app

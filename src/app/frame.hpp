@@ -1,0 +1,25 @@
+// The per-frame update: theme, header, navigation, status bar, the page of the current tab
+// and, last, the pending message dialog.
+#pragma once
+
+#include <string_view>
+
+#include "app/app_state.hpp"
+#include "app/ui.hpp"
+
+namespace app {
+
+struct PageInfo {
+    std::string_view title;  // also the navigation label
+    std::string_view subtitle;
+    std::string_view section;  // handed to the page body
+};
+
+[[nodiscard]] const PageInfo& page_info(Tab tab);
+
+void update(AppState& state, const Ui& ui);
+
+// Drawn by update after every panel; nothing when no dialog is pending.
+void draw_dialog(AppState& state, const Ui& ui);
+
+}  // namespace app

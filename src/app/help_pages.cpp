@@ -1,0 +1,40 @@
+// The two help pages, "Jak to działa ?" and "Instrukcja": fixed explanatory text, no controls.
+// Both share one layout: title, introductory note, then four headed paragraphs.
+#include "app/help_texts.hpp"
+#include "app/pages.hpp"
+#include "app/widgets.hpp"
+
+namespace app {
+namespace {
+
+// Headings wrap too, so a narrow card never cuts a line off at its edge.
+void draw_section(const Ui& ui, const help_texts::Section& section) {
+    text_wrapped(ui, Face::Bold, 14.0F, rgb(30, 41, 59), section.heading);
+    text_wrapped(ui, Face::Regular, 13.0F, rgb(71, 85, 105), section.paragraph);
+}
+
+void draw_help_body(std::string_view section_title, const help_texts::Page& page, const Ui& ui) {
+    section_heading(ui, section_title);
+    info_note(ui, page.intro);
+    ImGui::Dummy(ImVec2(0.0F, ui.px(16.0F)));
+    bool first = true;
+    for (const help_texts::Section& section : page.sections) {
+        if (!first) {
+            ImGui::Dummy(ImVec2(0.0F, ui.px(12.0F)));
+        }
+        first = false;
+        draw_section(ui, section);
+    }
+}
+
+}  // namespace
+
+void draw_how_it_works_page(std::string_view section_title, AppState& /*state*/, const Ui& ui) {
+    draw_help_body(section_title, help_texts::kHowItWorks, ui);
+}
+
+void draw_instructions_page(std::string_view section_title, AppState& /*state*/, const Ui& ui) {
+    draw_help_body(section_title, help_texts::kInstructions, ui);
+}
+
+}  // namespace app

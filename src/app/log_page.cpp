@@ -1,0 +1,72 @@
+// The "Dziennik zdarzeń" page: a toolbar and the dark console with every line coloured by its
+// wording. Only the visible lines are laid out, so a long log scrolls smoothly.
+#include "app/pages.hpp"
+#include "app/widgets.hpp"
+
+namespace app {
+
+namespace {
+
+// Light button: 13-point label rgb(30,41,59), fill rgb(241,245,249), 1-point outline.
+bool light_button(const Ui& ui, const char* label, float width, float height) {
+    ImGui::PushStyleColor(ImGuiCol_Text, rgb(30, 41, 59));
+    ImGui::PushStyleColor(ImGuiCol_Button, rgb(241, 245, 249));
+    const bool clicked = outlined_button(ui, label, ui.px(width, height));
+    ImGui::PopStyleColor(2);
+    return clicked;
+}
+
+void console(AppState& state, const Ui& ui) {
+    FrameStyle style;
+    style.fill = rgb(15, 23, 42);
+    style.stroke = rgb(30, 41, 59);
+    style.rounding = 6.0F;
+    style.margin = {12.0F, 12.0F};
+    const FrameScope frame(ui, style);
+
+    const FontScope mono(ui, Face::Mono, 12.0F);
+    const float line_height = ImGui::GetTextLineHeightWithSpacing();
+    const float content = line_height * static_cast<float>(state.event_log.size());
+    const float height = std::min(content, ui.px(420.0F));
+    const float width = ImGui::GetContentRegionAvail().x - ui.px(12.0F);
+    ImGui::PushStyleColor(ImGuiCol_ScrollbarBg, rgb(15, 23, 42));
+    ImGui::BeginChild("##console", ImVec2(width, std::max(height, 1.0F)), ImGuiChildFlags_None,
+                      ImGuiWindowFlags_NoBackground);
+    // Stick to the bottom only while the view already shows the end.
+    const bool at_bottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1.0F;
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(state.event_log.size()), line_height);
+    while (clipper.Step()) {
+        for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+            const std::string& line = state.event_log[static_cast<std::size_t>(i)].line;
+            ImGui::PushStyleColor(ImGuiCol_Text, rgb(log_kind_colour(classify_log_line(line))));
+            ImGui::TextUnformatted(line.data(), line.data() + line.size());
+            ImGui::PopStyleColor();
+        }
+    }
+    if (state.log_auto_scroll && at_bottom) {
+        ImGui::SetScrollHereY(1.0F);
+    }
+    ImGui::EndChild();
+    ImGui::PopStyleColor();
+}
+
+}  // namespace
+
+void draw_log_page(std::string_view section_title, AppState& state, const Ui& ui) {
+    section_heading(ui, section_title);
+    if (light_button(ui, "Wyczyść log", 120.0F, 30.0F)) {
+        state.clear_log();
+    }
+    ImGui::SameLine();
+    if (light_button(ui, "Kopiuj dziennik", 130.0F, 30.0F) && ui.clipboard != nullptr) {
+        ui.clipboard->set_text(state.log_as_text());
+    }
+    ImGui::SameLine();
+    ImGui::AlignTextToFramePadding();
+    ImGui::Checkbox("Automatyczne przewijanie", &state.log_auto_scroll);
+    ImGui::Dummy(ImVec2(0.0F, ui.px(12.0F)));
+    console(state, ui);
+}
+
+}  // namespace app

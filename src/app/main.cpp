@@ -1,0 +1,138 @@
+// Lumenquill's window: GLFW with OpenGL 3 around the per-frame update. Frames are drawn only
+// when something can change; while idle the process waits for events.
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui_impl_glfw.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "app/app_state.hpp"
+#include "app/embedded_fonts.hpp"
+#include "app/font_atlas.hpp"
+#include "app/frame.hpp"
+#include "platform/gl_textures.hpp"
+#include "platform/image_reader.hpp"
+
+namespace {
+
+std::string glfw_error;
+
+void remember_error(int, const char* description) {
+    glfw_error = description;
+}
+
+int fail(const char* what) {
+    std::fprintf(stderr, "Error: %s%s%s\n", what, glfw_error.empty() ? "" : ": ",
+                 glfw_error.c_str());
+    return 1;
+}
+
+void set_window_icon(GLFWwindow* window) {
+    const app::EmbeddedFile icon = app::icon_png();
+    auto pixels = platform::decode_image({icon.data, icon.size}, platform::ImageFormat::Png);
+    if (!pixels) {
+        return;  // no icon rather than no window
+    }
+    GLFWimage image{static_cast<int>(pixels.value().width), static_cast<int>(pixels.value().height),
+                    pixels.value().data.data()};
+    glfwSetWindowIcon(window, 1, &image);
+}
+
+// Frames still to draw before waiting: a few after every event so layout settles, and more
+// while the dialog's backdrop fades in.
+int frames_wanted(const ImGuiContext& g) {
+    return g.DimBgRatio > 0.0F && g.DimBgRatio < 1.0F ? 2 : 0;
+}
+
+}  // namespace
+
+int main() {
+    glfwSetErrorCallback(remember_error);
+    if (glfwInit() == GLFW_FALSE) {
+        return fail("cannot initialise the window system");
+    }
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_SAMPLES, 0);
+    glfwWindowHint(GLFW_DEPTH_BITS, 0);
+    glfwWindowHint(GLFW_STENCIL_BITS, 0);
+    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    float scale = 1.0F;
+    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
+        float sy = 1.0F;
+        glfwGetMonitorContentScale(monitor, &scale, &sy);
+    }
+    GLFWwindow* window = glfwCreateWindow(1200, 760, "Lumenquill", nullptr, nullptr);
+    if (window == nullptr) {
+        glfwTerminate();
+        return fail("cannot create the window");
+    }
+    glfwGetWindowContentScale(window, &scale, nullptr);
+    glfwSetWindowSizeLimits(window, static_cast<int>(960 * scale), static_cast<int>(640 * scale),
+                            GLFW_DONT_CARE, GLFW_DONT_CARE);
+    set_window_icon(window);
+    glfwMakeContextCurrent(window);
+    glfwSwapInterval(1);
+
+    IMGUI_CHECKVERSION();
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    app::FontSet fonts;
+    if (!app::load_fonts(io, scale, fonts)) {
+        return fail("cannot build the font atlas");
+    }
+    ImGui_ImplGlfw_InitForOpenGL(window, true);
+    ImGui_ImplOpenGL3_Init("#version 130");
+
+    platform::GlTextureFactory textures;
+    platform::ImGuiClipboard clipboard;
+    const app::EmbeddedFile icon = app::icon_png();
+    app::Ui ui;
+    ui.scale = scale;
+    ui.fonts = &fonts;
+    ui.textures = &textures;
+    ui.clipboard = &clipboard;
+    ui.icon_png = icon.data;
+    ui.icon_png_size = icon.size;
+    {
+        app::AppState state = app::new_app_state();
+        int frames_due = 2;
+        while (glfwWindowShouldClose(window) == GLFW_FALSE) {
+            if (frames_due > 0) {
+                glfwPollEvents();
+            } else if (io.WantTextInput) {
+                glfwWaitEventsTimeout(0.5);  // the text cursor blinks
+                frames_due = 2;
+            } else {
+                glfwWaitEvents();
+                frames_due = 2;
+            }
+            ImGui_ImplOpenGL3_NewFrame();
+            ImGui_ImplGlfw_NewFrame();
+            ImGui::NewFrame();
+            app::update(state, ui);
+            ImGui::Render();
+            int w = 0;
+            int h = 0;
+            glfwGetFramebufferSize(window, &w, &h);
+            glViewport(0, 0, w, h);
+            glClearColor(244.0F / 255.0F, 247.0F / 255.0F, 251.0F / 255.0F, 1.0F);
+            glClear(GL_COLOR_BUFFER_BIT);
+            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+            glfwSwapBuffers(window);
+            frames_due = std::max(frames_due - 1, frames_wanted(*context));
+        }
+    }  // the state's textures go while the context is still current
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext(context);
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    return 0;
+}

@@ -1,0 +1,57 @@
+// What the frame code draws with: the scale from points to pixels, the fonts of the type
+// scale and the platform services. Sizes in the program are given in points.
+#pragma once
+
+#include <imgui.h>
+
+#include <cstdint>
+#include <string_view>
+
+#include "app/event_log.hpp"
+#include "app/font_atlas.hpp"
+#include "platform/clipboard.hpp"
+#include "platform/texture.hpp"
+
+namespace app {
+
+using Face = FontFace;
+
+struct Ui {
+    float scale = 1.0F;              // pixels per point
+    const FontSet* fonts = nullptr;  // none in headless tests: the default font is used
+    platform::TextureFactory* textures = nullptr;
+    platform::Clipboard* clipboard = nullptr;
+    // The embedded icon as a PNG file, for the header picture.
+    const unsigned char* icon_png = nullptr;
+    std::size_t icon_png_size = 0;
+
+    [[nodiscard]] float px(float points) const { return points * scale; }
+    [[nodiscard]] ImVec2 px(float x, float y) const { return {x * scale, y * scale}; }
+};
+
+[[nodiscard]] inline ImU32 rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                               std::uint8_t a = 255) {
+    return IM_COL32(r, g, b, a);
+}
+[[nodiscard]] inline ImU32 rgb(Rgb c) {
+    return IM_COL32(c.r, c.g, c.b, 255);
+}
+
+// A label in a face, size and colour; returns nothing, advances the layout like ImGui::Text.
+void text(const Ui& ui, Face face, float points, ImU32 colour, std::string_view s);
+// The same, wrapped to the available width.
+void text_wrapped(const Ui& ui, Face face, float points, ImU32 colour, std::string_view s);
+
+// RAII font push for a face and size.
+class FontScope {
+  public:
+    FontScope(const Ui& ui, Face face, float points);
+    ~FontScope();
+    FontScope(const FontScope&) = delete;
+    FontScope& operator=(const FontScope&) = delete;
+
+  private:
+    bool pushed_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,58 @@
+// Widgets shared by the pages: text in the type scale, the page-card heading, the note box,
+// outlined buttons and the hyperlink-style text.
+#pragma once
+
+#include <string_view>
+
+#include "app/ui.hpp"
+
+namespace app {
+
+// 17 points, strong, rgb(15,23,42), then 12 points of space. First line of every page card.
+void section_heading(const Ui& ui, std::string_view title);
+
+// Light-blue note box: wrapping 12.5-point text, as wide as the text needs up to the
+// available width.
+void info_note(const Ui& ui, std::string_view text);
+
+// A themed button: the toolkit's fill per state plus the outline the style cannot express.
+// Returns true when clicked (or activated from the keyboard).
+bool outlined_button(const Ui& ui, const char* label, ImVec2 size = {0, 0});
+
+// Hyperlink-style text: pointing hand and underline while hovered; true when clicked.
+bool link_text(const Ui& ui, const char* id, std::string_view label, float points, ImU32 colour);
+
+// A filled frame with inner margins around content drawn by body; the frame grows with the
+// content and spans the available width when full_width is set.
+struct FrameStyle {
+    ImU32 fill = 0;
+    ImU32 stroke = 0;           // 0 for none
+    float stroke_width = 1.0F;  // points
+    float rounding = 0.0F;      // points
+    ImVec2 margin{0, 0};        // points, left/right and top/bottom
+    bool full_width = true;
+};
+// Draws content first into a second layer, then the fill and stroke behind it once the
+// content's size is known. Frames nest.
+class FrameScope {
+  public:
+    FrameScope(const Ui& ui, const FrameStyle& style);
+    ~FrameScope();
+    FrameScope(const FrameScope&) = delete;
+    FrameScope& operator=(const FrameScope&) = delete;
+
+  private:
+    const Ui& ui_;
+    FrameStyle style_;
+    ImVec2 start_;
+    float width_;
+    ImDrawListSplitter splitter_;
+};
+
+template <class Body>
+void framed(const Ui& ui, const FrameStyle& style, Body&& body) {
+    const FrameScope frame(ui, style);
+    body();
+}
+
+}  // namespace app

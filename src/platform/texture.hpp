@@ -1,0 +1,32 @@
+// GPU textures made from pixel buffers. The window uses OpenGL ones; tests use recorded fakes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "stego_codec/carrier.hpp"
+
+namespace platform {
+
+// An uploaded texture; destroying it releases the GPU memory.
+class Texture {
+  public:
+    virtual ~Texture() = default;
+    [[nodiscard]] virtual std::uint64_t id() const = 0;  // what the toolkit draws with
+    [[nodiscard]] virtual std::uint32_t width() const = 0;
+    [[nodiscard]] virtual std::uint32_t height() const = 0;
+};
+
+// Empty when no texture is held.
+using TextureHandle = std::unique_ptr<Texture>;
+
+class TextureFactory {
+  public:
+    virtual ~TextureFactory() = default;
+    // Straight RGBA, linear filtering, clamped edges, no mipmaps.
+    [[nodiscard]] virtual TextureHandle create(std::string_view name,
+                                               const stego_codec::PixelBuffer& pixels) = 0;
+};
+
+}  // namespace platform

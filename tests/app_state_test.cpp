@@ -1,0 +1,101 @@
+// The application state's defaults, the event log and the dialog slot.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "app/app_state.hpp"
+#include "app/event_log.hpp"
+
+using namespace app;
+
+namespace {
+
+// "[HH:MM:SS] " followed by the message.
+::testing::AssertionResult stamped(const std::string& line, const std::string& message) {
+    static const std::regex stamp(R"(\[([01]\d|2[0-3]):[0-5]\d:[0-5]\d\] )");
+    if (line.size() != 11 + message.size() || !std::regex_match(line.substr(0, 11), stamp) ||
+        line.substr(11) != message) {
+        return ::testing::AssertionFailure() << "line: \"" << line << "\"";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST(AppState, FreshStateDefaults) {
+    const AppState s = new_app_state();
+    EXPECT_EQ(s.current_tab, Tab::Encode);
+    EXPECT_EQ(s.status_text, "GOTOWY DO PRACY");
+    EXPECT_EQ(s.cover_info, "obraz...");
+    EXPECT_EQ(s.decode_info, "obraz...");
+    EXPECT_EQ(s.text_source_info, "tekst...");
+    EXPECT_FALSE(s.pending_dialog.has_value());
+    EXPECT_TRUE(s.log_auto_scroll);
+    EXPECT_FALSE(s.use_password);
+    EXPECT_FALSE(s.password_required);
+    ASSERT_EQ(s.event_log.size(), 1U);
+    EXPECT_TRUE(
+        stamped(s.event_log[0].line, "Lumenquill v1.1 uruchomiony. Wybierz obraz do pracy."));
+    EXPECT_EQ(classify_log_line(s.event_log[0].line), LogKind::Info);
+    static_assert(sizeof(Tab) == 1 && sizeof(DialogKind) == 1);
+}
+
+TEST(EventLog, LinesAreStampedAndJoined) {
+    AppState s;
+    EXPECT_FALSE(s.latest_log_line().has_value());
+    EXPECT_EQ(s.log_as_text(), "");
+    s.push_log("");
+    EXPECT_TRUE(stamped(s.event_log[0].line, ""));
+    EXPECT_EQ(s.log_as_text(), s.event_log[0].line);  // no trailing line feed
+    s.push_log("  dwa\nwiersze  ");
+    EXPECT_TRUE(stamped(s.event_log[1].line, "  dwa\nwiersze  "));  // never trimmed
+    EXPECT_EQ(s.log_as_text(), s.event_log[0].line + "\n" + s.event_log[1].line);
+    EXPECT_EQ(s.latest_log_line(), s.event_log[1].line);
+
+    s.clear_log();
+    ASSERT_EQ(s.event_log.size(), 1U);
+    EXPECT_TRUE(stamped(s.event_log[0].line, "Wyczyszczono historię dziennika zdarzeń."));
+}
+
+TEST(EventLog, ClassificationByFirstMatchingWord) {
+    const struct {
+        const char* message;
+        LogKind kind;
+    } cases[] = {
+        {"Zapisano obraz z ukrytą wiadomością: /tmp/a.png", LogKind::Success},
+        {"Nie zapisano obrazu: za mała pojemność.", LogKind::Info},
+        {"Nie udało się odszyfrować wiadomości: Kontrola integralności CRC-32 nie powiodła się.",
+         LogKind::Info},
+        {"Wykryto poprawny nagłówek STEG (wersja 1, flaga 0).", LogKind::Notice},
+        {"Pomyślnie zweryfikowano uwierzytelnienie AES-GCM i CRC-32.", LogKind::Success},
+        {"Błąd wczytywania obrazu: Załadowano", LogKind::Error},
+        {"Włączono szyfrowanie; Pomyślnie", LogKind::Notice},
+        {"Operacja Nie powiodło się", LogKind::Error},
+        {"Załadowano obraz: 800 × 600 px.", LogKind::Success},
+        {"błąd małymi literami", LogKind::Info},
+        {"Lumenquill v1.1 uruchomiony. Wybierz obraz do pracy.", LogKind::Info},
+    };
+    for (const auto& c : cases) {
+        AppState s;
+        s.push_log(c.message);
+        EXPECT_EQ(classify_log_line(s.event_log[0].line), c.kind) << c.message;
+    }
+    EXPECT_EQ(log_kind_colour(LogKind::Error), (Rgb{248, 113, 113}));
+    EXPECT_EQ(log_kind_colour(LogKind::Notice), (Rgb{251, 191, 36}));
+    EXPECT_EQ(log_kind_colour(LogKind::Success), (Rgb{74, 222, 128}));
+    EXPECT_EQ(log_kind_colour(LogKind::Info), (Rgb{226, 232, 240}));
+}
+
+TEST(Dialog, ANewDialogReplacesThePendingOneAndLogsNothing) {
+    AppState s = new_app_state();
+    s.show_dialog("Brak obrazu", "Najpierw załaduj obraz.", DialogKind::Warning);
+    s.show_dialog("Gotowe", std::string("Zapisano obraz:\n") + "/tmp/kot_lumenquill.png",
+                  DialogKind::Info);
+    ASSERT_TRUE(s.pending_dialog.has_value());
+    EXPECT_EQ(s.pending_dialog->title, "Gotowe");
+    EXPECT_EQ(s.pending_dialog->text, "Zapisano obraz:\n/tmp/kot_lumenquill.png");
+    EXPECT_EQ(s.pending_dialog->kind, DialogKind::Info);
+    EXPECT_EQ(s.event_log.size(), 1U);
+    s.close_dialog();
+    EXPECT_FALSE(s.pending_dialog.has_value());
+}

@@ -1,0 +1,114 @@
+// The recording item hooks and the headless frame loop.
+#include "ui_harness.hpp"
+
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+namespace ui_test {
+
+namespace {
+
+std::map<ImGuiID, ImRect>& rects() {
+    static std::map<ImGuiID, ImRect> r;
+    return r;
+}
+
+class FakeTexture : public platform::Texture {
+  public:
+    FakeTexture(std::uint64_t id, std::uint32_t w, std::uint32_t h, int& alive)
+        : id_(id), w_(w), h_(h), alive_(alive) {
+        ++alive_;
+    }
+    ~FakeTexture() override { --alive_; }
+    std::uint64_t id() const override { return id_; }
+    std::uint32_t width() const override { return w_; }
+    std::uint32_t height() const override { return h_; }
+
+  private:
+    std::uint64_t id_;
+    std::uint32_t w_;
+    std::uint32_t h_;
+    int& alive_;
+};
+
+}  // namespace
+
+std::vector<Item>& recorded_items() {
+    static std::vector<Item> items;
+    return items;
+}
+
+platform::TextureHandle FakeTextures::create(std::string_view name,
+                                             const stego_codec::PixelBuffer& pixels) {
+    created.emplace_back(name);
+    return std::make_unique<FakeTexture>(created.size(), pixels.width, pixels.height, alive);
+}
+
+Harness::Harness(ImVec2 display) : context_(ImGui::CreateContext()) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = display;
+    io.DeltaTime = 1.0F / 60.0F;
+    io.IniFilename = nullptr;
+    io.Fonts->Build();
+    context_->TestEngineHookItems = true;
+    ui.scale = 1.0F;
+    ui.clipboard = &clipboard;
+    ui.textures = &textures;
+}
+
+Harness::~Harness() {
+    ImGui::DestroyContext(context_);
+}
+
+void Harness::frame() {
+    recorded_items().clear();
+    rects().clear();
+    ImGui::NewFrame();
+    app::update(state, ui);
+    ImGui::Render();
+}
+
+std::optional<Item> Harness::find(const std::string& label) const {
+    for (const Item& item : recorded_items()) {
+        if (item.label == label) {
+            return item;
+        }
+    }
+    return std::nullopt;
+}
+
+void Harness::click_at(ImVec2 pos) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddMousePosEvent(pos.x, pos.y);
+    frame();
+    io.AddMouseButtonEvent(0, true);
+    frame();
+    io.AddMouseButtonEvent(0, false);
+    frame();
+}
+
+void Harness::click(const std::string& label) {
+    const auto item = find(label);
+    ASSERT_TRUE(item.has_value()) << "no item labelled \"" << label << "\" in the last frame";
+    click_at(item->rect.GetCenter());
+}
+
+}  // namespace ui_test
+
+void ImGuiTestEngineHook_ItemAdd(ImGuiContext*, ImGuiID id, const ImRect& bb,
+                                 const ImGuiLastItemData*) {
+    ui_test::rects()[id] = bb;
+}
+
+void ImGuiTestEngineHook_ItemInfo(ImGuiContext*, ImGuiID id, const char* label,
+                                  ImGuiItemStatusFlags) {
+    const auto it = ui_test::rects().find(id);
+    ui_test::recorded_items().push_back(
+        {id, label != nullptr ? label : "", it != ui_test::rects().end() ? it->second : ImRect()});
+}
+
+void ImGuiTestEngineHook_Log(ImGuiContext*, const char*, ...) {}
+
+const char* ImGuiTestEngine_FindItemDebugLabel(ImGuiContext*, ImGuiID) {
+    return nullptr;
+}

@@ -1,0 +1,65 @@
+// Headless frames of the real update: a Dear ImGui context with no renderer, fixed display
+// size and time step, input fed as events, widgets found by label through the item hooks.
+#pragma once
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_state.hpp"
+#include "app/frame.hpp"
+#include "app/ui.hpp"
+
+namespace ui_test {
+
+class RecordingClipboard : public platform::Clipboard {
+  public:
+    void set_text(std::string_view utf8) override { texts.emplace_back(utf8); }
+    std::vector<std::string> texts;
+};
+
+class FakeTextures : public platform::TextureFactory {
+  public:
+    platform::TextureHandle create(std::string_view name,
+                                   const stego_codec::PixelBuffer& pixels) override;
+    std::vector<std::string> created;
+    int alive = 0;
+};
+
+struct Item {
+    ImGuiID id = 0;
+    std::string label;
+    ImRect rect;
+};
+
+class Harness {
+  public:
+    explicit Harness(ImVec2 display = {1200, 760});
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    void frame();
+    // Moves the mouse to the item's centre, presses and releases over three frames.
+    // Fails the test when no item with that label was drawn in the last frame.
+    void click(const std::string& label);
+    void click_at(ImVec2 pos);
+    [[nodiscard]] std::optional<Item> find(const std::string& label) const;
+
+    app::AppState state = app::new_app_state();
+    app::Ui ui;
+    RecordingClipboard clipboard;
+    FakeTextures textures;
+
+  private:
+    ImGuiContext* context_;
+};
+
+// Items of the last frame, filled by the hooks.
+std::vector<Item>& recorded_items();
+
+}  // namespace ui_test

@@ -1,0 +1,138 @@
+// The real frame update, driven headlessly: navigation, the status-bar link, the modal dialog,
+// the log page's buttons and the theme's per-frame reset.
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include "app/theme.hpp"
+#include "platform/png_writer.hpp"
+#include "ui_harness.hpp"
+
+using app::Tab;
+using ui_test::Harness;
+
+namespace {
+
+// Bounding box of every vertex drawn in a colour, over the whole last frame.
+std::optional<ImRect> painted(ImU32 colour) {
+    std::optional<ImRect> box;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
+            if (v.col == colour) {
+                if (!box) {
+                    box = ImRect(v.pos, v.pos);
+                }
+                box->Add(v.pos);
+            }
+        }
+    }
+    return box;
+}
+
+}  // namespace
+
+TEST(Ui, NavigationSwitchesThePageInTheSameFrameAndHighlightsOneItem) {
+    Harness h;
+    h.frame();
+    for (const Tab tab : {Tab::EventLog, Tab::Instructions, Tab::MessageText, Tab::Encode}) {
+        const std::string label(app::page_info(tab).title);
+        const auto item = h.find(label);
+        ASSERT_TRUE(item) << label;
+        h.click(label);
+        EXPECT_EQ(h.state.current_tab, tab);
+        // The selected fill covers exactly that one item.
+        const auto fill = painted(IM_COL32(219, 232, 250, 255));
+        ASSERT_TRUE(fill) << label;
+        ImRect item_rect = h.find(label)->rect;
+        ImRect fill_rect = *fill;
+        fill_rect.Expand(1.0F);  // anti-aliased edges sit half a pixel inside
+        EXPECT_TRUE(fill_rect.Contains(item_rect)) << label;
+        item_rect.Expand(1.0F);
+        EXPECT_TRUE(item_rect.Contains(*fill)) << label;
+    }
+    h.click(std::string(app::page_info(Tab::EventLog).title));
+    // The log page's toolbar was already drawn in the frame of the click.
+    EXPECT_TRUE(h.find("Wyczyść log").has_value());
+}
+
+TEST(Ui, StatusBarLinkOpensTheLogFromAnyPage) {
+    Harness h;
+    h.state.current_tab = Tab::Decode;
+    h.frame();
+    h.click("##open_log");
+    EXPECT_EQ(h.state.current_tab, Tab::EventLog);
+}
+
+TEST(Ui, PendingDialogBlocksTheWindowUntilOk) {
+    Harness h;
+    h.frame();
+    const auto nav = h.find("Instrukcja");
+    ASSERT_TRUE(nav);
+    h.state.show_dialog("Pierwszy", "a", app::DialogKind::Warning);
+    h.state.show_dialog("Brak obrazu", "Najpierw załaduj obraz.", app::DialogKind::Warning);
+    h.frame();
+    EXPECT_NE(ImGui::FindWindowByName("Brak obrazu##lumenquill_dialog"), nullptr);
+    EXPECT_EQ(ImGui::FindWindowByName("Pierwszy##lumenquill_dialog"), nullptr);
+
+    h.click_at(nav->rect.GetCenter());
+    EXPECT_EQ(h.state.current_tab, Tab::Encode);
+    h.click("OK");
+    EXPECT_FALSE(h.state.pending_dialog.has_value());
+    h.frame();
+    h.click("Instrukcja");
+    EXPECT_EQ(h.state.current_tab, Tab::Instructions);
+}
+
+TEST(Ui, LogPageClearsAndCopies) {
+    Harness h;
+    h.state.current_tab = Tab::EventLog;
+    h.state.push_log("Załadowano obraz: 800 × 600 px.");
+    h.state.push_log("Błąd wczytywania obrazu: brak pliku");
+    h.frame();
+    h.click("Kopiuj dziennik");
+    ASSERT_EQ(h.clipboard.texts.size(), 1U);
+    EXPECT_EQ(h.clipboard.texts[0], h.state.log_as_text());
+    EXPECT_EQ(h.state.event_log.size(), 3U);  // copying logs nothing
+
+    h.click("Wyczyść log");
+    ASSERT_EQ(h.state.event_log.size(), 1U);
+    EXPECT_NE(h.state.event_log[0].line.find("Wyczyszczono historię dziennika zdarzeń."),
+              std::string::npos);
+    h.click("Automatyczne przewijanie");
+    EXPECT_FALSE(h.state.log_auto_scroll);
+}
+
+TEST(Ui, StyleChangedBetweenFramesIsRestoredByTheNext) {
+    Harness h;
+    h.frame();
+    ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec4 button = style.Colors[ImGuiCol_Button];
+    style.Colors[ImGuiCol_Button] = ImVec4(1, 0, 0, 1);
+    style.ItemSpacing = ImVec2(30, 30);
+    style.FrameRounding = 0;
+    h.frame();
+    EXPECT_EQ(style.Colors[ImGuiCol_Button].x, button.x);
+    EXPECT_EQ(style.ItemSpacing.x, 8.0F);
+    EXPECT_EQ(style.ItemSpacing.y, 6.0F);
+    EXPECT_EQ(style.FramePadding.x, 12.0F);
+    EXPECT_EQ(style.FrameRounding, 6.0F);
+}
+
+TEST(Ui, HeaderPictureIsMadeOnceFromTheEmbeddedIcon) {
+    Harness h;
+    stego_codec::PixelBuffer icon{4, 4, stego_codec::PixelBytes(64, 200)};
+    const auto png = platform::encode_png(icon);
+    h.ui.icon_png = png.data();
+    h.ui.icon_png_size = png.size();
+    h.frame();
+    h.frame();
+    EXPECT_EQ(h.textures.created, std::vector<std::string>{"app_icon_header"});
+    EXPECT_EQ(h.textures.alive, 1);
+
+    Harness broken;
+    const unsigned char junk[] = {1, 2, 3};
+    broken.ui.icon_png = junk;
+    broken.ui.icon_png_size = sizeof junk;
+    broken.frame();  // drawn without the picture, tried again next frame
+    EXPECT_TRUE(broken.textures.created.empty());
+}
