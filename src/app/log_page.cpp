@@ -28,7 +28,7 @@ void console(AppState& state, const Ui& ui) {
     const float line_height = ImGui::GetTextLineHeightWithSpacing();
     const float content = line_height * static_cast<float>(state.event_log.size());
     const float height = std::min(content, ui.px(420.0F));
-    const float width = ImGui::GetContentRegionAvail().x - ui.px(12.0F);
+    const float width = available_width();
     ImGui::PushStyleColor(ImGuiCol_ScrollbarBg, rgb(15, 23, 42));
     ImGui::BeginChild("##console", ImVec2(width, std::max(height, 1.0F)), ImGuiChildFlags_None,
                       ImGuiWindowFlags_NoBackground);

@@ -42,9 +42,13 @@ void set_window_icon(GLFWwindow* window) {
     glfwSetWindowIcon(window, 1, &image);
 }
 
-// Frames still to draw before waiting: a few after every event so layout settles, and more
-// while the dialog's backdrop fades in.
+// Frames still to draw before waiting: more while the dialog's backdrop fades in, and while
+// Dear ImGui still holds input it trickles out one step per frame (a fast click's press and
+// release arrive together but are seen in separate frames).
 int frames_wanted(const ImGuiContext& g) {
+    if (g.InputEventsQueue.Size > 0) {
+        return 1;
+    }
     return g.DimBgRatio > 0.0F && g.DimBgRatio < 1.0F ? 2 : 0;
 }
 

@@ -48,16 +48,22 @@ void section_heading(const Ui& ui, std::string_view title) {
     ImGui::Dummy(ImVec2(0.0F, ui.px(12.0F)));
 }
 
+float available_width() {
+    const ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const float wrap = window->DC.TextWrapPos;
+    return wrap >= 0.0F ? wrap - ImGui::GetCursorPosX() : ImGui::GetContentRegionAvail().x;
+}
+
 FrameScope::FrameScope(const Ui& ui, const FrameStyle& style)
     : ui_(ui),
       style_(style),
       start_(ImGui::GetCursorScreenPos()),
-      width_(style.full_width ? ImGui::GetContentRegionAvail().x : 0.0F) {
+      width_(style.full_width ? available_width() : 0.0F) {
     ImDrawList* dl = ImGui::GetWindowDrawList();
     splitter_.Split(dl, 2);
     splitter_.SetCurrentChannel(dl, 1);
-    const float inner = (style.full_width ? width_ : ImGui::GetContentRegionAvail().x) -
-                        2.0F * ui.px(style.margin.x);
+    const float inner =
+        (style.full_width ? width_ : available_width()) - 2.0F * ui.px(style.margin.x);
     ImGui::SetCursorScreenPos({start_.x + ui.px(style.margin.x), start_.y + ui.px(style.margin.y)});
     ImGui::BeginGroup();
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + inner);

@@ -11,6 +11,9 @@ namespace app {
 // 17 points, strong, rgb(15,23,42), then 12 points of space. First line of every page card.
 void section_heading(const Ui& ui, std::string_view title);
 
+// Width left on the current line: up to the enclosing frame's inner edge, else the region's.
+[[nodiscard]] float available_width();
+
 // Light-blue note box: wrapping 12.5-point text, as wide as the text needs up to the
 // available width.
 void info_note(const Ui& ui, std::string_view text);

@@ -72,17 +72,15 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def click(d, window, x, y):
-    root = d.screen().root
-    root.warp_pointer(x, y)
+def click(d, x, y):
+    """Move, then press and release back to back, as a quick real click arrives."""
+    from Xlib.ext import xtest
+    d.screen().root.warp_pointer(x, y)
     d.sync()
-    time.sleep(0.1)
-    for kind in (X.ButtonPress, X.ButtonRelease):
-        # XTEST would need the extension module; Xvfb has it, python-xlib exposes it.
-        from Xlib.ext import xtest
-        xtest.fake_input(d, kind, 1)
-        d.sync()
-        time.sleep(0.05)
+    time.sleep(0.2)
+    xtest.fake_input(d, X.ButtonPress, 1)
+    xtest.fake_input(d, X.ButtonRelease, 1)
+    d.sync()
 
 
 def close(d, window):
@@ -134,7 +132,7 @@ def main():
         idle_cpu = cpu_seconds(app.pid) - before
 
         # A real click on the last navigation item shows the dark console.
-        click(d, window, ox + 100, oy + 366)
+        click(d, ox + 100, oy + 366)
         def console_shown():
             return any(row(d, oy + y, ox + 260, ox + 1160).count((15, 23, 42)) > 600
                        for y in range(200, 500, 4))
