@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include "app/frame_pacing.hpp"
 #include "app/theme.hpp"
 #include "platform/png_writer.hpp"
 #include "ui_harness.hpp"
@@ -135,4 +136,39 @@ TEST(Ui, HeaderPictureIsMadeOnceFromTheEmbeddedIcon) {
     broken.ui.icon_png_size = sizeof junk;
     broken.frame();  // drawn without the picture, tried again next frame
     EXPECT_TRUE(broken.textures.created.empty());
+}
+
+TEST(Ui, NoFramesAreRequestedWhileIdle) {
+    Harness h;
+    for (int i = 0; i < 3; ++i) {
+        h.frame();
+    }
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    EXPECT_EQ(app::plan_frames(g).frames, 0);
+    EXPECT_LT(app::plan_frames(g).wait_timeout, 0.0);  // wait for the next event, however long
+
+    // A quick click: press and release arrive together and leave in separate frames.
+    const auto nav = h.find("Instrukcja");
+    ASSERT_TRUE(nav);
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddMousePosEvent(nav->rect.GetCenter().x, nav->rect.GetCenter().y);
+    io.AddMouseButtonEvent(0, true);
+    io.AddMouseButtonEvent(0, false);
+    int frames = 0;
+    do {
+        h.frame();
+        ++frames;
+    } while (app::plan_frames(g).frames > 0 && frames < 10);
+    EXPECT_EQ(h.state.current_tab, Tab::Instructions);
+    EXPECT_EQ(app::plan_frames(g).frames, 0);
+
+    // The dialog's backdrop fades in over a few frames, then the window is idle again.
+    h.state.show_dialog("Gotowe", "Zapisano obraz:\n/tmp/a.png", app::DialogKind::Info);
+    h.frame();
+    h.frame();
+    EXPECT_GT(app::plan_frames(g).frames, 0);
+    for (int i = 0; i < 60 && app::plan_frames(g).frames > 0; ++i) {
+        h.frame();
+    }
+    EXPECT_EQ(app::plan_frames(g).frames, 0);
 }

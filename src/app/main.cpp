@@ -14,6 +14,7 @@
 #include "app/embedded_fonts.hpp"
 #include "app/font_atlas.hpp"
 #include "app/frame.hpp"
+#include "app/frame_pacing.hpp"
 #include "platform/gl_textures.hpp"
 #include "platform/image_reader.hpp"
 
@@ -40,16 +41,6 @@ void set_window_icon(GLFWwindow* window) {
     GLFWimage image{static_cast<int>(pixels.value().width), static_cast<int>(pixels.value().height),
                     pixels.value().data.data()};
     glfwSetWindowIcon(window, 1, &image);
-}
-
-// Frames still to draw before waiting: more while the dialog's backdrop fades in, and while
-// Dear ImGui still holds input it trickles out one step per frame (a fast click's press and
-// release arrive together but are seen in separate frames).
-int frames_wanted(const ImGuiContext& g) {
-    if (g.InputEventsQueue.Size > 0) {
-        return 1;
-    }
-    return g.DimBgRatio > 0.0F && g.DimBgRatio < 1.0F ? 2 : 0;
 }
 
 }  // namespace
@@ -106,16 +97,18 @@ int main() {
     ui.icon_png_size = icon.size;
     {
         app::AppState state = app::new_app_state();
-        int frames_due = 2;
+        int frames_due = app::FRAMES_AFTER_EVENT;
+        double timeout = -1.0;
         while (glfwWindowShouldClose(window) == GLFW_FALSE) {
             if (frames_due > 0) {
                 glfwPollEvents();
-            } else if (io.WantTextInput) {
-                glfwWaitEventsTimeout(0.5);  // the text cursor blinks
-                frames_due = 2;
             } else {
-                glfwWaitEvents();
-                frames_due = 2;
+                if (timeout >= 0.0) {
+                    glfwWaitEventsTimeout(timeout);
+                } else {
+                    glfwWaitEvents();
+                }
+                frames_due = app::FRAMES_AFTER_EVENT;
             }
             ImGui_ImplOpenGL3_NewFrame();
             ImGui_ImplGlfw_NewFrame();
@@ -130,7 +123,9 @@ int main() {
             glClear(GL_COLOR_BUFFER_BIT);
             ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
             glfwSwapBuffers(window);
-            frames_due = std::max(frames_due - 1, frames_wanted(*context));
+            const app::FramePlan plan = app::plan_frames(*context);
+            frames_due = std::max(frames_due - 1, plan.frames);
+            timeout = plan.wait_timeout;
         }
     }  // the state's textures go while the context is still current
     ImGui_ImplOpenGL3_Shutdown();

@@ -1,0 +1,64 @@
+// Time of one frame's update on each page, headless with the real fonts, and on the log page
+// holding 100 000 lines.
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include <string>
+
+#include "app/app_state.hpp"
+#include "app/frame.hpp"
+
+namespace {
+
+struct Context {
+    Context() {
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(1200, 760);
+        io.DeltaTime = 1.0F / 60.0F;
+        io.IniFilename = nullptr;
+        ok = app::load_fonts(io, 1.0F, fonts);
+        ui.fonts = &fonts;
+    }
+    ~Context() { ImGui::DestroyContext(); }
+    app::FontSet fonts;
+    app::Ui ui;
+    bool ok = false;
+};
+
+void frame(app::AppState& state, const app::Ui& ui) {
+    ImGui::NewFrame();
+    app::update(state, ui);
+    ImGui::Render();
+}
+
+void BM_update(benchmark::State& bench) {
+    Context ctx;
+    if (!ctx.ok) {
+        bench.SkipWithError("fonts");
+        return;
+    }
+    app::AppState state = app::new_app_state();
+    state.current_tab = static_cast<app::Tab>(bench.range(0));
+    const auto lines = static_cast<std::size_t>(bench.range(1));
+    for (std::size_t i = 1; i < lines; ++i) {
+        state.push_log(i % 3 == 0 ? "Załadowano obraz: 800 × 600 px."
+                                  : "Surowa pojemność na tekst (LSB RGB): 180 000 B (175,78 KiB).");
+    }
+    for (int i = 0; i < 3; ++i) {
+        frame(state, ctx.ui);
+    }
+    for (auto _ : bench) {
+        frame(state, ctx.ui);
+    }
+    bench.SetLabel(std::string(app::page_info(state.current_tab).title));
+}
+
+BENCHMARK(BM_update)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1}})
+    ->Args({6, 100000})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

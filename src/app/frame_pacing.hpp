@@ -1,0 +1,22 @@
+// When the window needs another frame. Idle means no frames at all: the loop waits for the
+// next event, or for the text cursor's next blink while a text field is active.
+#pragma once
+
+#include <imgui.h>
+
+namespace app {
+
+struct FramePlan {
+    int frames = 0;              // frames to draw before waiting again
+    double wait_timeout = -1.0;  // seconds to wait for an event when frames is 0; < 0: no limit
+};
+
+// After a frame: more frames while Dear ImGui still holds queued input (it hands out one
+// press or release per frame) or while the dialog's backdrop fades in.
+[[nodiscard]] FramePlan plan_frames(const ImGuiContext& context);
+
+// Frames drawn after any event, so layout that depends on the previous frame settles.
+inline constexpr int FRAMES_AFTER_EVENT = 2;
+inline constexpr double CURSOR_BLINK_SECONDS = 0.5;
+
+}  // namespace app
