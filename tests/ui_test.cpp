@@ -172,3 +172,16 @@ TEST(Ui, NoFramesAreRequestedWhileIdle) {
     }
     EXPECT_EQ(app::plan_frames(g).frames, 0);
 }
+
+TEST(Ui, SizesInPointsFollowTheScale) {
+    for (const float scale : {1.0F, 2.0F}) {
+        Harness h({1200 * scale, 760 * scale});
+        h.ui.scale = scale;
+        h.frame();
+        const auto item = h.find("Kodowanie");
+        ASSERT_TRUE(item);
+        EXPECT_FLOAT_EQ(item->rect.GetHeight(), 36.0F * scale);  // 20 + 2 x 8 points
+        EXPECT_FLOAT_EQ(item->rect.Min.x, 14.0F * scale);        // the panel's left margin
+        EXPECT_FLOAT_EQ(ImGui::GetStyle().ItemSpacing.x, 8.0F * scale);
+    }
+}

@@ -56,6 +56,8 @@ int main() {
     glfwWindowHint(GLFW_DEPTH_BITS, 0);
     glfwWindowHint(GLFW_STENCIL_BITS, 0);
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, "Lumenquill");
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "Lumenquill");
     float scale = 1.0F;
     if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
         float sy = 1.0F;

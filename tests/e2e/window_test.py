@@ -72,15 +72,9 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def click(d, x, y):
-    """Move, then press and release back to back, as a quick real click arrives."""
-    from Xlib.ext import xtest
-    d.screen().root.warp_pointer(x, y)
-    d.sync()
-    time.sleep(0.2)
-    xtest.fake_input(d, X.ButtonPress, 1)
-    xtest.fake_input(d, X.ButtonRelease, 1)
-    d.sync()
+def click(env, x, y):
+    """A real click through xdotool: press and release arrive back to back."""
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], env=env, check=True)
 
 
 def close(d, window):
@@ -132,7 +126,7 @@ def main():
         idle_cpu = cpu_seconds(app.pid) - before
 
         # A real click on the last navigation item shows the dark console.
-        click(d, ox + 100, oy + 366)
+        click(env, ox + 100, oy + 366)
         def console_shown():
             return any(row(d, oy + y, ox + 260, ox + 1160).count((15, 23, 42)) > 600
                        for y in range(200, 500, 4))
