@@ -1,48 +1,6 @@
-// Fuzzes the BMP reader under a 64 MiB limit: a success must hold exactly width x height
-// RGBA pixels and agree with a decode of only its first rows; a failure must say why in text.
-#include <algorithm>
-#include <cstddef>
-#include <cstdint>
-#include <span>
-
-#include "platform/image_reader.hpp"
-#include "text/text_decode.hpp"
-
-namespace {
-
-void check(bool ok) {
-    if (!ok) {
-        __builtin_trap();
-    }
-}
-
-constexpr std::uint64_t FUZZ_LIMIT = std::uint64_t{64} << 20;
-
-}  // namespace
+// Fuzzes the BMP reader; the checks are shared by every format.
+#include "read_image_fuzz.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::span<const std::uint8_t> bytes(data, size);
-    const auto format = platform::ImageFormat::Bmp;
-    const auto full = platform::decode_image(bytes, format, {.limit_bytes = FUZZ_LIMIT});
-    if (!full.ok()) {
-        const std::string& message = full.error();
-        check(!message.empty() && message.back() == '.');
-        check(text::is_valid_utf8(text::as_bytes(message)));
-        return 0;
-    }
-    const auto& image = full.value();
-    check(image.width > 0 && image.height > 0);
-    check(image.data.size() == std::uint64_t{4} * image.width * image.height);
-    check(image.data.size() <= FUZZ_LIMIT);
-
-    // Only the first rows are converted; they must agree with the whole decode.
-    const std::uint32_t rows = (image.height + 1) / 2;
-    const auto part =
-        platform::decode_image(bytes, format, {.limit_bytes = FUZZ_LIMIT, .rows_needed = rows});
-    check(part.ok());
-    const auto& top = part.value();
-    check(top.width == image.width && top.height >= rows && top.height <= image.height);
-    check(top.data.size() == std::uint64_t{4} * top.width * top.height);
-    check(std::equal(top.data.begin(), top.data.end(), image.data.begin()));
-    return 0;
+    return fuzz_input::fuzz_read_image(data, size, platform::ImageFormat::Bmp);
 }

@@ -16,6 +16,7 @@
 #include "platform/image_reader.hpp"
 #include "platform/png_writer.hpp"
 #include "stego_codec/stego_codec.hpp"
+#include "support/bmp_writer.hpp"
 
 namespace fs = std::filesystem;
 using stego_codec::PixelBuffer;
@@ -107,41 +108,6 @@ std::string png_of(const PixelBuffer& p) {
     return {bytes.begin(), bytes.end()};
 }
 
-// Uncompressed BMP, bottom-up, 24 or 32 bits per pixel.
-std::string bmp_of(const PixelBuffer& p, int bits) {
-    const std::uint32_t row = (p.width * (bits / 8) + 3) / 4 * 4;
-    const std::uint32_t size = 54 + row * p.height;
-    std::string b(size, '\0');
-    auto le = [&](std::size_t at, std::uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) {
-            b[at + i] = static_cast<char>(v >> (8 * i));
-        }
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    le(2, size, 4);
-    le(10, 54, 4);
-    le(14, 40, 4);
-    le(18, p.width, 4);
-    le(22, p.height, 4);
-    le(26, 1, 2);
-    le(28, static_cast<std::uint32_t>(bits), 2);
-    le(34, row * p.height, 4);
-    for (std::uint32_t y = 0; y < p.height; ++y) {
-        for (std::uint32_t x = 0; x < p.width; ++x) {
-            const std::uint8_t* px = &p.data[4 * (std::size_t{p.height - 1 - y} * p.width + x)];
-            const std::size_t at = 54 + std::size_t{y} * row + std::size_t{x} * (bits / 8);
-            b[at] = static_cast<char>(px[2]);
-            b[at + 1] = static_cast<char>(px[1]);
-            b[at + 2] = static_cast<char>(px[0]);
-            if (bits == 32) {
-                b[at + 3] = static_cast<char>(0xFF);
-            }
-        }
-    }
-    return b;
-}
-
 std::string jpeg_of(const PixelBuffer& p) {
     tjhandle tj = tjInitCompress();
     unsigned char* out = nullptr;
@@ -183,8 +149,8 @@ TEST_F(Cli, RoundTripEveryCoverKindWithAndWithoutPassword) {
         {"png with partial transparency", file("translucent.png", png_of(photo(96, 64, true)))},
         {"16-bit png", TESTDATA / "images/png/pngsuite/basn2c16.png"},
         {"palette png", TESTDATA / "images/png/pngsuite/basn3p08.png"},
-        {"24-bit bmp", file("art24.bmp", bmp_of(art, 24))},
-        {"32-bit bmp", file("art32.bmp", bmp_of(art, 32))},
+        {"24-bit bmp", file("art24.bmp", test_support::bmp_of(art, 24))},
+        {"32-bit bmp", file("art32.bmp", test_support::bmp_of(art, 32))},
         {"jpeg", file("art.jpg", jpeg_of(art))},
     };
     const fs::path message = file("message.txt", MESSAGE);
@@ -285,7 +251,7 @@ TEST_F(Cli, RefusalsAndFailuresSayWhyAndWriteNothing) {
         {"cover not an image", {"hide", not_image, fits}, "", 1, "Błąd wczytywania obrazu: "},
         {"reveal, no message", {"reveal", cover}, "", 2, "Nie znaleziono nagłówka STEG.\n"},
         {"reveal, too small",
-         {"reveal", file("tiny.bmp", bmp_of(photo(6, 6, false), 24))},
+         {"reveal", file("tiny.bmp", test_support::bmp_of(photo(6, 6, false), 24))},
          "",
          2,
          "Obraz jest za mały, aby zawierać nagłówek STEG.\n"},
