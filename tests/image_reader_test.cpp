@@ -2,6 +2,7 @@
 // the size limit, partial decoding and the messages for files that cannot be read.
 #include <gtest/gtest.h>
 #include <spng.h>
+#include <sys/wait.h>
 #include <turbojpeg.h>
 #include <unistd.h>
 
@@ -421,13 +422,36 @@ TEST_F(ImageFiles, RefusalsNameTheirCause) {
 }
 
 TEST_F(ImageFiles, UnreadableFileGivesTheSystemReason) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root reads every file";
-    }
     fs::copy_file(IMAGES / "png/pngsuite/basn0g08.png", dir_ / "zamek.png");
     fs::permissions(dir_ / "zamek.png", fs::perms::none);
-    EXPECT_EQ(error_of(read_image_file(dir_ / "zamek.png")),
-              "Nie można odczytać pliku " + (dir_ / "zamek.png").string() + ": Permission denied");
+    const std::string expected =
+        "Nie można odczytać pliku " + (dir_ / "zamek.png").string() + ": Permission denied";
+    if (::geteuid() != 0) {
+        EXPECT_EQ(error_of(read_image_file(dir_ / "zamek.png")), expected);
+        return;
+    }
+    // Root reads every file, so read it from a child process that has given that up.
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe_fds[0]);
+        const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        const std::string got = dropped ? error_of(read_image_file(dir_ / "zamek.png")) : "setuid";
+        const auto written = ::write(pipe_fds[1], got.data(), got.size());
+        ::_exit(written == static_cast<ssize_t>(got.size()) ? 0 : 1);
+    }
+    ::close(pipe_fds[1]);
+    std::string got;
+    char buf[512];
+    for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) {
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(got, expected);
 }
 
 // Every PNG in both folders must come out as its stored samples: no gamma, no sBIT scaling,
