@@ -15,8 +15,34 @@ mkdir -p "$WORK" "$BUILD/artifacts"
 mkdir -p "$WORK/seeds-fuzz_read_png"
 find ../shared/testdata/images/png -name '*.png' -size -4k -exec cp -n {} "$WORK/seeds-fuzz_read_png/" \; 2>/dev/null || true
 
-for target in fuzz_extract_message fuzz_decode_message_text fuzz_decode_text_file \
-    fuzz_read_png fuzz_read_bmp fuzz_read_jpeg; do
+TARGETS=(fuzz_extract_message fuzz_decode_message_text fuzz_decode_text_file
+  fuzz_read_png fuzz_read_bmp fuzz_read_jpeg)
+JOBS="${FUZZ_JOBS:-$(nproc)}"
+
+run_target() {
+  local target="$1"
+  "$BUILD/fuzz/$target" -max_total_time="$SECONDS_PER_TARGET" -max_len=4096 -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$BUILD/artifacts/$target-" \
+    "$WORK/corpus-$target" >"$WORK/$target.log" 2>&1
+}
+
+# Reports a finished target; a crash, leak or timeout fails the whole run.
+finish() {
+  local target="$1" status="$2"
+  echo "-- $target"
+  if [ "$status" -ne 0 ]; then
+    tail -n 60 "$WORK/$target.log"
+    echo "fuzz: $target failed; the input is in $BUILD/artifacts/" >&2
+    exit 1
+  fi
+  grep -E 'stat::number_of_executed_units|stat::peak_rss_mb' "$WORK/$target.log" || true
+}
+
+# One target per core at a time; a failure stops the others.
+pids=()
+names=()
+trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
+for target in "${TARGETS[@]}"; do
   corpus="$WORK/corpus-$target"
   mkdir -p "$corpus"
   for seeds in fuzz/corpus/"$target" "$WORK/seeds-$target"; do
@@ -24,14 +50,19 @@ for target in fuzz_extract_message fuzz_decode_message_text fuzz_decode_text_fil
       find "$seeds" -type f -exec cp -n {} "$corpus"/ \;
     fi
   done
-  echo "-- $target"
-  log="$WORK/$target.log"
-  if ! "$BUILD/fuzz/$target" -max_total_time="$SECONDS_PER_TARGET" -max_len=4096 -timeout=10 \
-      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$BUILD/artifacts/$target-" \
-      "$corpus" >"$log" 2>&1; then
-    tail -n 60 "$log"
-    echo "fuzz: $target failed; the input is in $BUILD/artifacts/" >&2
-    exit 1
+  run_target "$target" &
+  pids+=("$!")
+  names+=("$target")
+  if [ "${#pids[@]}" -ge "$JOBS" ]; then
+    status=0
+    wait "${pids[0]}" || status=$?
+    finish "${names[0]}" "$status"
+    pids=("${pids[@]:1}")
+    names=("${names[@]:1}")
   fi
-  grep -E 'stat::number_of_executed_units|stat::peak_rss_mb|^#[0-9]+ +DONE' "$log" || true
+done
+for i in "${!pids[@]}"; do
+  status=0
+  wait "${pids[$i]}" || status=$?
+  finish "${names[$i]}" "$status"
 done
