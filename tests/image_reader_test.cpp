@@ -287,7 +287,7 @@ Bytes solid(int width, int height, std::initializer_list<std::uint8_t> pixel) {
     return out;
 }
 
-struct BmpSpec {
+struct BmpLayout {
     std::int32_t width = 1;
     std::int32_t height = 1;  // negative: top-down
     std::uint16_t bpp = 24;
@@ -299,7 +299,7 @@ struct BmpSpec {
     std::array<std::uint32_t, 4> masks{};  // written inside headers longer than 40 bytes
 };
 
-Bytes make_bmp(const BmpSpec& s) {
+Bytes make_bmp(const BmpLayout& s) {
     Bytes info;
     put_le32(info, s.info_size);
     if (s.info_size == 12) {
@@ -613,7 +613,7 @@ TEST(Bmp, LayoutsDecodeTopRowFirst) {
     std::copy_n(palette3.begin(), 3, core_palette.begin());
     const struct {
         const char* what;
-        BmpSpec spec;
+        BmpLayout layout;
         std::vector<Rgba> want;
     } cases[] = {
         {"24-bit bottom-up, rows padded to 4 bytes",
@@ -689,7 +689,7 @@ TEST(Bmp, LayoutsDecodeTopRowFirst) {
          {p0, {0, 0, 0, 255}}},
     };
     for (const auto& c : cases) {
-        const PixelBuffer p = pixels_of(decode_image(make_bmp(c.spec), ImageFormat::Bmp), c.what);
+        const PixelBuffer p = pixels_of(decode_image(make_bmp(c.layout), ImageFormat::Bmp), c.what);
         EXPECT_EQ(pixels_as_list(p), c.want) << c.what;
     }
 }
@@ -703,14 +703,14 @@ TEST(Bmp, RealFilesDecodeOpaque) {
 }
 
 TEST(Bmp, UnsupportedKindsAreNamed) {
-    const BmpSpec rle{.width = 2, .height = 1, .bpp = 8, .compression = 1, .pixels = {2, 0, 0, 1}};
-    BmpSpec bitfields24{.width = 1, .height = 1, .compression = 3, .pixels = {0, 0, 0, 0}};
+    const BmpLayout rle{.width = 2, .height = 1, .bpp = 8, .compression = 1, .pixels = {2, 0, 0, 1}};
+    BmpLayout bitfields24{.width = 1, .height = 1, .compression = 3, .pixels = {0, 0, 0, 0}};
     bitfields24.after_header = Bytes(12, 0xFF);
-    BmpSpec gappy{.width = 1, .height = 1, .bpp = 32, .compression = 3, .pixels = {0, 0, 0, 0}};
+    BmpLayout gappy{.width = 1, .height = 1, .bpp = 32, .compression = 3, .pixels = {0, 0, 0, 0}};
     gappy.after_header = {0x0F, 0x0F, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF};
     const struct {
         const char* what;
-        BmpSpec spec;
+        BmpLayout layout;
         std::string message;
     } cases[] = {
         {"RLE8", rle,
@@ -728,7 +728,7 @@ TEST(Bmp, UnsupportedKindsAreNamed) {
          "Plik BMP jest uszkodzony lub niekompletny (paleta wykracza poza plik)."},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(error_of(decode_image(make_bmp(c.spec), ImageFormat::Bmp)), c.message) << c.what;
+        EXPECT_EQ(error_of(decode_image(make_bmp(c.layout), ImageFormat::Bmp)), c.message) << c.what;
     }
 }
 
