@@ -7,6 +7,9 @@
 
 namespace app {
 
+namespace {
+
+// "HH:MM:SS" of the local wall-clock time now, written into buf.
 std::string_view format_local_time(char (&buf)[9]) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -18,6 +21,8 @@ std::string_view format_local_time(char (&buf)[9]) {
     const std::size_t n = std::strftime(buf, sizeof buf, "%H:%M:%S", &local);
     return {buf, n};
 }
+
+}  // namespace
 
 LogKind classify_log_line(std::string_view line) {
     struct Rule {

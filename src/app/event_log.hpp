@@ -21,7 +21,4 @@ struct Rgb {
 // Light shades, made for the dark console panel.
 [[nodiscard]] Rgb log_kind_colour(LogKind kind);
 
-// "HH:MM:SS" of the local wall-clock time now.
-[[nodiscard]] std::string_view format_local_time(char (&buf)[9]);
-
 }  // namespace app

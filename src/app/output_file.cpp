@@ -10,8 +10,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/path_text.hpp"
 #include "platform/png_writer.hpp"
-#include "text/text_decode.hpp"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -33,48 +33,6 @@ namespace {
 
 constexpr std::string_view OUTPUT_SUFFIX = "_lumenquill.png";
 constexpr std::string_view NAMELESS_STEM = "obraz";
-
-#ifdef _WIN32
-// UTF-16 with unpaired surrogates replaced by U+FFFD.
-std::string native_text(const fs::path::string_type& s) {
-    std::string out;
-    auto put = [&out](char32_t c) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    };
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char32_t u = s[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
-            s[i + 1] <= 0xDFFF) {
-            put(0x10000 + ((u - 0xD800) << 10) + (static_cast<char32_t>(s[i + 1]) - 0xDC00));
-            ++i;
-        } else if (u >= 0xD800 && u <= 0xDFFF) {
-            put(0xFFFD);
-        } else {
-            put(u);
-        }
-    }
-    return out;
-}
-#else
-// Linux paths are bytes in no guaranteed encoding.
-std::string native_text(const fs::path::string_type& s) {
-    return text::decode_utf8_lossy(text::as_bytes(s));
-}
-#endif
 
 fs::path path_from_utf8(std::string_view utf8) {
     return fs::path(std::u8string(utf8.begin(), utf8.end()));
@@ -276,7 +234,7 @@ fs::path output_path_for(const fs::path& cover_path) {
         folder = ".";
     }
     // std::filesystem's stem keeps "..", ".name" and "name" whole, as wanted here.
-    std::string stem = cover_path.has_filename() ? native_text(cover_path.stem().native())
+    std::string stem = cover_path.has_filename() ? platform::native_text(cover_path.stem().native())
                                                  : std::string(NAMELESS_STEM);
     stem += OUTPUT_SUFFIX;
     return folder / path_from_utf8(stem);
@@ -286,11 +244,11 @@ std::string file_display_name(const fs::path& path, const std::string& fallback)
     if (!path.has_filename()) {
         return fallback;
     }
-    return native_text(path.filename().native());
+    return platform::native_text(path.filename().native());
 }
 
 std::string path_display_text(const fs::path& path) {
-    return native_text(path.native());
+    return platform::path_text(path);
 }
 
 namespace detail {

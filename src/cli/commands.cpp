@@ -170,14 +170,19 @@ std::optional<std::vector<std::uint8_t>> read_whole_file(const fs::path& path, s
     return bytes;
 }
 
-std::optional<PixelBuffer> load_image(const Streams& io, const fs::path& path,
-                                      const platform::DecodeOptions& options = {}) {
-    auto image = platform::read_image_file(path, options);
-    if (!image) {
-        io.error("Błąd wczytywania obrazu: " + image.error());
+// The reader's result, or nothing after telling why on standard error.
+template <class T>
+std::optional<T> image_or_report(const Streams& io,
+                                 stego_codec::Result<T, platform::ImageError> r) {
+    if (!r) {
+        io.error("Błąd wczytywania obrazu: " + r.error());
         return std::nullopt;
     }
-    return std::move(image).value();
+    return std::move(r).value();
+}
+
+std::optional<PixelBuffer> load_image(const Streams& io, const fs::path& path) {
+    return image_or_report(io, platform::read_image_file(path));
 }
 
 int hide(const Streams& io, const Args& a) {
@@ -250,12 +255,17 @@ int hide(const Streams& io, const Args& a) {
 // for the length it states. Extraction from such a prefix answers exactly as from the whole
 // image, because every check depends only on the first bytes and on capacity >= packet length.
 std::optional<PixelBuffer> load_for_reveal(const Streams& io, const fs::path& path) {
+    const auto file = image_or_report(io, platform::read_encoded_image(path));
+    if (!file) {
+        return std::nullopt;
+    }
     constexpr std::uint32_t FIRST_ROWS = 16;
     std::uint64_t rows = FIRST_ROWS;
     for (;;) {
         platform::DecodeOptions options;
         options.rows_needed = static_cast<std::uint32_t>(std::min<std::uint64_t>(rows, UINT32_MAX));
-        auto image = load_image(io, path, options);
+        auto image =
+            image_or_report(io, platform::decode_image(file->bytes(), file->format, options));
         if (!image || image->height < rows || rows >= UINT32_MAX) {
             return image;  // failed, or the whole image
         }

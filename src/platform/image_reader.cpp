@@ -1,6 +1,7 @@
 // Decodes PNG (libspng), JPEG (TurboJPEG) and BMP (our own reader) straight into RGBA8 pixel
 // buffers, checking the decoded size against the limit before anything large is allocated.
 #include "platform/image_reader.hpp"
+#include "platform/path_text.hpp"
 
 #include "app/format.hpp"
 
@@ -39,12 +40,6 @@ constexpr std::size_t PNG_CACHE_LIMIT = 64 * MIB;
 constexpr std::uint64_t DEFLATE_MAX_RATIO = 1032;
 
 const char* const OUT_OF_MEMORY = "Za mało pamięci, aby wczytać obraz.";
-
-std::string path_text(const std::filesystem::path& path) {
-    const std::u8string s = path.u8string();
-    return text::decode_utf8_lossy(
-        Bytes(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
-}
 
 // The RGBA8 size of a width x height image, or an error when it is over the limit. Four bytes
 // per pixel exceed the limit exactly when the pixel count exceeds limit / 4, so nothing here
@@ -572,7 +567,7 @@ std::uint64_t file_size_limit(std::uint64_t decode_limit) {
     return decode_limit > (UINT64_MAX - slack) / 2 ? UINT64_MAX : decode_limit * 2 + slack;
 }
 
-ImageResult read_file(const std::filesystem::path& path, const DecodeOptions& options) {
+EncodedResult read_encoded(const std::filesystem::path& path, std::uint64_t limit_bytes) {
     namespace fs = std::filesystem;
     const std::string shown = path_text(path);
     std::error_code ec;
@@ -607,7 +602,7 @@ ImageResult read_file(const std::filesystem::path& path, const DecodeOptions& op
     if (size == 0) {
         return ImageError("Plik jest pusty: " + shown);
     }
-    if (size > file_size_limit(options.limit_bytes) || size > SIZE_MAX) {
+    if (size > file_size_limit(limit_bytes) || size > SIZE_MAX) {
         return ImageError("Plik jest za duży, by mógł być obsługiwanym obrazem: " +
                           app::group_digits(size / MIB) + " MiB.");
     }
@@ -618,9 +613,9 @@ ImageResult read_file(const std::filesystem::path& path, const DecodeOptions& op
         return ImageError("Nie można odczytać pliku " + shown + ": " + system_detail(errno));
     }
     const auto length = static_cast<std::size_t>(size);
-    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(length);
+    EncodedImage encoded{std::make_unique_for_overwrite<std::uint8_t[]>(length), length, *format};
     errno = 0;
-    const std::size_t got = std::fread(buffer.get(), 1, length, file.get());
+    const std::size_t got = std::fread(encoded.data.get(), 1, length, file.get());
     if (got != length) {
         if (std::ferror(file.get()) != 0) {
             return ImageError("Nie można odczytać pliku " + shown + ": " + system_detail(errno));
@@ -628,7 +623,7 @@ ImageResult read_file(const std::filesystem::path& path, const DecodeOptions& op
         return ImageError("Nie można odczytać pliku " + shown +
                           ": plik zmienił się w trakcie odczytu.");
     }
-    return decode_any(Bytes(buffer.get(), length), *format, options);
+    return encoded;
 }
 
 }  // namespace
@@ -656,12 +651,20 @@ ImageResult decode_image(std::span<const std::uint8_t> bytes, ImageFormat format
     }
 }
 
-ImageResult read_image_file(const std::filesystem::path& path, const DecodeOptions& options) {
+EncodedResult read_encoded_image(const std::filesystem::path& path, std::uint64_t limit_bytes) {
     try {
-        return read_file(path, options);
+        return read_encoded(path, limit_bytes);
     } catch (const std::bad_alloc&) {
         return ImageError(OUT_OF_MEMORY);
     }
+}
+
+ImageResult read_image_file(const std::filesystem::path& path, const DecodeOptions& options) {
+    auto encoded = read_encoded_image(path, options.limit_bytes);
+    if (!encoded) {
+        return encoded.error();
+    }
+    return decode_image(encoded.value().bytes(), encoded.value().format, options);
 }
 
 }  // namespace platform

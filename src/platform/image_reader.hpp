@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,6 +36,21 @@ struct DecodeOptions {
 // reduced to 8 bits, palette, grey, tRNS and CMYK expanded; never gamma or colour profiles.
 [[nodiscard]] ImageResult decode_image(std::span<const std::uint8_t> bytes, ImageFormat format,
                                        const DecodeOptions& options = {});
+
+// An image file's bytes and its format by extension, after every check on the file itself.
+// Decoding it with decode_image gives what read_image_file gives; callers that decode the
+// same file more than once read it only once.
+struct EncodedImage {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+    ImageFormat format = ImageFormat::Png;
+
+    [[nodiscard]] std::span<const std::uint8_t> bytes() const { return {data.get(), size}; }
+};
+using EncodedResult = stego_codec::Result<EncodedImage, ImageError>;
+
+[[nodiscard]] EncodedResult read_encoded_image(const std::filesystem::path& path,
+                                               std::uint64_t limit_bytes = IMAGE_DECODE_LIMIT);
 
 // Chooses the decoder by the file name's extension; reads and decodes the file.
 [[nodiscard]] ImageResult read_image_file(const std::filesystem::path& path,
