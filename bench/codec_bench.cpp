@@ -5,13 +5,13 @@
 #include <chrono>
 #include <random>
 
-#include "platform/crypto.hpp"
+#include "crypto/crypto.hpp"
 #include "stego_codec/stego_codec.hpp"
 
 namespace {
 
 using namespace stego_codec;
-namespace crypto = platform::crypto;
+namespace crypto = crypto;
 
 constexpr std::uint32_t WIDTH = 4000;
 constexpr std::uint32_t HEIGHT = 3000;

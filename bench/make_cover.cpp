@@ -7,7 +7,7 @@
 #include <string>
 
 #include "photo.hpp"
-#include "platform/png_writer.hpp"
+#include "files/png_writer.hpp"
 #include "stego_codec/carrier.hpp"
 #include "support/bmp_writer.hpp"
 
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     const std::string prefix = argv[1];
     const PixelBuffer photo = bench::make_photo(4000, 3000);
 
-    const auto png = platform::encode_png(photo);
+    const auto png = files::encode_png(photo);
     const std::string bmp = test_support::bmp_of(photo, 24);
     tjhandle tj = tjInitCompress();
     unsigned char* jpeg = nullptr;

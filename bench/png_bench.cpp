@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "photo.hpp"
-#include "platform/png_writer.hpp"
+#include "files/png_writer.hpp"
 
 namespace {
 
@@ -26,7 +26,7 @@ void BM_encode_png(benchmark::State& state) {
     const PixelBuffer& photo = photo_12mp();
     std::size_t size = 0;
     for (auto _ : state) {
-        const auto png = platform::encode_png(photo);
+        const auto png = files::encode_png(photo);
         size = png.size();
         benchmark::DoNotOptimize(png.data());
     }

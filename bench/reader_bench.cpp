@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "photo.hpp"
-#include "platform/image_reader.hpp"
-#include "platform/png_writer.hpp"
+#include "files/image_reader.hpp"
+#include "files/png_writer.hpp"
 
 namespace {
 
@@ -19,7 +19,7 @@ const stego_codec::PixelBuffer& photo() {
 }
 
 const std::vector<std::uint8_t>& png_file() {
-    static const auto bytes = platform::encode_png(photo());
+    static const auto bytes = files::encode_png(photo());
     return bytes;
 }
 
@@ -40,7 +40,7 @@ const std::vector<std::uint8_t>& jpeg_file() {
 
 void BM_read_png(benchmark::State& state) {
     for (auto _ : state) {
-        auto r = platform::decode_image(png_file(), platform::ImageFormat::Png);
+        auto r = files::decode_image(png_file(), files::ImageFormat::Png);
         benchmark::DoNotOptimize(r.value().data.data());
     }
 }
@@ -60,7 +60,7 @@ void BM_libspng_alone(benchmark::State& state) {
 
 void BM_read_jpeg(benchmark::State& state) {
     for (auto _ : state) {
-        auto r = platform::decode_image(jpeg_file(), platform::ImageFormat::Jpeg);
+        auto r = files::decode_image(jpeg_file(), files::ImageFormat::Jpeg);
         benchmark::DoNotOptimize(r.value().data.data());
     }
 }

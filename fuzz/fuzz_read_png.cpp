@@ -2,5 +2,5 @@
 #include "read_image_fuzz.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    return fuzz_input::fuzz_read_image(data, size, platform::ImageFormat::Png);
+    return fuzz_input::fuzz_read_image(data, size, files::ImageFormat::Png);
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz_input.hpp"
-#include "platform/crypto.hpp"
+#include "crypto/crypto.hpp"
 #include "stego_codec/stego_codec.hpp"
 #include "text/text_decode.hpp"
 
@@ -35,7 +35,7 @@ bool write_seed(const std::filesystem::path& dir, const std::string& name, const
 }
 
 bool os_random(std::span<std::uint8_t> out, std::string& error) {
-    return platform::crypto::random_bytes(out, error);
+    return crypto::random_bytes(out, error);
 }
 
 }  // namespace

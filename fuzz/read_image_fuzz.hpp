@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/image_reader.hpp"
+#include "files/image_reader.hpp"
 #include "text/text_decode.hpp"
 
 namespace fuzz_input {
@@ -20,10 +20,10 @@ inline void check(bool ok) {
 }
 
 inline int fuzz_read_image(const std::uint8_t* data, std::size_t size,
-                           platform::ImageFormat format) {
+                           files::ImageFormat format) {
     constexpr std::uint64_t FUZZ_LIMIT = std::uint64_t{64} << 20;
     const std::span<const std::uint8_t> bytes(data, size);
-    const auto full = platform::decode_image(bytes, format, {.limit_bytes = FUZZ_LIMIT});
+    const auto full = files::decode_image(bytes, format, {.limit_bytes = FUZZ_LIMIT});
     if (!full.ok()) {
         const std::string& message = full.error();
         check(!message.empty() && message.back() == '.');
@@ -37,7 +37,7 @@ inline int fuzz_read_image(const std::uint8_t* data, std::size_t size,
 
     const std::uint32_t rows = (image.height + 1) / 2;
     const auto part =
-        platform::decode_image(bytes, format, {.limit_bytes = FUZZ_LIMIT, .rows_needed = rows});
+        files::decode_image(bytes, format, {.limit_bytes = FUZZ_LIMIT, .rows_needed = rows});
     check(part.ok());
     const auto& top = part.value();
     check(top.width == image.width && top.height >= rows && top.height <= image.height);

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/image_reader.hpp"
-#include "platform/png_writer.hpp"
+#include "files/image_reader.hpp"
+#include "files/png_writer.hpp"
 #include "stego_codec/stego_codec.hpp"
 #include "support/bmp_writer.hpp"
 
@@ -104,7 +104,7 @@ PixelBuffer photo(std::uint32_t w, std::uint32_t h, bool translucent) {
 }
 
 std::string png_of(const PixelBuffer& p) {
-    const auto bytes = platform::encode_png(p);
+    const auto bytes = files::encode_png(p);
     return {bytes.begin(), bytes.end()};
 }
 
@@ -166,8 +166,8 @@ TEST_F(Cli, RoundTripEveryCoverKindWithAndWithoutPassword) {
             EXPECT_EQ(chunk_types(slurp(out)), (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
 
             // Only the carrying LSBs may differ from the decoded cover.
-            const auto before = platform::read_image_file(c.cover).value();
-            const auto after = platform::read_image_file(out).value();
+            const auto before = files::read_image_file(c.cover).value();
+            const auto after = files::read_image_file(out).value();
             ASSERT_EQ(before.data.size(), after.data.size());
             for (std::size_t i = 0; i < before.data.size(); ++i) {
                 ASSERT_EQ(before.data[i] | 1, after.data[i] | 1) << i;

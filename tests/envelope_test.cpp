@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "platform/crypto.hpp"
+#include "crypto/crypto.hpp"
 #include "stego_codec/envelope.hpp"
 #include "text/text_decode.hpp"
 
@@ -26,7 +26,7 @@ Bytes hex(std::string_view s) {
     return out;
 }
 
-Bytes key_bytes(const platform::crypto::Key256& k) {
+Bytes key_bytes(const crypto::Key256& k) {
     return Bytes(k.begin(), k.end());
 }
 
@@ -37,7 +37,7 @@ const char* const BAD_COUNT = "Nieprawidłowa liczba iteracji PBKDF2 w wiadomoś
 Bytes sealed_at(std::uint32_t count, std::string_view message, std::string_view password) {
     return detail::build_sealed_packet(text::as_bytes(message), password, count,
                                        [](std::span<std::uint8_t> out, std::string& error) {
-                                           return platform::crypto::random_bytes(out, error);
+                                           return crypto::random_bytes(out, error);
                                        })
         .value();
 }
@@ -50,7 +50,7 @@ std::string open_error(const Bytes& packet, std::string_view password) {
 }  // namespace
 
 TEST(DeriveKey, Rfc7914Vectors) {
-    using platform::crypto::pbkdf2_hmac_sha256;
+    using crypto::pbkdf2_hmac_sha256;
     EXPECT_EQ(key_bytes(pbkdf2_hmac_sha256("passwd", text::as_bytes("salt"), 1)),
               hex("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"));
     EXPECT_EQ(key_bytes(pbkdf2_hmac_sha256("Password", text::as_bytes("NaCl"), 80000)),
@@ -70,7 +70,7 @@ TEST(DeriveKey, MatchesGenericPbkdf2ForRandomInputs) {
         }
         const std::uint32_t count = 1 + rng() % 3000;
         EXPECT_EQ(derive_key(password, salt, count),
-                  platform::crypto::pbkdf2_hmac_sha256_generic(password, salt, count))
+                  crypto::pbkdf2_hmac_sha256_generic(password, salt, count))
             << "password length " << password_len << " count " << count;
     }
 }

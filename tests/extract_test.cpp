@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/crypto.hpp"
+#include "crypto/crypto.hpp"
 #include "stego_codec/stego_codec.hpp"
 #include "test_images.hpp"
 #include "text/text_decode.hpp"
@@ -33,7 +33,7 @@ Bytes header(std::uint8_t version, std::uint8_t flag, std::uint32_t length, std:
 }
 
 bool system_random(std::span<std::uint8_t> out, std::string& error) {
-    return platform::crypto::random_bytes(out, error);
+    return crypto::random_bytes(out, error);
 }
 
 Bytes sealed(std::string_view message, std::string_view password) {
@@ -139,10 +139,10 @@ TEST(Extract, CrcIsCheckedOnTheDecryptedPlaintext) {
     store_le32(&p[30], MIN_PBKDF2_ITERATIONS);
     const auto key = derive_key("pw", std::span<const std::uint8_t, SALT_LEN>(&p[14], SALT_LEN),
                                 MIN_PBKDF2_ITERATIONS);
-    const auto sealed_ok = platform::crypto::aes256gcm_seal(
+    const auto sealed_ok = crypto::aes256gcm_seal(
         key, ByteSpan(&p[34], 12), ByteSpan(p.data(), 34), text::as_bytes(message),
         std::span<std::uint8_t>(&p[62], 3), std::span<std::uint8_t, 16>(&p[46], 16));
-    ASSERT_EQ(sealed_ok.status, platform::crypto::GcmStatus::Ok);
+    ASSERT_EQ(sealed_ok.status, crypto::GcmStatus::Ok);
     EXPECT_EQ(outcome(carrying(p), "pw"), BAD_CRC);
 }
 

@@ -18,17 +18,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/image_reader.hpp"
+#include "files/image_reader.hpp"
 #include "stego_codec/packet.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using platform::decode_image;
-using platform::DecodeOptions;
-using platform::ImageFormat;
-using platform::ImageResult;
-using platform::read_image_file;
+using files::decode_image;
+using files::DecodeOptions;
+using files::ImageFormat;
+using files::ImageResult;
+using files::read_image_file;
 using stego_codec::PixelBuffer;
 using Bytes = std::vector<std::uint8_t>;
 using Rgba = std::array<std::uint8_t, 4>;
@@ -359,7 +359,7 @@ TEST(ImageFormat, ChosenByExtensionWithoutRegardToCase) {
         {"dir.png/x", std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(platform::format_for_path(c.path), c.format) << c.path;
+        EXPECT_EQ(files::format_for_path(c.path), c.format) << c.path;
     }
 }
 

@@ -18,8 +18,8 @@
 #include <system_error>
 #include <vector>
 
-#include "app/output_file.hpp"
-#include "platform/png_writer.hpp"
+#include "files/output_file.hpp"
+#include "files/png_writer.hpp"
 
 namespace {
 
@@ -199,16 +199,16 @@ TEST(OutputPath, BesideTheCoverWithStemAndSuffix) {
         {"/d\xFF/kot.png", "/d\xFF/kot_lumenquill.png"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(app::output_path_for(c.cover).native(), c.expected) << c.cover;
+        EXPECT_EQ(files::output_path_for(c.cover).native(), c.expected) << c.cover;
     }
 }
 
 TEST(DisplayText, InvalidBytesBecomeReplacementCharacters) {
-    EXPECT_EQ(app::file_display_name("/zdjęcia/k\xF3t.png", "obraz"), "k\xEF\xBF\xBDt.png");
-    EXPECT_EQ(app::file_display_name("/zdjęcia/kot.png", "obraz"), "kot.png");
-    EXPECT_EQ(app::file_display_name("/zdjęcia/", "obraz"), "obraz");
-    EXPECT_EQ(app::file_display_name("", "plik.txt"), "plik.txt");
-    EXPECT_EQ(app::path_display_text("/d\xFF\xFE/kot.png"), "/d\xEF\xBF\xBD\xEF\xBF\xBD/kot.png");
+    EXPECT_EQ(files::file_display_name("/zdjęcia/k\xF3t.png", "obraz"), "k\xEF\xBF\xBDt.png");
+    EXPECT_EQ(files::file_display_name("/zdjęcia/kot.png", "obraz"), "kot.png");
+    EXPECT_EQ(files::file_display_name("/zdjęcia/", "obraz"), "obraz");
+    EXPECT_EQ(files::file_display_name("", "plik.txt"), "plik.txt");
+    EXPECT_EQ(files::path_display_text("/d\xFF\xFE/kot.png"), "/d\xEF\xBF\xBD\xEF\xBF\xBD/kot.png");
 }
 
 // ---- PNG encoding ----
@@ -233,7 +233,7 @@ TEST(EncodePng, DecodesToTheSamePixelsWithOnlyCoreChunks) {
     std::set<std::uint8_t> filters_seen;
     for (const auto& [name, pixels, idat_count_at_least] : images) {
         SCOPED_TRACE(name);
-        const std::vector<std::uint8_t> png = platform::encode_png(pixels);
+        const std::vector<std::uint8_t> png = files::encode_png(pixels);
         const auto chunks = chunks_of(png);
         ASSERT_GE(chunks.size(), 2 + idat_count_at_least);
         EXPECT_EQ(chunks.front().type, "IHDR");
@@ -271,7 +271,7 @@ TEST(EncodePng, UsesOnlyTheFirstWidthTimesHeightPixels) {
     pixels.data.resize(pixels.data.size() + 7, 0xAB);
     std::uint32_t w = 0;
     std::uint32_t h = 0;
-    EXPECT_TRUE(spng_decode(platform::encode_png(pixels), w, h) == expected);
+    EXPECT_TRUE(spng_decode(files::encode_png(pixels), w, h) == expected);
 }
 
 // ---- Writing the file ----
@@ -332,7 +332,7 @@ class WriteOutput : public ::testing::Test {
 TEST_F(WriteOutput, WritesANewFileWithOrdinaryPermissions) {
     const PixelBuffer pixels = with_transparency(40, 30);
     const fs::path out = root_ / "kot_lumenquill.png";
-    ASSERT_EQ(app::write_output_png(pixels, out), std::nullopt);
+    ASSERT_EQ(files::write_output_png(pixels, out), std::nullopt);
 
     EXPECT_EQ(listing(root_), std::vector<std::string>{"kot_lumenquill.png"});
     std::uint32_t w = 0;
@@ -349,23 +349,23 @@ TEST_F(WriteOutput, WritesANewFileWithOrdinaryPermissions) {
 // Both ways of taking the final name: renameat2 and the hard-link fallback.
 class CommitMethod : public WriteOutput, public ::testing::WithParamInterface<bool> {
   protected:
-    app::detail::WriteFaults faults() const {
-        app::detail::WriteFaults f;
+    files::detail::WriteFaults faults() const {
+        files::detail::WriteFaults f;
         f.without_renameat2 = GetParam();
         return f;
     }
 };
 
 TEST_P(CommitMethod, WritesAFreeNameAndRefusesATakenOne) {
-    const std::vector<std::uint8_t> png = platform::encode_png(photo(20, 10));
+    const std::vector<std::uint8_t> png = files::encode_png(photo(20, 10));
     const fs::path fresh = root_ / "nowy.png";
-    ASSERT_EQ(app::detail::write_new_file(png, fresh, faults()), std::nullopt);
+    ASSERT_EQ(files::detail::write_new_file(png, fresh, faults()), std::nullopt);
     EXPECT_EQ(read_file(fresh), png);
 
     // The name taken after any check the caller made: still never replaced.
     const fs::path taken = root_ / "zajęty.png";
     std::ofstream(taken, std::ios::binary) << "keep me";
-    EXPECT_EQ(app::detail::write_new_file(png, taken, faults()),
+    EXPECT_EQ(files::detail::write_new_file(png, taken, faults()),
               "Plik wynikowy już istnieje: " + taken.string());
     EXPECT_EQ(read_file(taken), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
     EXPECT_EQ(listing(root_), (std::vector<std::string>{"nowy.png", "zajęty.png"}));
@@ -376,12 +376,12 @@ INSTANTIATE_TEST_SUITE_P(Both, CommitMethod, ::testing::Values(false, true),
 
 TEST_F(WriteOutput, RefusesAnExistingFileAndLeavesItUntouched) {
     const fs::path out = root_ / "kot_lumenquill.png";
-    const std::vector<std::uint8_t> original = platform::encode_png(noise(3, 3, 9));
+    const std::vector<std::uint8_t> original = files::encode_png(noise(3, 3, 9));
     std::ofstream(out, std::ios::binary)
         .write(reinterpret_cast<const char*>(original.data()),
                static_cast<std::streamsize>(original.size()));
 
-    EXPECT_EQ(app::write_output_png(photo(16, 16), out),
+    EXPECT_EQ(files::write_output_png(photo(16, 16), out),
               "Plik wynikowy już istnieje: " + out.string());
     EXPECT_EQ(read_file(out), original);
     EXPECT_EQ(listing(root_), std::vector<std::string>{"kot_lumenquill.png"});
@@ -403,7 +403,7 @@ TEST_F(WriteOutput, ReadOnlyFolderIsReportedAndLeftEmpty) {
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
         expected_errno = EACCES;
     }
-    const auto error = app::write_output_png(photo(8, 8), folder / "kot_lumenquill.png");
+    const auto error = files::write_output_png(photo(8, 8), folder / "kot_lumenquill.png");
     EXPECT_EQ(error, "Nie można utworzyć pliku w folderze " + folder.string() + ": " +
                          system_text(expected_errno));
     EXPECT_TRUE(listing(folder).empty());
@@ -414,16 +414,16 @@ TEST_F(WriteOutput, FullDiskIsReportedAndLeavesNothing) {
         GTEST_SKIP() << "cannot mount a 64 KiB tmpfs here (needs root or CAP_SYS_ADMIN)";
     }
     // Noise does not compress, so the PNG is about 256 KiB.
-    const auto error = app::write_output_png(noise(256, 256, 10), mounted_ / "kot_lumenquill.png");
+    const auto error = files::write_output_png(noise(256, 256, 10), mounted_ / "kot_lumenquill.png");
     EXPECT_EQ(error, "Zapis pliku nie powiódł się: " + system_text(ENOSPC));
     EXPECT_TRUE(listing(mounted_).empty());
 }
 
 TEST_F(WriteOutput, WriteFailingPartWayLeavesNothing) {
-    const std::vector<std::uint8_t> png = platform::encode_png(noise(100, 100, 12));
-    app::detail::WriteFaults faults;
+    const std::vector<std::uint8_t> png = files::encode_png(noise(100, 100, 12));
+    files::detail::WriteFaults faults;
     faults.byte_limit = png.size() / 2;
-    EXPECT_EQ(app::detail::write_new_file(png, root_ / "kot_lumenquill.png", faults),
+    EXPECT_EQ(files::detail::write_new_file(png, root_ / "kot_lumenquill.png", faults),
               "Zapis pliku nie powiódł się: " + system_text(ENOSPC));
     EXPECT_TRUE(listing(root_).empty());
 }
@@ -431,7 +431,7 @@ TEST_F(WriteOutput, WriteFailingPartWayLeavesNothing) {
 TEST_F(WriteOutput, MissingFolderIsReported) {
     const fs::path folder = root_ / "brak";
     EXPECT_EQ(
-        app::write_output_png(photo(4, 4), folder / "kot_lumenquill.png"),
+        files::write_output_png(photo(4, 4), folder / "kot_lumenquill.png"),
         "Nie można utworzyć pliku w folderze " + folder.string() + ": " + system_text(ENOENT));
     EXPECT_TRUE(listing(root_).empty());
 }
@@ -442,8 +442,8 @@ TEST_F(WriteOutput, ImageThatCannotBeEncodedCreatesNothing) {
     const PixelBuffer cases[] = {PixelBuffer{}, PixelBuffer{0, 5, PixelBytes(0)},
                                  std::move(too_short)};
     for (const auto& pixels : cases) {
-        EXPECT_TRUE(platform::encode_png(pixels).empty());
-        EXPECT_EQ(app::write_output_png(pixels, root_ / "kot_lumenquill.png"),
+        EXPECT_TRUE(files::encode_png(pixels).empty());
+        EXPECT_EQ(files::write_output_png(pixels, root_ / "kot_lumenquill.png"),
                   "Nie udało się zakodować obrazu PNG.");
     }
     EXPECT_TRUE(listing(root_).empty());

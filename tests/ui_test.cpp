@@ -5,7 +5,7 @@
 
 #include "app/frame_pacing.hpp"
 #include "app/theme.hpp"
-#include "platform/png_writer.hpp"
+#include "files/png_writer.hpp"
 #include "ui_harness.hpp"
 
 using app::Tab;
@@ -122,7 +122,7 @@ TEST(Ui, StyleChangedBetweenFramesIsRestoredByTheNext) {
 TEST(Ui, HeaderPictureIsMadeOnceFromTheEmbeddedIcon) {
     Harness h;
     stego_codec::PixelBuffer icon{4, 4, stego_codec::PixelBytes(64, 200)};
-    const auto png = platform::encode_png(icon);
+    const auto png = files::encode_png(icon);
     h.ui.icon_png = png.data();
     h.ui.icon_png_size = png.size();
     h.frame();

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/png_writer.hpp"
+#include "files/png_writer.hpp"
 #include "stego_codec/carrier.hpp"
 
 namespace {
@@ -449,7 +449,7 @@ stego_codec::PixelBuffer render() {
 
 int main(int argc, char** argv) {
     const std::string path = argc > 1 ? argv[1] : "assets/icon.png";
-    const std::vector<std::uint8_t> png = platform::encode_png(render());
+    const std::vector<std::uint8_t> png = files::encode_png(render());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     out.close();

@@ -11,7 +11,7 @@
 #include "app/pages.hpp"
 #include "app/theme.hpp"
 #include "app/widgets.hpp"
-#include "platform/image_reader.hpp"
+#include "files/image_reader.hpp"
 
 namespace app {
 
@@ -61,7 +61,7 @@ void ensure_header_icon(AppState& state, const Ui& ui) {
     if (state.header_icon || ui.textures == nullptr || ui.icon_png == nullptr) {
         return;
     }
-    auto icon = platform::decode_image({ui.icon_png, ui.icon_png_size}, platform::ImageFormat::Png);
+    auto icon = files::decode_image({ui.icon_png, ui.icon_png_size}, files::ImageFormat::Png);
     if (icon) {
         state.header_icon = ui.textures->create("app_icon_header", icon.value());
     }

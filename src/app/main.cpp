@@ -16,7 +16,7 @@
 #include "app/frame.hpp"
 #include "app/frame_pacing.hpp"
 #include "platform/gl_textures.hpp"
-#include "platform/image_reader.hpp"
+#include "files/image_reader.hpp"
 
 namespace {
 
@@ -34,7 +34,7 @@ int fail(const char* what) {
 
 void set_window_icon(GLFWwindow* window) {
     const app::EmbeddedFile icon = app::icon_png();
-    auto pixels = platform::decode_image({icon.data, icon.size}, platform::ImageFormat::Png);
+    auto pixels = files::decode_image({icon.data, icon.size}, files::ImageFormat::Png);
     if (!pixels) {
         return;  // no icon rather than no window
     }

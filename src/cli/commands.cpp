@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/format.hpp"
-#include "app/output_file.hpp"
-#include "platform/crypto.hpp"
-#include "platform/image_reader.hpp"
+#include "files/format.hpp"
+#include "files/output_file.hpp"
+#include "crypto/crypto.hpp"
+#include "files/image_reader.hpp"
 #include "stego_codec/stego_codec.hpp"
 #include "text/text_file.hpp"
 
@@ -92,7 +92,7 @@ struct Password {
     Password(const Password&) = delete;
     Password& operator=(const Password&) = delete;
     ~Password() {
-        platform::crypto::wipe({reinterpret_cast<std::uint8_t*>(text.data()), text.size()});
+        crypto::wipe({reinterpret_cast<std::uint8_t*>(text.data()), text.size()});
     }
 };
 
@@ -135,7 +135,7 @@ bool read_password(const Streams& io, Password& password) {
     while ((got = std::fread(buf, 1, sizeof buf, io.in)) > 0) {
         password.text.append(buf, got);
     }
-    platform::crypto::wipe({reinterpret_cast<std::uint8_t*>(buf), sizeof buf});
+    crypto::wipe({reinterpret_cast<std::uint8_t*>(buf), sizeof buf});
     if (std::ferror(io.in) != 0) {
         io.error("Nie udało się odczytać hasła ze standardowego wejścia.");
         return false;
@@ -173,7 +173,7 @@ std::optional<std::vector<std::uint8_t>> read_whole_file(const fs::path& path, s
 // The reader's result, or nothing after telling why on standard error.
 template <class T>
 std::optional<T> image_or_report(const Streams& io,
-                                 stego_codec::Result<T, platform::ImageError> r) {
+                                 stego_codec::Result<T, files::ImageError> r) {
     if (!r) {
         io.error("Błąd wczytywania obrazu: " + r.error());
         return std::nullopt;
@@ -182,7 +182,7 @@ std::optional<T> image_or_report(const Streams& io,
 }
 
 std::optional<PixelBuffer> load_image(const Streams& io, const fs::path& path) {
-    return image_or_report(io, platform::read_image_file(path));
+    return image_or_report(io, files::read_image_file(path));
 }
 
 int hide(const Streams& io, const Args& a) {
@@ -218,14 +218,14 @@ int hide(const Streams& io, const Args& a) {
     const std::uint64_t capacity = stego_codec::capacity_bytes(*cover);
     if (required > capacity) {
         io.error("Nie zapisano obrazu: za mała pojemność.");
-        io.error("Wiadomość wraz z nagłówkiem wymaga " + app::group_digits(required) +
-                 " B, a obraz mieści tylko " + app::group_digits(capacity) + " B.");
+        io.error("Wiadomość wraz z nagłówkiem wymaga " + files::group_digits(required) +
+                 " B, a obraz mieści tylko " + files::group_digits(capacity) + " B.");
         return EXIT_FAILED;
     }
-    const fs::path out = a.output ? fs::path(*a.output) : app::output_path_for(cover_path);
+    const fs::path out = a.output ? fs::path(*a.output) : files::output_path_for(cover_path);
     std::error_code ec;
     if (fs::symlink_status(out, ec).type() != fs::file_type::not_found && !ec) {
-        io.error("Nie zapisano obrazu: plik wynikowy już istnieje: " + app::path_display_text(out));
+        io.error("Nie zapisano obrazu: plik wynikowy już istnieje: " + files::path_display_text(out));
         return EXIT_FAILED;
     }
 
@@ -243,7 +243,7 @@ int hide(const Streams& io, const Args& a) {
         io.error("Błąd ukrywania tekstu: " + stego.error().text());
         return EXIT_FAILED;
     }
-    if (const auto error = app::write_output_png(stego.value(), out)) {
+    if (const auto error = files::write_output_png(stego.value(), out)) {
         io.error("Błąd ukrywania tekstu: " + *error);
         return EXIT_FAILED;
     }
@@ -255,17 +255,17 @@ int hide(const Streams& io, const Args& a) {
 // for the length it states. Extraction from such a prefix answers exactly as from the whole
 // image, because every check depends only on the first bytes and on capacity >= packet length.
 std::optional<PixelBuffer> load_for_reveal(const Streams& io, const fs::path& path) {
-    const auto file = image_or_report(io, platform::read_encoded_image(path));
+    const auto file = image_or_report(io, files::read_encoded_image(path));
     if (!file) {
         return std::nullopt;
     }
     constexpr std::uint32_t FIRST_ROWS = 16;
     std::uint64_t rows = FIRST_ROWS;
     for (;;) {
-        platform::DecodeOptions options;
+        files::DecodeOptions options;
         options.rows_needed = static_cast<std::uint32_t>(std::min<std::uint64_t>(rows, UINT32_MAX));
         auto image =
-            image_or_report(io, platform::decode_image(file->bytes(), file->format, options));
+            image_or_report(io, files::decode_image(file->bytes(), file->format, options));
         if (!image || image->height < rows || rows >= UINT32_MAX) {
             return image;  // failed, or the whole image
         }
@@ -327,14 +327,14 @@ int info(const Streams& io, const Args& a) {
         return EXIT_FAILED;
     }
     const std::uint64_t cap = stego_codec::capacity_bytes(*image);
-    io.line(io.out, app::file_display_name(path, "obraz") + " — " + std::to_string(image->width) +
+    io.line(io.out, files::file_display_name(path, "obraz") + " — " + std::to_string(image->width) +
                         " × " + std::to_string(image->height) + " px");
     io.line(io.out,
-            "Pojemność: " + app::group_digits(cap) + " B (" + app::format_kib(cap) + " KiB)");
+            "Pojemność: " + files::group_digits(cap) + " B (" + files::format_kib(cap) + " KiB)");
     const auto probe = stego_codec::extract_message(*image);
     if (probe) {
         io.line(io.out,
-                "Wiadomość bez hasła: " + app::group_digits(probe.value().byte_len) + " B.");
+                "Wiadomość bez hasła: " + files::group_digits(probe.value().byte_len) + " B.");
     } else if (probe.error().is<StegError::PasswordRequired>()) {
         io.line(io.out, "Wiadomość chroniona hasłem.");
     } else {

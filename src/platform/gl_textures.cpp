@@ -59,6 +59,12 @@ TextureHandle GlTextureFactory::create(std::string_view, const stego_codec::Pixe
     return std::make_unique<GlTexture>(id, pixels.width, pixels.height);
 }
 
+std::uint32_t GlTextureFactory::max_size() const {
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return size > 0 ? static_cast<std::uint32_t>(size) : 2048U;  // 2048: every GL 3 driver
+}
+
 void ImGuiClipboard::set_text(std::string_view utf8) {
     ImGui::SetClipboardText(std::string(utf8).c_str());
 }

@@ -11,6 +11,7 @@ class GlTextureFactory : public TextureFactory {
   public:
     [[nodiscard]] TextureHandle create(std::string_view name,
                                        const stego_codec::PixelBuffer& pixels) override;
+    [[nodiscard]] std::uint32_t max_size() const override;
 };
 
 // Hands text to Dear ImGui, whose window backend puts it on the system clipboard.

@@ -27,6 +27,8 @@ class TextureFactory {
     // Straight RGBA, linear filtering, clamped edges, no mipmaps.
     [[nodiscard]] virtual TextureHandle create(std::string_view name,
                                                const stego_codec::PixelBuffer& pixels) = 0;
+    // Largest width or height the GPU takes; larger images need a reduced copy.
+    [[nodiscard]] virtual std::uint32_t max_size() const = 0;
 };
 
 }  // namespace platform

@@ -4,11 +4,10 @@
 
 #include <algorithm>
 
-#include "platform/crypto.hpp"
+#include "crypto/crypto.hpp"
 
 namespace stego_codec {
 
-namespace crypto = platform::crypto;
 
 namespace {
 

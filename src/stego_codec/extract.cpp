@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "platform/crypto.hpp"
+#include "crypto/crypto.hpp"
 #include "text/text_decode.hpp"
 
 namespace stego_codec {
@@ -117,7 +117,7 @@ Result<DecodedMessage> extract_message(const PixelBuffer& pixels,
             return failure(BAD_CRC);
         }
         auto decoded = decode_message_text(plaintext.value(), SEALED_VERSION, SEALED_FLAG, true);
-        platform::crypto::wipe(plaintext.value());
+        crypto::wipe(plaintext.value());
         return decoded;
     }
 

@@ -1,11 +1,11 @@
 // Number formats shown to the user.
-#include "app/format.hpp"
+#include "files/format.hpp"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 
-namespace app {
+namespace files {
 
 std::string group_digits(std::uint64_t n) {
     std::array<char, 20> digits{};
@@ -34,4 +34,4 @@ std::string format_kib(std::uint64_t n) {
     return out;
 }
 
-}  // namespace app
+}  // namespace files

@@ -11,7 +11,7 @@
 
 #include "stego_codec/carrier.hpp"
 
-namespace app {
+namespace files {
 
 // "{stem}_lumenquill.png" in the cover's folder.
 [[nodiscard]] std::filesystem::path output_path_for(const std::filesystem::path& cover_path);
@@ -48,4 +48,4 @@ struct WriteFaults {
 
 }  // namespace detail
 
-}  // namespace app
+}  // namespace files

@@ -1,6 +1,6 @@
 // OpenSSL 3 behind the narrow crypto interface the codec uses.
 #define OPENSSL_SUPPRESS_DEPRECATED  // SHA256_Transform: the one block compression OpenSSL exposes
-#include "platform/crypto.hpp"
+#include "crypto/crypto.hpp"
 
 #include <openssl/crypto.h>
 #include <openssl/err.h>
@@ -13,7 +13,7 @@
 #include <cstring>
 #include <memory>
 
-namespace platform::crypto {
+namespace crypto {
 
 namespace {
 
@@ -240,4 +240,4 @@ void wipe(std::span<std::uint8_t> bytes) {
     }
 }
 
-}  // namespace platform::crypto
+}  // namespace crypto

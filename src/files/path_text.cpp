@@ -1,9 +1,9 @@
 // Native path strings to UTF-8 for messages.
-#include "platform/path_text.hpp"
+#include "files/path_text.hpp"
 
 #include "text/text_decode.hpp"
 
-namespace platform {
+namespace files {
 
 #ifdef _WIN32
 // UTF-16 with unpaired surrogates replaced by U+FFFD.
@@ -47,4 +47,4 @@ std::string native_text(const std::filesystem::path::string_type& s) {
 }
 #endif
 
-}  // namespace platform
+}  // namespace files

@@ -12,7 +12,7 @@
 #include "stego_codec/carrier.hpp"
 #include "stego_codec/steg_error.hpp"
 
-namespace platform {
+namespace files {
 
 enum class ImageFormat : std::uint8_t { Png, Bmp, Jpeg };
 
@@ -56,4 +56,4 @@ using EncodedResult = stego_codec::Result<EncodedImage, ImageError>;
 [[nodiscard]] ImageResult read_image_file(const std::filesystem::path& path,
                                           const DecodeOptions& options = {});
 
-}  // namespace platform
+}  // namespace files

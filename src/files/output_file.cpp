@@ -1,6 +1,6 @@
 // The output file of a hide: its name, display texts of paths, and a write that goes through a
 // temporary file so that no existing file is ever replaced and no partial file stays behind.
-#include "app/output_file.hpp"
+#include "files/output_file.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,8 +10,8 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/path_text.hpp"
-#include "platform/png_writer.hpp"
+#include "files/path_text.hpp"
+#include "files/png_writer.hpp"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -25,7 +25,7 @@
 #include <unistd.h>
 #endif
 
-namespace app {
+namespace files {
 
 namespace fs = std::filesystem;
 
@@ -234,7 +234,7 @@ fs::path output_path_for(const fs::path& cover_path) {
         folder = ".";
     }
     // std::filesystem's stem keeps "..", ".name" and "name" whole, as wanted here.
-    std::string stem = cover_path.has_filename() ? platform::native_text(cover_path.stem().native())
+    std::string stem = cover_path.has_filename() ? files::native_text(cover_path.stem().native())
                                                  : std::string(NAMELESS_STEM);
     stem += OUTPUT_SUFFIX;
     return folder / path_from_utf8(stem);
@@ -244,11 +244,11 @@ std::string file_display_name(const fs::path& path, const std::string& fallback)
     if (!path.has_filename()) {
         return fallback;
     }
-    return platform::native_text(path.filename().native());
+    return files::native_text(path.filename().native());
 }
 
 std::string path_display_text(const fs::path& path) {
-    return platform::path_text(path);
+    return files::path_text(path);
 }
 
 namespace detail {
@@ -288,11 +288,11 @@ std::optional<std::string> write_new_file(std::span<const std::uint8_t> bytes, c
 
 std::optional<std::string> write_output_png(const stego_codec::PixelBuffer& pixels,
                                             const fs::path& path) {
-    const std::vector<std::uint8_t> png = platform::encode_png(pixels);
+    const std::vector<std::uint8_t> png = files::encode_png(pixels);
     if (png.empty()) {
         return "Nie udało się zakodować obrazu PNG.";
     }
     return detail::write_new_file(png, path);
 }
 
-}  // namespace app
+}  // namespace files

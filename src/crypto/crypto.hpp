@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::crypto {
+namespace crypto {
 
 using ByteSpan = std::span<const std::uint8_t>;
 using Key256 = std::array<std::uint8_t, 32>;
@@ -55,4 +55,4 @@ struct GcmOutcome {
 // Overwrites memory that held key material so the compiler cannot drop the write.
 void wipe(std::span<std::uint8_t> bytes);
 
-}  // namespace platform::crypto
+}  // namespace crypto

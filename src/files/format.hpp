@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace app {
+namespace files {
 
 // "18 446 744 073 709 551 615": groups of three separated by one space.
 [[nodiscard]] std::string group_digits(std::uint64_t n);
@@ -12,4 +12,4 @@ namespace app {
 // n / 1024 with exactly two decimals (correctly rounded, ties to even) and a decimal comma.
 [[nodiscard]] std::string format_kib(std::uint64_t n);
 
-}  // namespace app
+}  // namespace files

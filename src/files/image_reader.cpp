@@ -1,9 +1,9 @@
 // Decodes PNG (libspng), JPEG (TurboJPEG) and BMP (our own reader) straight into RGBA8 pixel
 // buffers, checking the decoded size against the limit before anything large is allocated.
-#include "platform/image_reader.hpp"
-#include "platform/path_text.hpp"
+#include "files/image_reader.hpp"
+#include "files/path_text.hpp"
 
-#include "app/format.hpp"
+#include "files/format.hpp"
 
 #include <spng.h>
 #include <turbojpeg.h>
@@ -21,7 +21,7 @@
 
 #include "text/text_decode.hpp"
 
-namespace platform {
+namespace files {
 
 namespace {
 
@@ -50,8 +50,8 @@ stego_codec::Result<std::size_t, ImageError> rgba_size(std::uint64_t width, std:
     if (pixels > limit / 4 || pixels > SIZE_MAX / 4) {
         const std::uint64_t need_mib = (pixels + (MIB / 4 - 1)) / (MIB / 4);
         return ImageError("Obraz jest za duży: " + std::to_string(width) + " × " +
-                          std::to_string(height) + " px wymaga " + app::group_digits(need_mib) +
-                          " MiB pamięci, a limit to " + app::group_digits(limit / MIB) + " MiB.");
+                          std::to_string(height) + " px wymaga " + files::group_digits(need_mib) +
+                          " MiB pamięci, a limit to " + files::group_digits(limit / MIB) + " MiB.");
     }
     return static_cast<std::size_t>(pixels * 4);
 }
@@ -604,7 +604,7 @@ EncodedResult read_encoded(const std::filesystem::path& path, std::uint64_t limi
     }
     if (size > file_size_limit(limit_bytes) || size > SIZE_MAX) {
         return ImageError("Plik jest za duży, by mógł być obsługiwanym obrazem: " +
-                          app::group_digits(size / MIB) + " MiB.");
+                          files::group_digits(size / MIB) + " MiB.");
     }
 
     errno = 0;
@@ -667,4 +667,4 @@ ImageResult read_image_file(const std::filesystem::path& path, const DecodeOptio
     return decode_image(encoded.value().bytes(), encoded.value().format, options);
 }
 
-}  // namespace platform
+}  // namespace files

@@ -6,7 +6,7 @@
 
 #include "stego_codec/carrier.hpp"
 
-namespace platform {
+namespace files {
 
 // The whole PNG file in memory: signature, IHDR (8-bit RGBA, not interlaced), IDAT, IEND.
 // Each row gets the filter that is likely to compress best; deflate runs at a fast level.
@@ -14,4 +14,4 @@ namespace platform {
 // than width * height * 4 bytes of data, or not enough memory. Bytes beyond that are ignored.
 [[nodiscard]] std::vector<std::uint8_t> encode_png(const stego_codec::PixelBuffer& pixels);
 
-}  // namespace platform
+}  // namespace files

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-namespace platform {
+namespace files {
 
 // A native path string (bytes on Linux, UTF-16 on Windows) as UTF-8.
 [[nodiscard]] std::string native_text(const std::filesystem::path::string_type& s);
@@ -13,4 +13,4 @@ namespace platform {
     return native_text(path.native());
 }
 
-}  // namespace platform
+}  // namespace files

@@ -1,6 +1,6 @@
 // PNG encoder for the output image: per-row adaptive filters, one libdeflate zlib stream,
 // IDAT chunks of at most 1 MiB.
-#include "platform/png_writer.hpp"
+#include "files/png_writer.hpp"
 
 #include <libdeflate.h>
 
@@ -14,7 +14,7 @@
 
 #include "stego_codec/pixel_memory.hpp"
 
-namespace platform {
+namespace files {
 
 namespace {
 
@@ -205,4 +205,4 @@ std::vector<std::uint8_t> encode_png(const stego_codec::PixelBuffer& pixels) {
     }
 }
 
-}  // namespace platform
+}  // namespace files
