@@ -49,6 +49,7 @@ Harness::Harness(ImVec2 display) : context_(ImGui::CreateContext()) {
     io.DisplaySize = display;
     io.DeltaTime = 1.0F / 60.0F;
     io.IniFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     io.Fonts->Build();
     context_->TestEngineHookItems = true;
     ui.scale = 1.0F;
@@ -85,6 +86,25 @@ void Harness::click_at(ImVec2 pos) {
     frame();
     io.AddMouseButtonEvent(0, false);
     frame();
+}
+
+void Harness::key(ImGuiKey key) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddKeyEvent(key, true);
+    frame();
+    io.AddKeyEvent(key, false);
+    frame();
+    frame();  // a focus move found in one frame is applied at the start of the next
+}
+
+std::optional<Item> Harness::focused() const {
+    const ImGuiID id = ImGui::GetFocusID();
+    for (const Item& item : recorded_items()) {
+        if (id != 0 && item.id == id) {
+            return item;
+        }
+    }
+    return std::nullopt;
 }
 
 void Harness::click(const std::string& label) {

@@ -50,6 +50,10 @@ class Harness {
     // Fails the test when no item with that label was drawn in the last frame.
     void click(const std::string& label);
     void click_at(ImVec2 pos);
+    // Presses and releases a key, then draws until its effect shows.
+    void key(ImGuiKey key);
+    // The item the keyboard focus is on, if any was drawn in the last frame.
+    [[nodiscard]] std::optional<Item> focused() const;
     [[nodiscard]] std::optional<Item> find(const std::string& label) const;
 
     app::AppState state = app::new_app_state();

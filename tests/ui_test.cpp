@@ -185,3 +185,68 @@ TEST(Ui, SizesInPointsFollowTheScale) {
         EXPECT_FLOAT_EQ(ImGui::GetStyle().ItemSpacing.x, 8.0F * scale);
     }
 }
+
+TEST(Ui, TabMovesTheFocusThroughTheNavigationAndSpaceOrEnterPressesIt) {
+    Harness h;
+    for (int i = 0; i < 3; ++i) {  // the window draws a few frames after it opens
+        h.frame();
+    }
+    // The first Tab shows the ring on the first item, every further one moves it.
+    h.key(ImGuiKey_Tab);
+    auto focused = h.focused();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->label, "Kodowanie");
+    // Every page in navigation order, then the status bar's link.
+    for (std::size_t i = 1; i < 7; ++i) {
+        h.key(ImGuiKey_Tab);
+        focused = h.focused();
+        ASSERT_TRUE(focused) << i;
+        EXPECT_EQ(focused->label, app::page_info(static_cast<Tab>(i)).title);
+    }
+    EXPECT_EQ(h.state.current_tab, Tab::Encode);  // focus alone switches nothing
+    // The ring is drawn in the accent colour around the focused item.
+    const auto ring = painted(IM_COL32(37, 99, 235, 255));
+    ASSERT_TRUE(ring);
+    EXPECT_TRUE(ring->Contains(focused->rect));
+    h.key(ImGuiKey_Space);
+    EXPECT_EQ(h.state.current_tab, Tab::EventLog);
+
+    h.key(ImGuiKey_Tab);
+    ASSERT_TRUE(h.focused());
+    EXPECT_EQ(h.focused()->label, "##open_log");
+    h.key(ImGuiKey_Tab);
+    ASSERT_TRUE(h.focused());
+    EXPECT_EQ(h.focused()->label, "Wyczyść log");
+    h.key(ImGuiKey_Enter);
+    ASSERT_EQ(h.state.event_log.size(), 1U);  // cleared
+
+    h.key(ImGuiKey_Tab);
+    h.key(ImGuiKey_Tab);
+    ASSERT_TRUE(h.focused());
+    EXPECT_EQ(h.focused()->label, "Automatyczne przewijanie");
+    h.key(ImGuiKey_Space);
+    EXPECT_FALSE(h.state.log_auto_scroll);
+}
+
+TEST(Ui, EnterClosesTheDialogButEscapeDoesNot) {
+    Harness h;
+    h.frame();
+    h.state.show_dialog("Brak obrazu", "Najpierw załaduj obraz.", app::DialogKind::Warning);
+    h.frame();
+    h.key(ImGuiKey_Escape);
+    EXPECT_TRUE(h.state.pending_dialog.has_value());
+    h.key(ImGuiKey_Enter);
+    EXPECT_FALSE(h.state.pending_dialog.has_value());
+    h.frame();
+
+    // An Enter that raises a dialog does not also close it.
+    h.key(ImGuiKey_Tab);  // "Kodowanie"
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddKeyEvent(ImGuiKey_Enter, true);
+    h.frame();
+    h.state.show_dialog("Gotowe", "Zapisano obraz:\n/tmp/a.png", app::DialogKind::Info);
+    h.frame();
+    io.AddKeyEvent(ImGuiKey_Enter, false);
+    h.frame();
+    EXPECT_TRUE(h.state.pending_dialog.has_value());
+}

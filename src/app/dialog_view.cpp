@@ -1,5 +1,7 @@
 // The modal message dialog over a dimmed window. The toolkit's modal pop-up swallows input to
 // everything beneath it until "OK" closes it.
+#include <imgui_internal.h>
+
 #include <string>
 
 #include "app/frame.hpp"
@@ -61,27 +63,40 @@ void draw_dialog(AppState& state, const Ui& ui) {
         {content.x + 2.0F * margin.x, content.y + 2.0F * margin.y + title_bar});
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, margin);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, ui.px(8.0F));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, ui.px(1.0F));
-    ImGui::PushStyleColor(ImGuiCol_Border, IM_COL32(203, 213, 225, 255));
+    // The outline is drawn below on the pixel grid; the toolkit's own border is half a pixel off.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0F);
     ImGui::PushStyleColor(ImGuiCol_PopupBg, IM_COL32_WHITE);
     const bool open = ImGui::BeginPopupModal(
         id.c_str(), nullptr,
         ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar);
-    ImGui::PopStyleColor(2);
+    ImGui::PopStyleColor();
     ImGui::PopStyleVar(3);
     if (!open) {
         return;
+    }
+    {
+        ImGuiWindow* window = ImGui::GetCurrentWindow();
+        const ImVec2 max{window->Pos.x + window->Size.x, window->Pos.y + window->Size.y};
+        window->DrawList->PushClipRect(window->Pos, max, false);
+        stroke_rect(window->DrawList, window->Pos, max, IM_COL32(203, 213, 225, 255), ui.px(8.0F),
+                    ui.px(1.0F));
+        window->DrawList->PopClipRect();
     }
     const KindLook kind = look(dialog.kind);
     text(ui, Face::Regular, 24.0F, kind.colour, kind.icon);
     ImGui::SameLine(0.0F, ui.px(8.0F));
     text(ui, Face::Bold, 16.0F, IM_COL32(15, 23, 42, 255), dialog.title);
-    ImGui::Dummy({0.0F, ui.px(12.0F)});
+    space(ui, 12.0F);
     text_wrapped(ui, Face::Regular, 13.0F, IM_COL32(51, 65, 85, 255), dialog.text);
-    ImGui::Dummy({0.0F, ui.px(18.0F)});
+    space(ui, 18.0F);
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x - ui.px(80.0F));
-    const bool ok = ok_button(ui);
+    // Enter answers the only button, as in every message box; Escape does not dismiss it.
+    // Not in its first frame: the Enter that raised it must not also close it.
+    const bool enter = !ImGui::IsWindowAppearing() && ImGui::IsWindowFocused() &&
+                       (ImGui::IsKeyPressed(ImGuiKey_Enter, false) ||
+                        ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false));
+    const bool ok = ok_button(ui) || enter;
     if (ok) {
         ImGui::CloseCurrentPopup();
     }

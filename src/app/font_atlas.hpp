@@ -15,7 +15,7 @@ enum class FontFace : std::uint8_t { Regular, Bold, Mono };
 inline constexpr std::size_t FONT_FACE_COUNT = 3;
 
 // Every text size the window uses, in points.
-inline constexpr std::array<float, 10> TYPE_SCALE{24.0F, 22.0F, 17.0F, 16.0F, 13.5F,
+inline constexpr std::array<float, 11> TYPE_SCALE{24.0F, 22.0F, 17.0F, 16.0F, 14.0F, 13.5F,
                                                   13.0F, 12.5F, 12.0F, 11.5F, 11.0F};
 inline constexpr float BODY_POINTS = 13.0F;
 

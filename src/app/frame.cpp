@@ -47,8 +47,10 @@ class Panel {
         ImGui::SetCursorScreenPos(pos);
         ImGui::PushStyleColor(ImGuiCol_ChildBg, fill);
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ui.px(margin.x, margin.y));
+        // Flattened: Tab moves through every panel as through one window.
         ImGui::BeginChild(id, size, ImGuiChildFlags_AlwaysUseWindowPadding,
-                          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+                          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+                              ImGuiWindowFlags_NavFlattened);
         ImGui::PopStyleVar();
         ImGui::PopStyleColor();
     }
@@ -112,13 +114,12 @@ void draw_header(const AppState& state, const Ui& ui, ImVec2 origin, float width
             {at.x + size, at.y + size}, {0, 0}, {1, 1}, IM_COL32_WHITE, ui.px(8.0F));
         ImGui::SetCursorScreenPos({at.x + size + ui.px(8.0F), top.y});
     }
-    const float name_h = line_height(ui, Face::Bold, 22.0F);
-    const float sub_h = line_height(ui, Face::Regular, 12.5F);
+    const float group_h = line_height(ui, Face::Bold, 22.0F) + ImGui::GetStyle().ItemSpacing.y +
+                          line_height(ui, Face::Regular, 12.5F);
     const ImVec2 text_at = ImGui::GetCursorScreenPos();
-    ImGui::SetCursorScreenPos({text_at.x, top.y + (inner - name_h - sub_h) * 0.5F});
+    ImGui::SetCursorScreenPos({text_at.x, IM_ROUND(top.y + (inner - group_h) * 0.5F)});
     ImGui::BeginGroup();
     text(ui, Face::Bold, 22.0F, IM_COL32_WHITE, "Lumenquill");
-    ImGui::SetCursorPosY(ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y);
     text(ui, Face::Regular, 12.5F, rgb(160, 178, 209),
          "Ukrywanie i odczytywanie wiadomości tekstowej w obrazach");
     ImGui::EndGroup();
@@ -144,7 +145,6 @@ void draw_nav_items(AppState& state, const Ui& ui) {
     const float width = ImGui::GetContentRegionAvail().x;
     const ImVec2 margin = ui.px(12.0F, 8.0F);
     const float height = ui.px(20.0F) + 2.0F * margin.y;
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0.0F, 0.0F});
     for (std::size_t i = 0; i < COUNT; ++i) {
         const auto tab = static_cast<Tab>(i);
         const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -153,9 +153,9 @@ void draw_nav_items(AppState& state, const Ui& ui) {
         }
         hovered[i] = ImGui::IsItemHovered();
         rects[i] = ImRect(at, {at.x + width, at.y + height});
-        ImGui::Dummy({width, ui.px(2.0F)});
+        focus_ring(rects[i].Min, rects[i].Max);
+        space(ui, 2.0F);
     }
-    ImGui::PopStyleVar();
 
     const FontScope font(ui, Face::Bold, 13.0F);
     ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -178,10 +178,11 @@ void draw_navigation(AppState& state, const Ui& ui, ImVec2 origin, float height)
                       {14.0F, 18.0F});
     edge_line(ui, Edge::Right);
     text(ui, Face::Bold, 11.0F, rgb(110, 130, 160), "ZAKŁADKI");
-    ImGui::Dummy({0.0F, ui.px(8.0F)});
+    space(ui, 8.0F);
     draw_nav_items(state, ui);
-    ImGui::Dummy({0.0F, ui.px(16.0F)});
-    ImGui::Separator();
+    space(ui, 16.0F);
+    separator(ui, 6.0F);
+    space(ui, 12.0F);
 
     // The footer sits at the panel's lower edge, laid out from the bottom up.
     constexpr std::string_view FOOTER =
@@ -191,20 +192,19 @@ void draw_navigation(AppState& state, const Ui& ui, ImVec2 origin, float height)
         const FontScope small(ui, Face::Regular, 11.0F);
         footer_h += ImGui::CalcTextSize(FOOTER.data(), FOOTER.data() + FOOTER.size()).y;
     }
-    const float block = ui.px(6.0F) * 2.0F + ui.px(8.0F) + footer_h + ui.px(14.0F) +
-                        line_height(ui, Face::Bold, 12.0F) + line_height(ui, Face::Regular, 11.5F);
+    const float gap = ImGui::GetStyle().ItemSpacing.y;
+    const float block = ui.px(6.0F) + gap + ui.px(8.0F) + footer_h + gap + ui.px(14.0F) +
+                        line_height(ui, Face::Bold, 12.0F) + gap +
+                        line_height(ui, Face::Regular, 11.5F);
     const float bottom = ImGui::GetWindowPos().y + ImGui::GetWindowHeight() - ui.px(18.0F);
-    const float y = std::max(bottom - block, ImGui::GetCursorScreenPos().y + ui.px(12.0F));
+    const float y = std::max(IM_ROUND(bottom - block), ImGui::GetCursorScreenPos().y);
     ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x, y});
-    ImGui::Dummy({0.0F, ui.px(6.0F) - ImGui::GetStyle().ItemSpacing.y});
-    ImGui::Separator();
-    ImGui::Dummy({0.0F, ui.px(8.0F)});
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0.0F, 0.0F});
+    separator(ui, 6.0F);
+    space(ui, 8.0F);
     text(ui, Face::Regular, 11.0F, rgb(110, 130, 155), FOOTER);
-    ImGui::Dummy({0.0F, ui.px(14.0F)});
+    space(ui, 14.0F);
     text(ui, Face::Bold, 12.0F, rgb(90, 110, 140), "Wersja 1.1");
     text(ui, Face::Regular, 11.5F, rgb(120, 135, 160), "Wydanie 02.11.2026");
-    ImGui::PopStyleVar();
 }
 
 void draw_status_bar(AppState& state, const Ui& ui, ImVec2 origin, float width) {
@@ -253,16 +253,14 @@ void draw_status_bar(AppState& state, const Ui& ui, ImVec2 origin, float width) 
 void draw_page(AppState& state, const Ui& ui, ImVec2 origin, ImVec2 size) {
     const Panel panel(ui, "##central", origin, size, rgb(244, 247, 251), {24.0F, 20.0F});
     ImGui::BeginChild("##page_scroll", ImGui::GetContentRegionAvail(), ImGuiChildFlags_None,
-                      ImGuiWindowFlags_NoBackground);
+                      ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NavFlattened);
     const PageInfo& page = page_info(state.current_tab);
     ImGui::BeginGroup();
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0.0F, 0.0F});
     text(ui, Face::Bold, 24.0F, rgb(15, 23, 42), page.title);
-    ImGui::Dummy({0.0F, ui.px(2.0F)});
+    space(ui, 2.0F);
     text(ui, Face::Regular, 13.5F, rgb(100, 116, 139), page.subtitle);
-    ImGui::PopStyleVar();
     ImGui::EndGroup();
-    ImGui::Dummy({0.0F, ui.px(16.0F) - ImGui::GetStyle().ItemSpacing.y});
+    space(ui, 16.0F);
 
     FrameStyle card;
     card.fill = IM_COL32_WHITE;
@@ -311,6 +309,10 @@ void update(AppState& state, const Ui& ui) {
     ensure_header_icon(state, ui);
 
     const ImGuiViewport* vp = ImGui::GetMainViewport();
+    // Keyboard navigation needs a focused window from the first frame on.
+    if (ImGui::GetCurrentContext()->NavWindow == nullptr) {
+        ImGui::SetNextWindowFocus();
+    }
     ImGui::SetNextWindowPos(vp->WorkPos);
     ImGui::SetNextWindowSize(vp->WorkSize);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0F, 0.0F});

@@ -16,11 +16,11 @@ void draw_section(const Ui& ui, const help_texts::Section& section) {
 void draw_help_body(std::string_view section_title, const help_texts::Page& page, const Ui& ui) {
     section_heading(ui, section_title);
     info_note(ui, page.intro);
-    ImGui::Dummy(ImVec2(0.0F, ui.px(16.0F)));
+    space(ui, 16.0F);
     bool first = true;
     for (const help_texts::Section& section : page.sections) {
         if (!first) {
-            ImGui::Dummy(ImVec2(0.0F, ui.px(12.0F)));
+            space(ui, 12.0F);
         }
         first = false;
         draw_section(ui, section);

@@ -1,5 +1,7 @@
 // The "Dziennik zdarzeń" page: a toolbar and the dark console with every line coloured by its
 // wording. Only the visible lines are laid out, so a long log scrolls smoothly.
+#include <algorithm>
+
 #include "app/pages.hpp"
 #include "app/widgets.hpp"
 
@@ -26,7 +28,9 @@ void console(AppState& state, const Ui& ui) {
 
     const FontScope mono(ui, Face::Mono, 12.0F);
     const float line_height = ImGui::GetTextLineHeightWithSpacing();
-    const float content = line_height * static_cast<float>(state.event_log.size());
+    // No spacing after the last line: the frame's bottom margin is its own.
+    const float content = line_height * static_cast<float>(state.event_log.size()) -
+                          (state.event_log.empty() ? 0.0F : ImGui::GetStyle().ItemSpacing.y);
     const float height = std::min(content, ui.px(420.0F));
     const float width = available_width();
     ImGui::PushStyleColor(ImGuiCol_ScrollbarBg, rgb(15, 23, 42));
@@ -55,6 +59,7 @@ void console(AppState& state, const Ui& ui) {
 
 void draw_log_page(std::string_view section_title, AppState& state, const Ui& ui) {
     section_heading(ui, section_title);
+    const float row_top = ImGui::GetCursorScreenPos().y;
     if (light_button(ui, "Wyczyść log", 120.0F, 30.0F)) {
         state.clear_log();
     }
@@ -63,9 +68,12 @@ void draw_log_page(std::string_view section_title, AppState& state, const Ui& ui
         ui.clipboard->set_text(state.log_as_text());
     }
     ImGui::SameLine();
-    ImGui::AlignTextToFramePadding();
-    ImGui::Checkbox("Automatyczne przewijanie", &state.log_auto_scroll);
-    ImGui::Dummy(ImVec2(0.0F, ui.px(12.0F)));
+    check_box(ui, "Automatyczne przewijanie", &state.log_auto_scroll, row_top, ui.px(30.0F));
+    // The row is as tall as its buttons, whatever the box's own height.
+    ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x,
+                               std::max(ImGui::GetCursorScreenPos().y,
+                                        row_top + ui.px(30.0F) + ImGui::GetStyle().ItemSpacing.y)});
+    space(ui, 12.0F);
     console(state, ui);
 }
 

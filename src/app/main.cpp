@@ -80,6 +80,7 @@ int main() {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     app::FontSet fonts;
     if (!app::load_fonts(io, scale, fonts)) {
         return fail("cannot build the font atlas");

@@ -4,6 +4,8 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
+
 #include "app/theme.hpp"
 
 namespace app {
@@ -43,9 +45,43 @@ void text_wrapped(const Ui& ui, Face face, float points, ImU32 colour, std::stri
     ImGui::PopStyleColor();
 }
 
+void space(const Ui& ui, float points) {
+    // The dummy is followed by item spacing like any widget; taking it back leaves exactly
+    // one spacing plus the requested space between the neighbours.
+    ImGui::Dummy({0.0F, ui.px(points)});
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y);
+}
+
+void separator(const Ui& ui, float points) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float width = ImGui::GetContentRegionAvail().x;
+    const float height = ui.px(points);
+    ImGui::Dummy({width, height});
+    const float line = std::max(1.0F, IM_ROUND(ui.px(1.0F)));
+    const float y = IM_ROUND(at.y + (height - line) * 0.5F);
+    // A filled band: crisp on the pixel grid at every scale.
+    ImGui::GetWindowDrawList()->AddRectFilled({IM_ROUND(at.x), y},
+                                              {IM_ROUND(at.x + width), y + line},
+                                              ImGui::GetColorU32(ImGuiCol_Separator));
+}
+
+void stroke_rect(ImDrawList* dl, ImVec2 min, ImVec2 max, ImU32 colour, float rounding,
+                 float width) {
+    min = {IM_ROUND(min.x), IM_ROUND(min.y)};
+    max = {IM_ROUND(max.x), IM_ROUND(max.y)};
+    // An anti-aliased stroke of width w centred w/2 inside a pixel edge fills whole pixels.
+    const float h = width * 0.5F;
+    dl->PathRect({min.x + h, min.y + h}, {max.x - h, max.y - h}, std::max(rounding - h, 0.0F));
+    dl->PathStroke(colour, ImDrawFlags_Closed, width);
+}
+
+void focus_ring(ImVec2 min, ImVec2 max) {
+    ImGui::RenderNavHighlight({min, max}, ImGui::GetItemID());
+}
+
 void section_heading(const Ui& ui, std::string_view title) {
     text(ui, Face::Bold, 17.0F, rgb(15, 23, 42), title);
-    ImGui::Dummy(ImVec2(0.0F, ui.px(12.0F)));
+    space(ui, 12.0F);
 }
 
 float available_width() {
@@ -79,11 +115,11 @@ FrameScope::~FrameScope() {
     ImDrawList* dl = ImGui::GetWindowDrawList();
     splitter_.SetCurrentChannel(dl, 0);
     const float rounding = ui_.px(style_.rounding);
-    dl->AddRectFilled(start_, end, style_.fill, rounding);
+    const ImVec2 min{IM_ROUND(start_.x), IM_ROUND(start_.y)};
+    const ImVec2 max{IM_ROUND(end.x), IM_ROUND(end.y)};
+    dl->AddRectFilled(min, max, style_.fill, rounding);
     if (style_.stroke != 0) {
-        const float w = ui_.px(style_.stroke_width);
-        dl->AddRect({start_.x + w * 0.5F, start_.y + w * 0.5F},
-                    {end.x - w * 0.5F, end.y - w * 0.5F}, style_.stroke, rounding, 0, w);
+        stroke_rect(dl, min, max, style_.stroke, rounding, ui_.px(style_.stroke_width));
     }
     splitter_.Merge(dl);
     // Leave the cursor below the frame, as for any item of that size.
@@ -108,11 +144,27 @@ bool outlined_button(const Ui& ui, const char* label, ImVec2 size) {
     const float grow = ui.px(o.expansion);
     const ImVec2 min = ImGui::GetItemRectMin();
     const ImVec2 max = ImGui::GetItemRectMax();
-    const float half = ui.px(o.width) * 0.5F;
-    ImGui::GetWindowDrawList()->AddRect({min.x - grow + half, min.y - grow + half},
-                                        {max.x + grow - half, max.y + grow - half}, o.colour,
-                                        ImGui::GetStyle().FrameRounding, 0, ui.px(o.width));
+    stroke_rect(ImGui::GetWindowDrawList(), {min.x - grow, min.y - grow},
+                {max.x + grow, max.y + grow}, o.colour, ImGui::GetStyle().FrameRounding + grow,
+                ui.px(o.width));
     return clicked;
+}
+
+bool check_box(const Ui& ui, const char* label, bool* value, float row_top, float row_height) {
+    const FontScope font(ui, Face::Regular, 13.0F);
+    if (row_height > 0.0F) {
+        const float box = ImGui::GetFrameHeight();
+        ImGui::SetCursorScreenPos(
+            {ImGui::GetCursorScreenPos().x, IM_ROUND(row_top + (row_height - box) * 0.5F)});
+    }
+    const bool changed = ImGui::Checkbox(label, value);
+    // The square is the item's left part, as tall as it is wide.
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const float box = ImGui::GetFrameHeight();
+    const WidgetOutline o = widget_outline(ImGui::IsItemHovered(), ImGui::IsItemActive());
+    stroke_rect(ImGui::GetWindowDrawList(), min, {min.x + box, min.y + box}, o.colour,
+                ImGui::GetStyle().FrameRounding, ui.px(o.width));
+    return changed;
 }
 
 bool link_text(const Ui& ui, const char* id, std::string_view label, float points, ImU32 colour) {
@@ -121,12 +173,16 @@ bool link_text(const Ui& ui, const char* id, std::string_view label, float point
     const ImVec2 pos = ImGui::GetCursorScreenPos();
     const bool clicked = ImGui::InvisibleButton(id, size);
     const bool hovered = ImGui::IsItemHovered();
+    focus_ring(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->AddText(pos, colour, label.data(), label.data() + label.size());
     if (hovered) {
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-        const float y = pos.y + size.y - 1.0F;
-        dl->AddLine({pos.x, y}, {pos.x + size.x, y}, colour, 1.0F);
+        // Below the descenders, not through them.
+        const ImFont* font = ImGui::GetFont();
+        const float y = IM_ROUND(pos.y + font->Ascent - font->Descent);
+        const float w = std::max(1.0F, IM_ROUND(ui.px(1.0F)));
+        dl->AddRectFilled({IM_ROUND(pos.x), y}, {IM_ROUND(pos.x + size.x), y + w}, colour);
     }
     return clicked;
 }

@@ -8,6 +8,20 @@
 
 namespace app {
 
+// Every widget is followed by the vertical item spacing; N points of space between two widgets
+// make their gap item spacing + N. The one way pages add vertical space.
+void space(const Ui& ui, float points);
+
+// A horizontal separator: an item `points` high with a 1-point line across its middle.
+void separator(const Ui& ui, float points);
+
+// An outline on the pixel grid, wholly inside [min, max]: one point is exactly one pixel at
+// 100 % and two at 200 %, in the stroke's own colour. rounding is the outer edge's radius.
+void stroke_rect(ImDrawList* dl, ImVec2 min, ImVec2 max, ImU32 colour, float rounding, float width);
+
+// The keyboard focus ring around the last item, for widgets the toolkit does not ring itself.
+void focus_ring(ImVec2 min, ImVec2 max);
+
 // 17 points, strong, rgb(15,23,42), then 12 points of space. First line of every page card.
 void section_heading(const Ui& ui, std::string_view title);
 
@@ -21,6 +35,11 @@ void info_note(const Ui& ui, std::string_view text);
 // A themed button: the toolkit's fill per state plus the outline the style cannot express.
 // Returns true when clicked (or activated from the keyboard).
 bool outlined_button(const Ui& ui, const char* label, ImVec2 size = {0, 0});
+
+// A check box with the theme's outline per state. With row_height set, it is centred vertically
+// in a row of that height that began at row_top (screen y), as beside buttons.
+bool check_box(const Ui& ui, const char* label, bool* value, float row_top = 0.0F,
+               float row_height = 0.0F);
 
 // Hyperlink-style text: pointing hand and underline while hovered; true when clicked.
 bool link_text(const Ui& ui, const char* id, std::string_view label, float points, ImU32 colour);

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The real window under Xvfb: it starts, has its size, draws its panels in their colours,
-answers a real click, closes with status 0, and fails cleanly without a display."""
+"""The real window under Xvfb at 100 % and 200 %: it starts, has its size, draws its panels in
+their colours with crisp one-point strokes and the layout's gaps, answers real clicks, closes
+with status 0, and fails cleanly without a display."""
 import os
 import subprocess
 import sys
@@ -21,7 +22,7 @@ def check(condition, message):
 def start_xvfb():
     read_fd, write_fd = os.pipe()
     proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "2600x1700x24", "-nolisten", "tcp"],
         pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     number = b""
@@ -86,15 +87,48 @@ def close(d, window):
     d.flush()
 
 
-def main():
+def column(d, x, y0, y1):
+    raw = d.screen().root.get_image(x, y0, 1, y1 - y0, X.ZPixmap, 0xFFFFFFFF).data
+    return [(raw[i + 2], raw[i + 1], raw[i]) for i in range(0, len(raw), 4)]
+
+
+def runs(pixels, colour):
+    """(start, length) of every run of one colour along a line of pixels."""
+    found, start = [], None
+    for i, p in enumerate(pixels + [None]):
+        if p == colour and start is None:
+            start = i
+        elif p != colour and start is not None:
+            found.append((start, i - start))
+            start = None
+    return found
+
+
+def set_scale(d, scale):
+    """The X resource GLFW reads its content scale from, as a desktop sets it."""
+    d.screen().root.change_property(d.intern_atom("RESOURCE_MANAGER"), Xatom.STRING, 8,
+                                    f"Xft.dpi:\t{96 * scale}\n".encode())
+    d.sync()
+
+
+def run_window(scale):
     xvfb, name = start_xvfb()
+    tag = f"{scale * 100} %: "
+
+    def s(v):
+        return int(v * scale)
+
+    def expect(condition, message):
+        check(condition, tag + message)
+
     try:
         env = dict(os.environ, DISPLAY=name)
+        d = display.Display(name)
+        set_scale(d, scale)
         started = time.monotonic()
         app = subprocess.Popen([BINARY], env=env, stderr=subprocess.PIPE)
-        d = display.Display(name)
         window = find_window(d, "Lumenquill")
-        check(window is not None, "the window did not appear")
+        expect(window is not None, "the window did not appear")
         if window is None:
             app.kill()
             return
@@ -102,36 +136,84 @@ def main():
         wait_for(lambda: pixel(d, 5, 5) == (19, 34, 71), timeout=20.0)
         first_frame = time.monotonic() - started
         geometry = window.get_geometry()
-        check((geometry.width, geometry.height) == (1200, 760),
-              f"inner size {geometry.width} x {geometry.height}, wanted 1200 x 760")
+        expect((geometry.width, geometry.height) == (s(1200), s(760)),
+               f"inner size {geometry.width} x {geometry.height}, wanted {s(1200)} x {s(760)}")
         origin = window.translate_coords(d.screen().root, 0, 0)
         ox, oy = -origin.x, -origin.y
 
+        def at(x, y):
+            return pixel(d, ox + s(x), oy + s(y))
+
         expected = [
-            ("header", 5, 5, (19, 34, 71)), ("header bottom", 600, 70, (19, 34, 71)),
-            ("header separator", 600, 71, (190, 190, 190)),
-            ("navigation", 5, 400, (238, 243, 250)), ("navigation edge", 228, 400, (238, 243, 250)),
-            ("navigation separator", 229, 400, (190, 190, 190)),
+            ("header", 5, 5, (19, 34, 71)), ("header bottom", 600, 70.5, (19, 34, 71)),
+            ("header separator", 600, 71.5, (190, 190, 190)),
+            ("navigation", 5, 400, (238, 243, 250)), ("navigation edge", 228.5, 400, (238, 243, 250)),
+            ("navigation separator", 229.5, 400, (190, 190, 190)),
             ("central area", 231, 400, (244, 247, 251)), ("central area", 1195, 700, (244, 247, 251)),
-            ("status separator", 600, 726, (190, 190, 190)), ("status bar", 235, 740, (235, 240, 248)),
-            ("status outline", 600, 759, (215, 225, 238)), ("page card", 700, 215, (255, 255, 255)),
+            ("status separator", 600, 726.5, (190, 190, 190)), ("status bar", 235, 740, (235, 240, 248)),
+            ("status outline", 600, 759.5, (215, 225, 238)), ("page card", 700, 215, (255, 255, 255)),
         ]
         for what, x, y, colour in expected:
-            got = pixel(d, ox + x, oy + y)
-            check(got == colour, f"{what} at ({x}, {y}) is {got}, wanted {colour}")
+            got = at(x, y)
+            expect(got == colour, f"{what} at ({x}, {y}) is {got}, wanted {colour}")
 
-        # Idle: no frames, so next to no CPU.
-        before = cpu_seconds(app.pid)
-        time.sleep(10)
-        idle_cpu = cpu_seconds(app.pid) - before
+        # Crisp one-point strokes: the card's top edge and the navigation separator are exactly
+        # one point of their colour, between the fills on either side.
+        edge = column(d, ox + s(700), oy + s(150), oy + s(170))
+        card = runs(edge, (226, 232, 240))
+        expect(len(card) == 1 and card[0][1] == s(1), f"card edge {card}: wanted one run of {s(1)} px")
+        if len(card) == 1:
+            before, after = edge[card[0][0] - 1], edge[card[0][0] + card[0][1]]
+            expect((before, after) == ((244, 247, 251), (255, 255, 255)),
+                   f"card edge between {before} and {after}")
+        nav = column(d, ox + s(100), oy + s(420), oy + s(460))
+        expect([n for _, n in runs(nav, (190, 190, 190))] == [s(1)],
+               f"navigation separator runs {runs(nav, (190, 190, 190))}")
 
-        # A real click on the last navigation item shows the dark console.
-        click(env, ox + 100, oy + 366)
+        if scale == 1:
+            # Idle: no frames, so next to no CPU.
+            before = cpu_seconds(app.pid)
+            time.sleep(10)
+            idle_cpu = cpu_seconds(app.pid) - before
+
+        # The selected item's fill, before and after a real click on the last item: the items
+        # follow each other at 36 + 6 + 2 points.
+        fill = (219, 232, 250)
+        def fill_top():
+            rows = runs(column(d, ox + s(20), oy + s(80), oy + s(460)), fill)
+            return rows[0][0] if rows else None
+        first_top = fill_top()
+        click(env, ox + s(100), oy + s(397))
         def console_shown():
-            return any(row(d, oy + y, ox + 260, ox + 1160).count((15, 23, 42)) > 600
-                       for y in range(200, 500, 4))
+            return any(row(d, oy + y, ox + s(260), ox + s(1160)).count((15, 23, 42)) > s(600)
+                       for y in range(s(200), s(500), 4))
         console = wait_for(console_shown)
-        check(console, "clicking 'Dziennik zdarzeń' did not show the console")
+        expect(console, "clicking 'Dziennik zdarzeń' did not show the console")
+        last_top = fill_top()
+        expect(first_top is not None and last_top is not None and
+               last_top - first_top == 6 * s(44),
+               f"navigation fills start at {first_top} and {last_top}, wanted {6 * s(44)} apart")
+
+        # Toolbar to console: 12 points of space plus the item spacing.
+        line = column(d, ox + s(330), oy + s(200), oy + s(300))
+        button = runs(line, (203, 213, 225))
+        frame = runs(line, (30, 41, 59))
+        if button and frame:
+            gap = frame[-1][0] - (button[-1][0] + button[-1][1])
+            expect(gap == s(18), f"toolbar to console gap {gap}, wanted {s(18)}")
+        else:
+            expect(False, f"toolbar button {button} or console frame {frame} not found")
+
+        # The unticked check box keeps a visible outline in the idle stroke colour.
+        click(env, ox + s(556), oy + s(233))
+        subprocess.run(["xdotool", "mousemove", str(ox + s(900)), str(oy + s(600))], env=env,
+                       check=True)
+        wait_for(lambda: runs(column(d, ox + s(556), oy + s(214), oy + s(252)), (203, 213, 225)))
+        box = column(d, ox + s(556), oy + s(214), oy + s(252))
+        outline = [n for _, n in runs(box, (203, 213, 225))]
+        inside = runs(box, (243, 246, 250))
+        expect(outline == [s(1), s(1)] and len(inside) == 1,
+               f"unticked box: outline runs {outline}, inside {inside}")
 
         close(d, window)
         try:
@@ -139,13 +221,18 @@ def main():
         except subprocess.TimeoutExpired:
             app.kill()
             status = None
-        check(status == 0, f"exit status after closing is {status}, wanted 0")
-        print(f"figures: first frame after {first_frame * 1000:.0f} ms; "
-              f"CPU over 10 idle seconds {idle_cpu * 1000:.0f} ms")
+        expect(status == 0, f"exit status after closing is {status}, wanted 0")
+        if scale == 1:
+            print(f"figures: first frame after {first_frame * 1000:.0f} ms; "
+                  f"CPU over 10 idle seconds {idle_cpu * 1000:.0f} ms")
     finally:
         xvfb.terminate()
         xvfb.wait()
 
+
+def main():
+    run_window(1)
+    run_window(2)
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     headless = subprocess.run([BINARY], env=env, capture_output=True, text=True, timeout=30)
     check(headless.returncode == 1, f"without a display the status is {headless.returncode}")
