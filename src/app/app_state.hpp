@@ -60,6 +60,9 @@ struct AppState {
     std::optional<MessageDialog> pending_dialog;
     std::uint64_t cover_capacity = 0;
     std::uint64_t decode_capacity = 0;
+    // The counter line of message_text, recomputed only when the text may have changed.
+    std::string message_counter;
+    bool message_counter_stale = true;
     bool use_password = false;
     bool password_required = false;
     bool log_auto_scroll = true;

@@ -28,19 +28,6 @@ KindLook look(DialogKind kind) {
     return {"ℹ", IM_COL32(37, 99, 235, 255)};
 }
 
-bool ok_button(const Ui& ui) {
-    const FontScope font(ui, Face::Bold, 13.0F);
-    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32_WHITE);
-    ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(37, 99, 235, 255));
-    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, IM_COL32(29, 78, 216, 255));
-    ImGui::PushStyleColor(ImGuiCol_ButtonActive, IM_COL32(30, 64, 175, 255));
-    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, ui.px(6.0F));
-    const bool clicked = ImGui::Button("OK", ui.px(80.0F, 30.0F));
-    ImGui::PopStyleVar();
-    ImGui::PopStyleColor(4);
-    return clicked;
-}
-
 }  // namespace
 
 void draw_dialog(AppState& state, const Ui& ui) {
@@ -96,7 +83,7 @@ void draw_dialog(AppState& state, const Ui& ui) {
     const bool enter = !ImGui::IsWindowAppearing() && ImGui::IsWindowFocused() &&
                        (ImGui::IsKeyPressed(ImGuiKey_Enter, false) ||
                         ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false));
-    const bool ok = ok_button(ui) || enter;
+    const bool ok = primary_button(ui, "OK", {80.0F, 30.0F}, 13.0F, Face::Bold) || enter;
     if (ok) {
         ImGui::CloseCurrentPopup();
     }

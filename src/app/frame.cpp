@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 
+#include "app/encode_workflow.hpp"
 #include "app/pages.hpp"
 #include "app/theme.hpp"
 #include "app/widgets.hpp"
@@ -307,6 +308,14 @@ const PageInfo& page_info(Tab tab) {
 void update(AppState& state, const Ui& ui) {
     apply_theme(ImGui::GetStyle(), ui.scale);
     ensure_header_icon(state, ui);
+    // Before any page is drawn, so a dropped file's result shows in this frame.
+    if (ui.dropped_files != nullptr && !ui.dropped_files->empty()) {
+        if (ui.textures != nullptr) {
+            handle_dropped_files(state, *ui.textures, *ui.dropped_files);
+        }
+        ui.dropped_files->clear();
+        state.message_counter_stale = true;
+    }
 
     const ImGuiViewport* vp = ImGui::GetMainViewport();
     // Keyboard navigation needs a focused window from the first frame on.

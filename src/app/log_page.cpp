@@ -1,7 +1,5 @@
 // The "Dziennik zdarzeń" page: a toolbar and the dark console with every line coloured by its
 // wording. Only the visible lines are laid out, so a long log scrolls smoothly.
-#include <algorithm>
-
 #include "app/pages.hpp"
 #include "app/widgets.hpp"
 
@@ -59,20 +57,18 @@ void console(AppState& state, const Ui& ui) {
 
 void draw_log_page(std::string_view section_title, AppState& state, const Ui& ui) {
     section_heading(ui, section_title);
-    const float row_top = ImGui::GetCursorScreenPos().y;
-    if (light_button(ui, "Wyczyść log", 120.0F, 30.0F)) {
-        state.clear_log();
+    {
+        Row row(ui.px(30.0F));
+        row.next(ui.px(30.0F));
+        if (light_button(ui, "Wyczyść log", 120.0F, 30.0F)) {
+            state.clear_log();
+        }
+        row.next(ui.px(30.0F));
+        if (light_button(ui, "Kopiuj dziennik", 130.0F, 30.0F) && ui.clipboard != nullptr) {
+            ui.clipboard->set_text(state.log_as_text());
+        }
+        check_box(ui, "Automatyczne przewijanie", &state.log_auto_scroll, &row);
     }
-    ImGui::SameLine();
-    if (light_button(ui, "Kopiuj dziennik", 130.0F, 30.0F) && ui.clipboard != nullptr) {
-        ui.clipboard->set_text(state.log_as_text());
-    }
-    ImGui::SameLine();
-    check_box(ui, "Automatyczne przewijanie", &state.log_auto_scroll, row_top, ui.px(30.0F));
-    // The row is as tall as its buttons, whatever the box's own height.
-    ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x,
-                               std::max(ImGui::GetCursorScreenPos().y,
-                                        row_top + ui.px(30.0F) + ImGui::GetStyle().ItemSpacing.y)});
     space(ui, 12.0F);
     console(state, ui);
 }

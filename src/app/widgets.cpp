@@ -150,12 +150,40 @@ bool outlined_button(const Ui& ui, const char* label, ImVec2 size) {
     return clicked;
 }
 
-bool check_box(const Ui& ui, const char* label, bool* value, float row_top, float row_height) {
+Row::Row(float height)
+    : start_(ImGui::GetCursorScreenPos()), top_(start_.y), height_(height) {}
+
+Row::~Row() {
+    ImGui::SetCursorScreenPos({start_.x, top_ + height_});
+    ImGui::Dummy({0.0F, 0.0F});  // an item ending at the row's bottom, then item spacing
+}
+
+void Row::next(float item_height) {
+    if (!first_) {
+        ImGui::SameLine();
+    }
+    first_ = false;
+    ImGui::SetCursorScreenPos(
+        {ImGui::GetCursorScreenPos().x, IM_ROUND(top_ + (height_ - item_height) * 0.5F)});
+}
+
+bool primary_button(const Ui& ui, const char* label, ImVec2 size, float points, Face face) {
+    const FontScope font(ui, face, points);
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32_WHITE);
+    ImGui::PushStyleColor(ImGuiCol_Button, rgb(37, 99, 235));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, rgb(29, 78, 216));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, rgb(30, 64, 175));
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, ui.px(6.0F));
+    const bool clicked = ImGui::Button(label, ui.px(size.x, size.y));
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor(4);
+    return clicked;
+}
+
+bool check_box(const Ui& ui, const char* label, bool* value, Row* row) {
     const FontScope font(ui, Face::Regular, 13.0F);
-    if (row_height > 0.0F) {
-        const float box = ImGui::GetFrameHeight();
-        ImGui::SetCursorScreenPos(
-            {ImGui::GetCursorScreenPos().x, IM_ROUND(row_top + (row_height - box) * 0.5F)});
+    if (row != nullptr) {
+        row->next(ImGui::GetFrameHeight());
     }
     const bool changed = ImGui::Checkbox(label, value);
     // The square is the item's left part, as tall as it is wide.

@@ -36,10 +36,32 @@ void info_note(const Ui& ui, std::string_view text);
 // Returns true when clicked (or activated from the keyboard).
 bool outlined_button(const Ui& ui, const char* label, ImVec2 size = {0, 0});
 
-// A check box with the theme's outline per state. With row_height set, it is centred vertically
-// in a row of that height that began at row_top (screen y), as beside buttons.
-bool check_box(const Ui& ui, const char* label, bool* value, float row_top = 0.0F,
-               float row_height = 0.0F);
+// Widgets laid out left to right on a row of a fixed height (pixels), each centred on it; the
+// cursor ends below the row as below one item of that height.
+class Row {
+  public:
+    explicit Row(float height);
+    ~Row();
+    Row(const Row&) = delete;
+    Row& operator=(const Row&) = delete;
+    // Call before each item with the item's height.
+    void next(float item_height);
+    [[nodiscard]] float top() const { return top_; }
+
+  private:
+    ImVec2 start_;
+    float top_;
+    float height_;
+    bool first_ = true;
+};
+
+// The blue button: white label centred, fill rgb(37,99,235), corner radius 6, exactly size
+// points. True when clicked or activated from the keyboard.
+bool primary_button(const Ui& ui, const char* label, ImVec2 size, float points,
+                    Face face = Face::Regular);
+
+// A check box with the theme's outline per state, placed on row when one is given.
+bool check_box(const Ui& ui, const char* label, bool* value, Row* row = nullptr);
 
 // Hyperlink-style text: pointing hand and underline while hovered; true when clicked.
 bool link_text(const Ui& ui, const char* id, std::string_view label, float points, ImU32 colour);

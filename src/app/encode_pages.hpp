@@ -1,0 +1,16 @@
+// What the encoding pages compute besides drawing, for tests.
+#pragma once
+
+#include <cstdint>
+
+namespace app {
+
+// The preview's size in points: the image's pixels taken as points, scaled down with its
+// aspect kept to at most 280 points high.
+struct PreviewSize {
+    float width;
+    float height;
+};
+[[nodiscard]] PreviewSize preview_size(std::uint32_t width, std::uint32_t height);
+
+}  // namespace app
