@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -230,9 +231,18 @@ std::string decode_windows1250(ByteSpan bytes) {
 }
 
 std::uint64_t count_scalar_values(std::string_view utf8) {
+    // Eight bytes at a time: a continuation byte has bit 7 set and bit 6 clear, and shifting
+    // the word left by one puts each byte's bit 6 on its own bit 7.
+    constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
     std::uint64_t continuation = 0;
-    for (const char c : utf8) {
-        continuation += (static_cast<std::uint8_t>(c) & 0xC0) == 0x80 ? 1 : 0;
+    std::size_t i = 0;
+    for (; i + 8 <= utf8.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, utf8.data() + i, 8);
+        continuation += static_cast<std::uint64_t>(std::popcount(w & ~(w << 1) & HIGH_BITS));
+    }
+    for (; i < utf8.size(); ++i) {
+        continuation += (static_cast<std::uint8_t>(utf8[i]) & 0xC0) == 0x80 ? 1 : 0;
     }
     return utf8.size() - continuation;
 }
