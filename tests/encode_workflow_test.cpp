@@ -504,6 +504,14 @@ TEST_F(TextImport, ReadFailuresKeepTheTextAndNameTheSystemReason) {
     }
 }
 
+std::string repeat(std::string_view piece, std::size_t times) {
+    std::string s;
+    for (std::size_t i = 0; i < times; ++i) {
+        s += piece;
+    }
+    return s;
+}
+
 TEST(CounterLine, CountsCharactersAndUtf8Bytes) {
     const struct {
         std::string message;
@@ -514,6 +522,7 @@ TEST(CounterLine, CountsCharactersAndUtf8Bytes) {
         {"\xF0\x9F\x98\x80", "Znaków: 1 | Rozmiar UTF-8: 4 B"},
         {"Zażółć gęślą jaźń", "Znaków: 17 | Rozmiar UTF-8: 26 B"},
         {std::string(1500000, 'a'), "Znaków: 1 500 000 | Rozmiar UTF-8: 1 500 000 B"},
+        {repeat("ą", 1500000), "Znaków: 1 500 000 | Rozmiar UTF-8: 3 000 000 B"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(counter_line(c.message), c.line);
@@ -669,7 +678,9 @@ TEST_F(Hiding, MessageThatFillsTheCapacityExactlyIsHidden) {
     hide_message(state_);
     EXPECT_EQ(take_lines()[1], "Nagłówek STEG: 14 B; wiadomość UTF-8: 10 B; wymagane: 24 B.");
     expect_dialog("Gotowe", DialogKind::Info, "Zapisano obraz:\n" + out_.string());
-    EXPECT_EQ(stego_codec::extract_message(read_png(out_)).value().text, "Zażółć");
+    const auto message = stego_codec::extract_message(read_png(out_));
+    ASSERT_TRUE(message.ok()) << message.error().text();
+    EXPECT_EQ(message.value().text, "Zażółć");
 }
 
 TEST_F(Hiding, AnythingAtTheOutputNameIsLeftAlone) {
