@@ -230,9 +230,27 @@ std::string decode_windows1250(ByteSpan bytes) {
 }
 
 std::uint64_t count_scalar_values(std::string_view utf8) {
+    // Eight bytes at a time: a continuation byte has bit 7 set and bit 6 clear, and shifting the
+    // word left by one puts each byte's bit 6 on its own bit 7. Each byte lane counts its own
+    // hits for at most 255 words before the lanes are summed, so no lane overflows.
+    constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+    constexpr std::uint64_t LOW_BYTES = 0x00FF00FF00FF00FFULL;
+    constexpr std::size_t MAX_WORDS = 255;
+    const std::size_t words = utf8.size() / 8;
     std::uint64_t continuation = 0;
-    for (const char c : utf8) {
-        continuation += (static_cast<std::uint8_t>(c) & 0xC0) == 0x80 ? 1 : 0;
+    for (std::size_t w0 = 0; w0 < words; w0 += MAX_WORDS) {
+        const std::size_t w1 = std::min(words, w0 + MAX_WORDS);
+        std::uint64_t lanes = 0;
+        for (std::size_t k = w0; k < w1; ++k) {
+            std::uint64_t w;
+            std::memcpy(&w, utf8.data() + k * 8, 8);
+            lanes += ((w & ~(w << 1)) >> 7) & ONES;
+        }
+        const std::uint64_t pairs = (lanes & LOW_BYTES) + ((lanes >> 8) & LOW_BYTES);
+        continuation += (pairs * 0x0001000100010001ULL) >> 48;
+    }
+    for (std::size_t i = words * 8; i < utf8.size(); ++i) {
+        continuation += (static_cast<std::uint8_t>(utf8[i]) & 0xC0) == 0x80 ? 1 : 0;
     }
     return utf8.size() - continuation;
 }

@@ -1,0 +1,324 @@
+// Cover loading, text import and hiding. The texts the person reads are written out here, next to
+// the step that produces them.
+#include "app/encode_workflow.hpp"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "crypto/crypto.hpp"
+#include "files/format.hpp"
+#include "files/image_reader.hpp"
+#include "files/output_file.hpp"
+#include "files/resample.hpp"
+#include "stego_codec/stego_codec.hpp"
+#include "text/text_decode.hpp"
+#include "text/text_file.hpp"
+
+namespace app {
+
+namespace {
+
+namespace fs = std::filesystem;
+using stego_codec::PixelBuffer;
+
+// "{bytes} B ({kib} KiB)"
+std::string bytes_and_kib(std::uint64_t n) {
+    return files::group_digits(n) + " B (" + files::format_kib(n) + " KiB)";
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+std::unique_ptr<std::FILE, FileCloser> open_for_reading(const fs::path& path) {
+#ifdef _WIN32
+    return std::unique_ptr<std::FILE, FileCloser>(_wfopen(path.c_str(), L"rb"));
+#else
+    return std::unique_ptr<std::FILE, FileCloser>(std::fopen(path.c_str(), "rb"));
+#endif
+}
+
+// The whole file, or the system's description of why it could not be read.
+stego_codec::Result<std::vector<std::uint8_t>, std::string> read_whole_file(const fs::path& path) {
+    const auto file = open_for_reading(path);
+    if (!file) {
+        return std::string(std::strerror(errno));
+    }
+    std::vector<std::uint8_t> bytes;
+    std::error_code ec;
+    if (const auto size = fs::file_size(path, ec); !ec) {
+        bytes.reserve(static_cast<std::size_t>(size));
+    }
+    std::array<std::uint8_t, std::size_t{1} << 16> buf;
+    std::size_t got = 0;
+    while ((got = std::fread(buf.data(), 1, buf.size(), file.get())) > 0) {
+        bytes.insert(bytes.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(got));
+    }
+    if (std::ferror(file.get()) != 0) {
+        return std::string(std::strerror(errno));
+    }
+    return bytes;
+}
+
+// The GPU may refuse textures wider or higher than max_size; only the preview is reduced.
+platform::TextureHandle make_preview(platform::TextureFactory& textures, std::string_view name,
+                                     const PixelBuffer& pixels) {
+    const files::Size fit = files::fit_within(pixels.width, pixels.height, textures.max_size());
+    if (fit.width == pixels.width && fit.height == pixels.height) {
+        return textures.create(name, pixels);
+    }
+    return textures.create(name, files::reduce_area_average(pixels, fit.width, fit.height));
+}
+
+void refuse(AppState& state, std::string_view line, std::string title, std::string text) {
+    state.push_log(line);
+    state.show_dialog(std::move(title), std::move(text), DialogKind::Warning);
+}
+
+}  // namespace
+
+void load_cover_image(AppState& state, platform::FileDialog& dialog,
+                      platform::TextureFactory& textures) {
+    static const platform::FileFilter FILTERS[] = {
+        {"Pliki obrazów", {"png", "bmp", "jpg", "jpeg"}},
+        {"Wszystkie pliki", {"*"}},
+    };
+    const auto chosen = dialog.open("Wybierz obraz", FILTERS);
+    if (!chosen) {
+        state.push_log("Anulowano wybór obrazu.");
+        return;
+    }
+    load_cover_image_from(state, textures, *chosen);
+}
+
+void load_cover_image_from(AppState& state, platform::TextureFactory& textures,
+                           const fs::path& path) {
+    const std::string name = files::file_display_name(path, "obraz");
+    state.push_log("Wczytywanie obrazu: " + name);
+    const auto fail = [&](const std::string& e) {
+        state.push_log("Błąd wczytywania obrazu: " + e);
+        state.show_dialog("Błąd wczytywania", "Nie udało się wczytać obrazu.\n\n" + e,
+                          DialogKind::Error);
+    };
+
+    // Everything that can fail happens before the first field of the cover group changes.
+    std::optional<PixelBuffer> pixels;
+    platform::TextureHandle preview;
+    try {
+        auto read = files::read_image_file(path);
+        if (!read) {
+            fail(read.error());
+            return;
+        }
+        pixels = std::move(read).value();
+        preview = make_preview(textures, "encode_preview", *pixels);
+    } catch (const std::bad_alloc&) {
+        fail("Za mało pamięci, by wczytać ten obraz.");
+        return;
+    }
+
+    const std::uint64_t capacity = stego_codec::capacity_bytes(*pixels);
+    const std::string size =
+        std::to_string(pixels->width) + " × " + std::to_string(pixels->height) + " px";
+    state.encode_preview = std::move(preview);
+    state.cover_image = std::move(pixels);
+    state.cover_path = path;
+    state.cover_info = name + " — " + size;
+    state.cover_capacity = capacity;
+    state.status_text = "OBRAZ ZAŁADOWANY";
+    state.push_log("Załadowano obraz: " + size + ".");
+    state.push_log("Surowa pojemność na tekst (LSB RGB): " + bytes_and_kib(capacity) + ".");
+}
+
+void load_text_file(AppState& state, platform::FileDialog& dialog) {
+    static const platform::FileFilter FILTERS[] = {
+        {"Pliki tekstowe", {"txt", "md", "csv", "log"}},
+        {"Wszystkie pliki", {"*"}},
+    };
+    const auto chosen = dialog.open("Wybierz plik tekstowy", FILTERS);
+    if (!chosen) {
+        state.push_log("Anulowano wybór pliku tekstowego.");
+        return;
+    }
+    load_text_file_from(state, *chosen);
+}
+
+void load_text_file_from(AppState& state, const fs::path& path) {
+    const std::string name = files::file_display_name(path, "plik.txt");
+    state.push_log("Wczytywanie tekstu: " + name);
+    const auto fail = [&](const std::string& io) {
+        const std::string e = "Błąd odczytu pliku z dysku: " + io;
+        state.push_log("Błąd wczytywania tekstu: " + e);
+        state.show_dialog("Błąd wczytywania", "Nie udało się wczytać pliku tekstowego.\n\n" + e,
+                          DialogKind::Error);
+    };
+
+    text::DecodedTextFile decoded;
+    try {
+        const auto bytes = read_whole_file(path);
+        if (!bytes) {
+            fail(bytes.error());
+            return;
+        }
+        decoded = text::decode_text_file(bytes.value());
+    } catch (const std::bad_alloc&) {
+        fail("za mało pamięci, by wczytać cały plik");
+        return;
+    }
+
+    std::error_code ec;
+    std::uint64_t source_size = fs::file_size(path, ec);
+    if (ec) {
+        source_size = 0;
+    }
+    state.message_text = std::move(decoded.text);
+    const std::uint64_t bytes = state.message_text.size();
+    state.text_source_info =
+        name + " — " + files::group_digits(bytes) + " B UTF-8 (" + decoded.format + ")";
+    state.push_log(
+        "Załadowano tekst: " + files::group_digits(text::count_scalar_values(state.message_text)) +
+        " znaków (format: " + decoded.format + ").");
+    state.push_log("Rozmiar pliku źródłowego: " + bytes_and_kib(source_size) + ".");
+    state.push_log("Rozmiar wiadomości do ukrycia (UTF-8): " + bytes_and_kib(bytes) + ".");
+}
+
+std::string counter_line(std::string_view message) {
+    return "Znaków: " + files::group_digits(text::count_scalar_values(message)) +
+           " | Rozmiar UTF-8: " + files::group_digits(message.size()) + " B";
+}
+
+void empty_encode_password(AppState& state) {
+    crypto::wipe({reinterpret_cast<std::uint8_t*>(state.encode_password.data()),
+                  state.encode_password.size()});
+    state.encode_password.clear();
+}
+
+void hide_message(AppState& state) {
+    if (!state.cover_image || !state.cover_path) {
+        refuse(state, "Nie rozpoczęto ukrywania: nie załadowano obrazu.", "Brak obrazu",
+               "Najpierw załaduj obraz.");
+        return;
+    }
+    if (state.message_text.empty()) {
+        refuse(state, "Nie rozpoczęto ukrywania: tekst jest pusty.", "Brak tekstu",
+               "Najpierw wczytaj lub wklej tekst.");
+        return;
+    }
+    const bool sealed = state.use_password;
+    if (sealed && state.encode_password.empty()) {
+        refuse(state, "Nie rozpoczęto szyfrowania: nie wpisano hasła.", "Brak hasła",
+               "Wpisz hasło albo odznacz opcję „użyj hasła”.");
+        return;
+    }
+
+    const std::uint64_t n = state.message_text.size();
+    const std::uint64_t required =
+        n + (sealed ? stego_codec::SEALED_PREFIX_LEN : stego_codec::STEG_HEADER_LEN);
+    const std::uint64_t capacity = stego_codec::capacity_bytes(*state.cover_image);
+    state.push_log("Rozpoczęto ukrywanie tekstu metodą LSB RGB.");
+    state.push_log("Nagłówek STEG: " + files::group_digits(stego_codec::STEG_HEADER_LEN) +
+                   " B; wiadomość UTF-8: " + files::group_digits(n) +
+                   " B; wymagane: " + files::group_digits(required) + " B.");
+    if (sealed) {
+        state.push_log("Włączono szyfrowanie AES-256-GCM; PBKDF2-HMAC-SHA-256: " +
+                       files::group_digits(stego_codec::PBKDF2_ITERATIONS) + " iteracji.");
+    } else {
+        state.push_log("Szyfrowanie hasłem jest wyłączone.");
+    }
+    state.push_log("Dostępna pojemność obrazu: " + files::group_digits(capacity) + " B.");
+
+    if (required > capacity) {
+        refuse(state, "Nie zapisano obrazu: za mała pojemność.", "Za mała pojemność obrazu",
+               "Wiadomość wraz z nagłówkiem wymaga " + files::group_digits(required) +
+                   " B, a obraz mieści tylko " + files::group_digits(capacity) + " B.");
+        return;
+    }
+
+    const fs::path out = files::output_path_for(*state.cover_path);
+    const std::string out_text = files::path_display_text(out);
+    // Anything at that name, a dangling link included; a failed query counts as free, and the
+    // no-replace write still refuses a file that appears in between.
+    std::error_code ec;
+    if (fs::symlink_status(out, ec).type() != fs::file_type::not_found && !ec) {
+        refuse(state, "Nie zapisano obrazu: plik wynikowy już istnieje: " + out_text,
+               "Plik już istnieje",
+               "Plik wynikowy już istnieje:\n" + out_text +
+                   "\n\nUsuń go lub zmień jego nazwę przed ponowną próbą.");
+        return;
+    }
+
+    const auto failed = [&](const std::string& e) {
+        state.push_log("Błąd ukrywania tekstu: " + e);
+        state.show_dialog("Błąd zapisu", "Nie udało się zapisać obrazu.\n\n" + e,
+                          DialogKind::Error);
+    };
+    try {
+        const auto message = text::as_bytes(state.message_text);
+        auto packet = sealed ? stego_codec::build_sealed_packet(message, state.encode_password)
+                             : stego_codec::Result<stego_codec::StegPacket>(
+                                   stego_codec::build_plain_packet(message));
+        if (!packet) {
+            failed(packet.error().text());
+            return;
+        }
+        const auto stego = stego_codec::embed_packet(*state.cover_image, packet.value());
+        if (!stego) {
+            failed(stego.error().text());
+            return;
+        }
+        if (const auto error = files::write_output_png(stego.value(), out)) {
+            failed(*error);
+            return;
+        }
+    } catch (const std::bad_alloc&) {
+        failed("Za mało pamięci, by ukryć wiadomość w tym obrazie.");
+        return;
+    }
+
+    state.push_log("Zapisano obraz z ukrytą wiadomością: " + out_text);
+    state.push_log(sealed ? "Zakończono szyfrowanie i ukrywanie tekstu."
+                          : "Zakończono ukrywanie tekstu bez hasła.");
+    empty_encode_password(state);
+    state.status_text = "ZAKODOWANO";
+    state.show_dialog("Gotowe", "Zapisano obraz:\n" + out_text, DialogKind::Info);
+}
+
+void handle_dropped_files(AppState& state, platform::TextureFactory& textures,
+                          std::span<const fs::path> paths) {
+    // A dialog waiting for "OK" holds the window: a drop must not slip past it.
+    if (paths.empty() || state.pending_dialog) {
+        return;
+    }
+    const auto note_ignored = [&] {
+        if (paths.size() > 1) {
+            state.push_log("Pominięto upuszczone pliki: " + files::group_digits(paths.size() - 1) +
+                           " (użyto tylko pierwszego).");
+        }
+    };
+    switch (state.current_tab) {
+        case Tab::Encode:
+            note_ignored();
+            load_cover_image_from(state, textures, paths.front());
+            return;
+        case Tab::MessageText:
+            note_ignored();
+            load_text_file_from(state, paths.front());
+            return;
+        case Tab::Decode:  // the image to analyse will be taken here
+        case Tab::DecodedText:
+        case Tab::HowItWorks:
+        case Tab::Instructions:
+        case Tab::EventLog:
+            return;
+    }
+}
+
+}  // namespace app

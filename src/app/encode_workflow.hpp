@@ -1,0 +1,42 @@
+// The encoding side's operations: loading the cover image, importing the message text and
+// hiding it in a new PNG. No toolkit here: every outcome goes to the log and at most one dialog.
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/app_state.hpp"
+#include "platform/file_dialog.hpp"
+#include "platform/texture.hpp"
+
+namespace app {
+
+// "załaduj obraz" on the encoding page: asks for a file, then load_cover_image_from.
+void load_cover_image(AppState& state, platform::FileDialog& dialog,
+                      platform::TextureFactory& textures);
+// Everything after the dialog; also the cover half of a file dropped on the window. On any
+// failure the cover loaded before stays whole.
+void load_cover_image_from(AppState& state, platform::TextureFactory& textures,
+                           const std::filesystem::path& path);
+
+// "załaduj tekst" on the message page: asks for a file, then load_text_file_from.
+void load_text_file(AppState& state, platform::FileDialog& dialog);
+void load_text_file_from(AppState& state, const std::filesystem::path& path);
+
+// "Znaków: {chars} | Rozmiar UTF-8: {bytes} B" for the message as it stands.
+[[nodiscard]] std::string counter_line(std::string_view message);
+
+// "Zaszyfruj": checks, sizes, output name, packet, embedding and the no-replace write.
+void hide_message(AppState& state);
+
+// Overwrites the typed encoding password before emptying it, so it does not linger in the
+// string's buffer; for the page when "użyj hasła" is unticked.
+void empty_encode_password(AppState& state);
+
+// Files dropped on the window: the first one goes to the page shown, the rest are ignored.
+void handle_dropped_files(AppState& state, platform::TextureFactory& textures,
+                          std::span<const std::filesystem::path> paths);
+
+}  // namespace app
