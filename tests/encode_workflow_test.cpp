@@ -15,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 #include <random>
 #include <string>
@@ -47,6 +48,9 @@ class FakeTextures final : public platform::TextureFactory {
     };
 
     platform::TextureHandle create(std::string_view name, const PixelBuffer& pixels) override {
+        if (out_of_memory) {
+            throw std::bad_alloc();
+        }
         made.push_back({std::string(name), pixels});
         return std::make_unique<Texture>(live_, made.size(), pixels.width, pixels.height);
     }
@@ -55,6 +59,7 @@ class FakeTextures final : public platform::TextureFactory {
 
     std::vector<Made> made;
     std::uint32_t max_side = 16384;
+    bool out_of_memory = false;
 
   private:
     class Texture final : public platform::Texture {
@@ -322,6 +327,20 @@ TEST_F(CoverLoading, UnreadableFileGivesTheSystemReason) {
     EXPECT_EQ(got, "Wczytywanie obrazu: zamek.png\nBłąd wczytywania obrazu: " + e +
                        "\n[Błąd wczytywania|2|Nie udało się wczytać obrazu.\n\n" + e +
                        "]\nstatus=GOTOWY DO PRACY password= cover=obraz... text=");
+}
+
+TEST_F(CoverLoading, RunningOutOfMemoryIsAFailureThatKeepsTheEarlierCover) {
+    load_cover(dir_ / "a.png", picture(10, 10));
+    write_png(dir_ / "b.png", picture(20, 8));
+    textures_.out_of_memory = true;
+    load_cover_image_from(state_, textures_, dir_ / "b.png");
+    const std::string e = "Za mało pamięci, by wczytać ten obraz.";
+    EXPECT_EQ(take_lines(), (Lines{"Wczytywanie obrazu: b.png", "Błąd wczytywania obrazu: " + e}));
+    expect_dialog("Błąd wczytywania", DialogKind::Error, "Nie udało się wczytać obrazu.\n\n" + e);
+    EXPECT_EQ(state_.cover_path, dir_ / "a.png");
+    EXPECT_EQ(state_.cover_info, "a.png — 10 × 10 px");
+    EXPECT_EQ(state_.cover_image->width, 10U);
+    EXPECT_EQ(textures_.live(), 1);
 }
 
 TEST_F(CoverLoading, SecondLoadReplacesTheGroupAndReleasesTheOldPreview) {

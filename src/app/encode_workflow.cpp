@@ -170,7 +170,7 @@ void load_text_file_from(AppState& state, const fs::path& path) {
         }
         decoded = text::decode_text_file(bytes.value());
     } catch (const std::bad_alloc&) {
-        fail("za mało pamięci, by wczytać cały plik");
+        fail("Za mało pamięci na cały plik");
         return;
     }
 

@@ -12,24 +12,27 @@ namespace files {
 
 namespace {
 
-struct Span {
-    std::uint64_t first = 0;  // first source index covered
+// For each of the dst output cells, the source cells it covers and by how much: cell o covers
+// source cells first[o] .. first[o] + (start[o + 1] - start[o]) - 1 with weights from start[o].
+struct Spans {
+    std::vector<std::uint64_t> first;
+    std::vector<std::size_t> start;
     std::vector<std::uint64_t> weights;
-};
 
-// For each of the dst output cells, the source cells it covers and by how much.
-std::vector<Span> spans(std::uint64_t src, std::uint64_t dst) {
-    std::vector<Span> out(dst);
-    for (std::uint64_t o = 0; o < dst; ++o) {
-        const std::uint64_t lo = o * src;
-        const std::uint64_t hi = (o + 1) * src;
-        out[o].first = lo / dst;
-        for (std::uint64_t i = lo / dst; i * dst < hi; ++i) {
-            out[o].weights.push_back(std::min((i + 1) * dst, hi) - std::max(i * dst, lo));
+    Spans(std::uint64_t src, std::uint64_t dst) : first(dst), start(dst + 1) {
+        weights.reserve(src + dst);
+        for (std::uint64_t o = 0; o < dst; ++o) {
+            const std::uint64_t lo = o * src;
+            const std::uint64_t hi = (o + 1) * src;
+            first[o] = lo / dst;
+            start[o] = weights.size();
+            for (std::uint64_t i = lo / dst; i * dst < hi; ++i) {
+                weights.push_back(std::min((i + 1) * dst, hi) - std::max(i * dst, lo));
+            }
         }
+        start[dst] = weights.size();
     }
-    return out;
-}
+};
 
 }  // namespace
 
@@ -54,8 +57,8 @@ stego_codec::PixelBuffer reduce_area_average(const stego_codec::PixelBuffer& sou
     if (width == 0 || height == 0 || sw == 0 || sh == 0 || source.data.size() / 4 / sw < sh) {
         return {};
     }
-    const auto columns = spans(sw, width);
-    const auto rows = spans(sh, height);
+    const Spans columns(sw, width);
+    const Spans rows(sh, height);
     const double total = static_cast<double>(sw) * static_cast<double>(sh);
 
     stego_codec::PixelBuffer out;
@@ -73,26 +76,32 @@ stego_codec::PixelBuffer reduce_area_average(const stego_codec::PixelBuffer& sou
         }
         const std::uint8_t* row = source.data.data() + y * sw * 4;
         for (std::size_t x = 0; x < width; ++x) {
-            std::uint64_t acc[4] = {0, 0, 0, 0};
-            const std::uint8_t* px = row + columns[x].first * 4;
-            for (const std::uint64_t w : columns[x].weights) {
-                for (int c = 0; c < 4; ++c) {
-                    acc[c] += w * px[c];
-                }
-                px += 4;
+            std::uint64_t r = 0, g = 0, b = 0, a = 0;
+            const std::uint8_t* px = row + columns.first[x] * 4;
+            for (std::size_t k = columns.start[x]; k < columns.start[x + 1]; ++k, px += 4) {
+                const std::uint64_t w = columns.weights[k];
+                r += w * px[0];
+                g += w * px[1];
+                b += w * px[2];
+                a += w * px[3];
             }
-            std::copy(acc, acc + 4, across.begin() + static_cast<std::ptrdiff_t>(x * 4));
+            std::uint64_t* dst = across.data() + x * 4;
+            dst[0] = r;
+            dst[1] = g;
+            dst[2] = b;
+            dst[3] = a;
         }
         across_row = y;
     };
 
     for (std::size_t y = 0; y < height; ++y) {
         std::fill(sum.begin(), sum.end(), 0.0);
-        std::uint64_t src_y = rows[y].first;
-        for (const std::uint64_t w : rows[y].weights) {
+        std::uint64_t src_y = rows.first[y];
+        for (std::size_t k = rows.start[y]; k < rows.start[y + 1]; ++k) {
             reduce_row(src_y++);
+            const double w = static_cast<double>(rows.weights[k]);
             for (std::size_t i = 0; i < sum.size(); ++i) {
-                sum[i] += static_cast<double>(w) * static_cast<double>(across[i]);
+                sum[i] += w * static_cast<double>(across[i]);
             }
         }
         std::uint8_t* dst = out.data.data() + y * width * 4;
