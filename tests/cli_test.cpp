@@ -219,6 +219,27 @@ TEST_F(Cli, DefaultOutputBesideTheCoverAndASecondHideIsRefused) {
               "hasła: 3 B.\n");
 }
 
+// Linux names are bytes: two covers whose names differ only in bytes that are not UTF-8 get
+// two outputs with their own bytes, while what is printed shows U+FFFD.
+TEST_F(Cli, OutputNameKeepsTheCoverStemsOwnBytes) {
+    const fs::path message = file("m.txt", "abc");
+    const std::string pixels = png_of(photo(32, 32, false));
+    for (const std::string stem : {"zdj\xEA"
+                                   "cie",
+                                   "zdj\xE6"
+                                   "cie"}) {
+        const CliRun r = run({"hide", file(stem + ".png", pixels), message});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(fs::exists(dir_ / (stem + "_lumenquill.png"))) << r.err;
+        const std::string shown =
+            "zdj\xEF\xBF\xBD"
+            "cie_lumenquill.png";
+        EXPECT_EQ(r.out, (dir_ / shown).native() + "\n");
+        const std::string info = run({"info", dir_ / (stem + "_lumenquill.png")}).out;
+        EXPECT_EQ(info.rfind(shown + " — 32 × 32 px\n", 0), 0U) << info;
+    }
+}
+
 TEST_F(Cli, RefusalsAndFailuresSayWhyAndWriteNothing) {
     const fs::path small = file("small.png", png_of(photo(10, 10, false)));  // 37 B capacity
     const fs::path cover = file("cover.png", png_of(photo(40, 40, false)));

@@ -336,7 +336,7 @@ int hide(const Streams& io, const Args& a) {
         io.error("Błąd ukrywania tekstu: " + *error);
         return EXIT_FAILED;
     }
-    io.line(io.out, out.native());
+    io.line(io.out, files::path_display_text(out));
     return finish_output(io, EXIT_OK);
 }
 
