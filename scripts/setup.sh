@@ -10,7 +10,7 @@ PACKAGES=(
   # fuzzing and sanitizers with clang
   clang libclang-rt-14-dev
   # libraries
-  libssl-dev libspng-dev libturbojpeg0-dev libdeflate-dev zlib1g-dev
+  libssl-dev libspng-dev libturbojpeg0-dev libjpeg62-turbo-dev libdeflate-dev zlib1g-dev
   # GUI toolkit: Dear ImGui's source comes from Debian's archive via apt-get source, unpacked with xz
   libfreetype-dev libglfw3-dev libgl-dev libopengl-dev xz-utils
   # built-in fonts, embedded at build time; fontTools cuts the symbol subset out of Symbola

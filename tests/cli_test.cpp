@@ -2,6 +2,7 @@
 // exit statuses and what stays untouched.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <turbojpeg.h>
 #include <unistd.h>
@@ -49,15 +50,17 @@ class Cli : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    CliRun run(const std::vector<std::string>& args, const std::string& input = "") const {
+    CliRun run(const std::vector<std::string>& args, const std::string& input = "",
+               const fs::path& out = {}) const {
         const fs::path in = dir_ / ".stdin";
-        const fs::path out = dir_ / ".stdout";
+        const fs::path captured = dir_ / ".stdout";
+        const fs::path& out_path = out.empty() ? captured : out;
         const fs::path err = dir_ / ".stderr";
         put(in, input);
         const pid_t pid = fork();
         if (pid == 0) {
             const int fi = open(in.c_str(), O_RDONLY);
-            const int fo = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int fo = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int fe = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(fi, 0);
             dup2(fo, 1);
@@ -72,10 +75,10 @@ class Cli : public ::testing::Test {
         }
         int status = 0;
         waitpid(pid, &status, 0);
-        CliRun r{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(out),
+        CliRun r{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(captured),
                  slurp(err)};
         fs::remove(in);
-        fs::remove(out);
+        fs::remove(captured);
         fs::remove(err);
         return r;
     }
@@ -159,8 +162,11 @@ TEST_F(Cli, RoundTripEveryCoverKindWithAndWithoutPassword) {
             SCOPED_TRACE(std::string(c.name) + (password.empty() ? "" : ", with password"));
             const fs::path out = dir_ / "out.png";
             fs::remove(out);
-            const CliRun hidden =
-                run({"hide", c.cover, message, "--password-stdin", "-o", out}, password + "\n");
+            std::vector<std::string> args = {"hide", c.cover, message, "-o", out};
+            if (!password.empty()) {
+                args.emplace_back("--password-stdin");
+            }
+            const CliRun hidden = run(args, password + "\n");
             ASSERT_EQ(hidden.status, 0) << hidden.err;
             EXPECT_EQ(hidden.out, out.native() + "\n");
             EXPECT_EQ(chunk_types(slurp(out)), (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
@@ -213,6 +219,27 @@ TEST_F(Cli, DefaultOutputBesideTheCoverAndASecondHideIsRefused) {
               "hasła: 3 B.\n");
 }
 
+// Linux names are bytes: two covers whose names differ only in bytes that are not UTF-8 get
+// two outputs with their own bytes, while what is printed shows U+FFFD.
+TEST_F(Cli, OutputNameKeepsTheCoverStemsOwnBytes) {
+    const fs::path message = file("m.txt", "abc");
+    const std::string pixels = png_of(photo(32, 32, false));
+    for (const std::string stem : {"zdj\xEA"
+                                   "cie",
+                                   "zdj\xE6"
+                                   "cie"}) {
+        const CliRun r = run({"hide", file(stem + ".png", pixels), message});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(fs::exists(dir_ / (stem + "_lumenquill.png"))) << r.err;
+        const std::string shown =
+            "zdj\xEF\xBF\xBD"
+            "cie_lumenquill.png";
+        EXPECT_EQ(r.out, (dir_ / shown).native() + "\n");
+        const std::string info = run({"info", dir_ / (stem + "_lumenquill.png")}).out;
+        EXPECT_EQ(info.rfind(shown + " — 32 × 32 px\n", 0), 0U) << info;
+    }
+}
+
 TEST_F(Cli, RefusalsAndFailuresSayWhyAndWriteNothing) {
     const fs::path small = file("small.png", png_of(photo(10, 10, false)));  // 37 B capacity
     const fs::path cover = file("cover.png", png_of(photo(40, 40, false)));
@@ -249,6 +276,16 @@ TEST_F(Cli, RefusalsAndFailuresSayWhyAndWriteNothing) {
          1,
          "Błąd wczytywania tekstu: Błąd odczytu pliku z dysku: "},
         {"cover not an image", {"hide", not_image, fits}, "", 1, "Błąd wczytywania obrazu: "},
+        {"empty password piped in",
+         {"hide", cover, fits, "--password-stdin"},
+         "",
+         1,
+         "Nie rozpoczęto szyfrowania: nie wpisano hasła.\n"},
+        {"password of one line end",
+         {"hide", cover, fits, "--password-stdin"},
+         "\r\n",
+         1,
+         "Nie rozpoczęto szyfrowania: nie wpisano hasła.\n"},
         {"reveal, no message", {"reveal", cover}, "", 2, "Nie znaleziono nagłówka STEG.\n"},
         {"reveal, too small",
          {"reveal", file("tiny.bmp", test_support::bmp_of(photo(6, 6, false), 24))},
@@ -281,10 +318,92 @@ TEST_F(Cli, PasswordFromStandardInputLosesExactlyOneLineEnd) {
         0);
     EXPECT_EQ(run({"reveal", dir_ / "a.png", "--password-stdin"}, "pw").out, "sekret");
     EXPECT_EQ(run({"reveal", dir_ / "a.png", "--password-stdin"}, "pw\n\n").status, 2);
-    // An empty password means none: the message is plain.
-    ASSERT_EQ(run({"hide", cover, message, "--password-stdin", "-o", dir_ / "b.png"}, "\n").status,
-              0);
-    EXPECT_EQ(run({"reveal", dir_ / "b.png"}).out, "sekret");
+}
+
+// A pseudo-terminal as standard input: the prompts come on standard error, nothing typed is
+// echoed, and hide takes the password only when both entries agree.
+TEST_F(Cli, PasswordFromATerminalIsPromptedWithoutEcho) {
+    const fs::path cover = file("c.png", png_of(photo(64, 64, false)));
+    const fs::path message = file("m.txt", "sekret");
+    const auto typed = [&](const std::vector<std::string>& args,
+                           const std::vector<std::string>& lines) {
+        int master = -1;
+        int slave = -1;
+        EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        const fs::path err = dir_ / ".tty-stderr";
+        const fs::path out = dir_ / ".tty-stdout";
+        fs::remove(err);  // the prompts of an earlier run must not be taken for new ones
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(slave, 0);
+            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+            close(master);
+            std::vector<char*> argv{const_cast<char*>(LQ_CLI_PATH)};
+            for (const auto& a : args) {
+                argv.push_back(const_cast<char*>(a.c_str()));
+            }
+            argv.push_back(nullptr);
+            execv(LQ_CLI_PATH, argv.data());
+            _exit(127);
+        }
+        close(slave);
+        // Type each line only once its prompt is shown, as a person would.
+        const char* prompts[] = {"Hasło: ", "Powtórz hasło: "};
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            for (int wait = 0; wait < 500 && slurp(err).find(prompts[i]) == std::string::npos;
+                 ++wait) {
+                usleep(10000);
+            }
+            const std::string line = lines[i] + "\n";
+            EXPECT_EQ(write(master, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        std::string echoed;
+        char buf[256];
+        ssize_t got = 0;
+        fcntl(master, F_SETFL, O_NONBLOCK);
+        while ((got = read(master, buf, sizeof buf)) > 0) {
+            echoed.append(buf, static_cast<std::size_t>(got));
+        }
+        close(master);
+        for (const auto& line : lines) {
+            EXPECT_EQ(echoed.find(line), std::string::npos) << "echoed: " << echoed;
+        }
+        return CliRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+    };
+    const CliRun differ =
+        typed({"hide", cover, message, "--password-stdin", "-o", dir_ / "x.png"}, {"abc", "abd"});
+    EXPECT_EQ(differ.status, 1);
+    EXPECT_EQ(differ.err,
+              "Hasło: \nPowtórz hasło: \nNie rozpoczęto szyfrowania: wpisane hasła się różnią.\n");
+    EXPECT_FALSE(fs::exists(dir_ / "x.png"));
+
+    const CliRun hidden = typed({"hide", cover, message, "--password-stdin", "-o", dir_ / "a.png"},
+                                {"tajne", "tajne"});
+    ASSERT_EQ(hidden.status, 0) << hidden.err;
+    const CliRun revealed = typed({"reveal", dir_ / "a.png", "--password-stdin"}, {"tajne"});
+    EXPECT_EQ(revealed.status, 0) << revealed.err;
+    EXPECT_EQ(revealed.out, "sekret");
+    EXPECT_EQ(revealed.err, "Hasło: \n");
+}
+
+// A script must not take a lost path or text for a success.
+TEST_F(Cli, AFailedWriteToStandardOutputIsAnError) {
+    const fs::path cover = file("c.png", png_of(photo(64, 64, false)));
+    const fs::path message = file("m.txt", "sekret");
+    ASSERT_EQ(run({"hide", cover, message, "-o", dir_ / "s.png"}).status, 0);
+    const std::vector<std::vector<std::string>> cases = {
+        {"hide", cover, message}, {"reveal", dir_ / "s.png"},
+        {"info", dir_ / "s.png"}, {"--version"},
+        {"info", "--help"},
+    };
+    for (const auto& args : cases) {
+        const CliRun r = run(args, "", "/dev/full");
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_EQ(r.err.rfind("Nie udało się zapisać na standardowe wyjście: ", 0), 0U) << r.err;
+    }
 }
 
 TEST_F(Cli, RevealDecodesOnlyTheRowsItNeedsYetAnswersAsTheWholeImage) {
@@ -313,6 +432,9 @@ TEST_F(Cli, UsageErrorsExit64WithAHint) {
         {"reveal", "a.png", "--haslo"},
         {"info", "a.png", "--password-stdin"},
         {"reveal", "a.png", "b.png"},
+        {"hide", "a.png", "b.txt", "-o", "out.jpg"},
+        {"hide", "a.png", "b.txt", "-o", "out_noext"},
+        {"hide", "a.png", "b.txt", "-o", "dir/.png"},
     };
     for (const auto& args : cases) {
         const CliRun r = run(args);
@@ -326,4 +448,8 @@ TEST_F(Cli, UsageErrorsExit64WithAHint) {
         EXPECT_EQ(help.out.rfind(std::string("lumenquill-cli ") + command, 0), 0U) << help.out;
     }
     EXPECT_EQ(run({"--help"}).status, 0);
+    EXPECT_EQ(run({"--version"}).out, "lumenquill-cli 1.1.0\n");
+    // The extension in any case is enough.
+    const fs::path cover = file("c.png", png_of(photo(16, 16, false)));
+    EXPECT_EQ(run({"hide", cover, file("m.txt", "x"), "-o", dir_ / "WYNIK.PnG"}).status, 0);
 }

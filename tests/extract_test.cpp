@@ -1,6 +1,12 @@
 // Extraction: results, the order of checks with their exact messages, and payload decoding.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
 
 #include "crypto/crypto.hpp"
@@ -9,6 +15,36 @@
 #include "text/text_decode.hpp"
 
 using namespace stego_codec;
+
+// While watched, every block given back to the heap is searched for SECRET: decrypted text must
+// be wiped before its memory is freed, whichever way extraction ends.
+namespace {
+const char SECRET[] = "Tajna wiadomość, która nie może zostać w pamięci.";
+std::atomic<bool> watch_freed_memory{false};
+std::atomic<bool> secret_freed{false};
+
+void inspect_freed(void* p) {
+    if (p != nullptr && watch_freed_memory.load() &&
+        memmem(p, malloc_usable_size(p), SECRET, sizeof SECRET - 1) != nullptr) {
+        secret_freed = true;
+    }
+}
+}  // namespace
+
+void* operator new(std::size_t n) {
+    if (void* p = std::malloc(n == 0 ? 1 : n)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    inspect_freed(p);
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    inspect_freed(p);
+    std::free(p);
+}
 
 namespace {
 
@@ -130,20 +166,26 @@ TEST(Extract, LengthThatExactlyFillsTheImageIsAccepted) {
     EXPECT_EQ(outcome(img), "text:" + message);
 }
 
-TEST(Extract, CrcIsCheckedOnTheDecryptedPlaintext) {
+TEST(Extract, CrcIsCheckedOnTheDecryptedPlaintextWhichIsWipedAnyway) {
     // A packet sealed correctly around a header whose crc does not match the plaintext.
-    const std::string message = "abc";
+    const std::string message = SECRET;
     Bytes p(SEALED_PREFIX_LEN + message.size(), 0);
-    StegHeader{STEG_MAGIC, 2, 1, 3, crc32(text::as_bytes(message)) ^ 1U}.write_to(
-        std::span<std::uint8_t, STEG_HEADER_LEN>(p.data(), STEG_HEADER_LEN));
+    StegHeader{STEG_MAGIC, 2, 1, static_cast<std::uint32_t>(message.size()),
+               crc32(text::as_bytes(message)) ^ 1U}
+        .write_to(std::span<std::uint8_t, STEG_HEADER_LEN>(p.data(), STEG_HEADER_LEN));
     store_le32(&p[30], MIN_PBKDF2_ITERATIONS);
     const auto key = derive_key("pw", std::span<const std::uint8_t, SALT_LEN>(&p[14], SALT_LEN),
                                 MIN_PBKDF2_ITERATIONS);
     const auto sealed_ok = crypto::aes256gcm_seal(
         key, ByteSpan(&p[34], 12), ByteSpan(p.data(), 34), text::as_bytes(message),
-        std::span<std::uint8_t>(&p[62], 3), std::span<std::uint8_t, 16>(&p[46], 16));
+        std::span<std::uint8_t>(&p[62], message.size()), std::span<std::uint8_t, 16>(&p[46], 16));
     ASSERT_EQ(sealed_ok.status, crypto::GcmStatus::Ok);
-    EXPECT_EQ(outcome(carrying(p), "pw"), BAD_CRC);
+    const PixelBuffer img = carrying(p);
+    watch_freed_memory = true;
+    const std::string result = outcome(img, "pw");
+    watch_freed_memory = false;
+    EXPECT_EQ(result, BAD_CRC);
+    EXPECT_FALSE(secret_freed) << "the decrypted text went back to the heap unwiped";
 }
 
 TEST(DecodeMessageText, PayloadTable) {

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -265,12 +266,13 @@ Bytes png_header_only(std::uint32_t width, std::uint32_t height) {
 
 // ---- JPEG and BMP helpers --------------------------------------------------------------------
 
-Bytes make_jpeg(const Bytes& pixels, int width, int height, int pixel_format, int subsampling) {
+Bytes make_jpeg(const Bytes& pixels, int width, int height, int pixel_format, int subsampling,
+                int flags = 0) {
     tjhandle tj = tjInitCompress();
     unsigned char* buf = nullptr;
     unsigned long size = 0;
     EXPECT_EQ(tjCompress2(tj, pixels.data(), width, 0, height, pixel_format, &buf, &size,
-                          subsampling, 100, 0),
+                          subsampling, 100, flags),
               0)
         << tjGetErrorStr2(tj);
     Bytes out(buf, buf + size);
@@ -568,6 +570,64 @@ TEST(Jpeg, SampleFilesDecodeOpaqueAndAlike) {
     }
 }
 
+// Stray bytes are skipped and a missing end marker after the only scan costs nothing, so
+// those files give exactly the clean file's pixels; a scan that is cut short never does.
+TEST(Jpeg, HarmlessWarningsAreAcceptedAndLostDataIsRefused) {
+    Bytes noise(3 * 32 * 24);
+    std::mt19937 rng(7);
+    for (auto& b : noise) {
+        b = static_cast<std::uint8_t>(rng());
+    }
+    const Bytes clean = make_jpeg(noise, 32, 24, TJPF_RGB, TJSAMP_420);
+    const Bytes progressive = make_jpeg(noise, 32, 24, TJPF_RGB, TJSAMP_420, TJFLAG_PROGRESSIVE);
+    const PixelBuffer want = pixels_of(decode_image(clean, ImageFormat::Jpeg), "clean");
+    const auto at = [](const Bytes& b, std::uint8_t marker, std::size_t from = 0) {
+        for (std::size_t i = from; i + 1 < b.size(); ++i) {
+            if (b[i] == 0xFF && b[i + 1] == marker) {
+                return i;
+            }
+        }
+        ADD_FAILURE() << "no marker " << int{marker};
+        return b.size();
+    };
+    const auto insert = [](Bytes b, std::size_t where, const Bytes& extra) {
+        b.insert(b.begin() + static_cast<std::ptrdiff_t>(where), extra.begin(), extra.end());
+        return b;
+    };
+    const auto cut = [](const Bytes& b, std::size_t end, const Bytes& tail) {
+        Bytes out(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(end));
+        out.insert(out.end(), tail.begin(), tail.end());
+        return out;
+    };
+    const std::size_t sos = at(clean, 0xDA);
+    const std::size_t mid_scan = sos + (clean.size() - sos) / 2;
+    const std::size_t second_scan = at(progressive, 0xDA, at(progressive, 0xDA) + 2);
+    const Bytes eoi = {0xFF, 0xD9};
+    const std::string refused = "Plik JPEG jest uszkodzony lub niekompletny (";
+    const struct {
+        const char* what;
+        Bytes jpeg;
+        std::string error;  // empty: decodes to the clean file's pixels
+    } cases[] = {
+        {"stray bytes before a table", insert(clean, at(clean, 0xDB), {0x00, 0x12, 0x34}), ""},
+        {"padding before the end marker", insert(clean, clean.size() - 2, Bytes(7, 0)), ""},
+        {"end marker missing", cut(clean, clean.size() - 2, {}), ""},
+        {"scan cut short", cut(clean, mid_scan, {}), refused + "Premature end of JPEG file)."},
+        {"scan cut short, end marker added", cut(clean, mid_scan, eoi),
+         refused + "Corrupt JPEG data: premature end of data segment)."},
+        {"progressive, later scans missing", cut(progressive, second_scan, {}),
+         refused + "Premature end of JPEG file)."},
+    };
+    for (const auto& c : cases) {
+        const ImageResult r = decode_image(c.jpeg, ImageFormat::Jpeg);
+        if (c.error.empty()) {
+            EXPECT_TRUE(pixels_of(r, c.what).data == want.data) << c.what;
+        } else {
+            EXPECT_EQ(error_of(r), c.error) << c.what;
+        }
+    }
+}
+
 TEST(Jpeg, TwelveBitFileIsRefusedWithItsReason) {
     EXPECT_EQ(error_of(read_image_file(IMAGES / "jpeg/testorig12.jpg")),
               "Nieobsługiwany plik JPEG: ma 12-bitowe próbki, a odczytywane są tylko pliki "
@@ -703,7 +763,8 @@ TEST(Bmp, RealFilesDecodeOpaque) {
 }
 
 TEST(Bmp, UnsupportedKindsAreNamed) {
-    const BmpLayout rle{.width = 2, .height = 1, .bpp = 8, .compression = 1, .pixels = {2, 0, 0, 1}};
+    const BmpLayout rle{
+        .width = 2, .height = 1, .bpp = 8, .compression = 1, .pixels = {2, 0, 0, 1}};
     BmpLayout bitfields24{.width = 1, .height = 1, .compression = 3, .pixels = {0, 0, 0, 0}};
     bitfields24.after_header = Bytes(12, 0xFF);
     BmpLayout gappy{.width = 1, .height = 1, .bpp = 32, .compression = 3, .pixels = {0, 0, 0, 0}};
@@ -728,7 +789,8 @@ TEST(Bmp, UnsupportedKindsAreNamed) {
          "Plik BMP jest uszkodzony lub niekompletny (paleta wykracza poza plik)."},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(error_of(decode_image(make_bmp(c.layout), ImageFormat::Bmp)), c.message) << c.what;
+        EXPECT_EQ(error_of(decode_image(make_bmp(c.layout), ImageFormat::Bmp)), c.message)
+            << c.what;
     }
 }
 

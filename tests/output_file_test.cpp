@@ -194,8 +194,8 @@ TEST(OutputPath, BesideTheCoverWithStemAndSuffix) {
         {"/Obrazy/", "/Obrazy/obraz_lumenquill.png"},
         {"kot.png", "./kot_lumenquill.png"},
         {"", "./obraz_lumenquill.png"},
-        // Only the stem becomes text; the folder's bytes stay as they are.
-        {"/Obrazy/k\xF3t.png", "/Obrazy/k\xEF\xBF\xBDt_lumenquill.png"},
+        // Names that are not valid UTF-8 keep their bytes, in the folder and in the stem.
+        {"/Obrazy/k\xF3t.png", "/Obrazy/k\xF3t_lumenquill.png"},
         {"/d\xFF/kot.png", "/d\xFF/kot_lumenquill.png"},
     };
     for (const auto& c : cases) {
@@ -414,7 +414,8 @@ TEST_F(WriteOutput, FullDiskIsReportedAndLeavesNothing) {
         GTEST_SKIP() << "cannot mount a 64 KiB tmpfs here (needs root or CAP_SYS_ADMIN)";
     }
     // Noise does not compress, so the PNG is about 256 KiB.
-    const auto error = files::write_output_png(noise(256, 256, 10), mounted_ / "kot_lumenquill.png");
+    const auto error =
+        files::write_output_png(noise(256, 256, 10), mounted_ / "kot_lumenquill.png");
     EXPECT_EQ(error, "Zapis pliku nie powiódł się: " + system_text(ENOSPC));
     EXPECT_TRUE(listing(mounted_).empty());
 }

@@ -2,6 +2,9 @@
 // script sees the same words as the window's event log.
 #include "cli/commands.hpp"
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -9,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "files/format.hpp"
-#include "files/output_file.hpp"
 #include "crypto/crypto.hpp"
+#include "files/format.hpp"
 #include "files/image_reader.hpp"
+#include "files/output_file.hpp"
 #include "stego_codec/stego_codec.hpp"
 #include "text/text_file.hpp"
 
@@ -30,6 +33,7 @@ constexpr const char* HELP_MAIN =
     "  lumenquill-cli hide OKŁADKA PLIK_TEKSTU [--password-stdin] [-o WYJŚCIE]\n"
     "  lumenquill-cli reveal OBRAZ [--password-stdin]\n"
     "  lumenquill-cli info OBRAZ\n"
+    "  lumenquill-cli --version\n"
     "\n"
     "Szczegóły: lumenquill-cli POLECENIE --help\n";
 
@@ -42,8 +46,9 @@ constexpr const char* HELP_HIDE =
     "ścieżka zapisanego pliku.\n"
     "\n"
     "  --password-stdin  hasło z całego standardowego wejścia (bez jednego końcowego znaku\n"
-    "                    nowej linii); puste oznacza brak hasła\n"
-    "  -o WYJŚCIE        ścieżka pliku wynikowego\n"
+    "                    nowej linii), a z terminala: wpisane dwa razy, bez echa; puste\n"
+    "                    hasło jest odrzucane\n"
+    "  -o WYJŚCIE        ścieżka pliku wynikowego, z rozszerzeniem .png\n"
     "\n"
     "Kody wyjścia: 0 zapisano, 1 odmowa lub błąd, 64 błędne użycie.\n";
 
@@ -54,7 +59,7 @@ constexpr const char* HELP_REVEAL =
     "bez niczego dodanego.\n"
     "\n"
     "  --password-stdin  hasło z całego standardowego wejścia (bez jednego końcowego znaku\n"
-    "                    nowej linii)\n"
+    "                    nowej linii), a z terminala: wpisane bez echa\n"
     "\n"
     "Kody wyjścia: 0 odczytano, 1 nie można wczytać obrazu, 2 brak poprawnej wiadomości,\n"
     "3 wiadomość wymaga hasła, 64 błędne użycie.\n";
@@ -91,15 +96,26 @@ struct Password {
     Password() = default;
     Password(const Password&) = delete;
     Password& operator=(const Password&) = delete;
-    ~Password() {
-        crypto::wipe({reinterpret_cast<std::uint8_t*>(text.data()), text.size()});
-    }
+    ~Password() { crypto::wipe({reinterpret_cast<std::uint8_t*>(text.data()), text.size()}); }
 };
 
 // One line: what is wrong and where the usage is.
 int usage(const Streams& io, const std::string& problem) {
     io.error("lumenquill-cli: " + problem + " (pomoc: lumenquill-cli --help)");
     return EXIT_USAGE;
+}
+
+// Any case, as the reader chooses its decoder by extension.
+bool has_png_extension(std::string_view name) {
+    const std::string_view base = name.substr(name.find_last_of('/') + 1);
+    if (base.size() < 5) {  // a name before ".png"
+        return false;
+    }
+    std::string ext(base.substr(base.size() - 4));
+    for (char& c : ext) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return ext == ".png";
 }
 
 // Parses options for a command; returns an error text for a usage error.
@@ -119,6 +135,9 @@ std::optional<std::string> parse(std::span<const std::string_view> args, bool al
                 return "po -o brakuje ścieżki pliku wynikowego";
             }
             parsed.output = std::string(args[++i]);
+            if (!has_png_extension(*parsed.output)) {
+                return "plik wynikowy musi mieć rozszerzenie .png: " + *parsed.output;
+            }
         } else if (!options_done && a.size() > 1 && a[0] == '-') {
             return "nieznana opcja " + std::string(a);
         } else {
@@ -128,8 +147,58 @@ std::optional<std::string> parse(std::span<const std::string_view> args, bool al
     return std::nullopt;
 }
 
-// The whole of standard input, less exactly one trailing "\n" or "\r\n".
-bool read_password(const Streams& io, Password& password) {
+// One line typed at the terminal with echo off; the prompt goes to standard error.
+bool prompt_line(const Streams& io, const char* prompt, Password& into) {
+    const int fd = ::fileno(io.in);
+    termios saved{};
+    const bool quiet = ::tcgetattr(fd, &saved) == 0;
+    if (quiet) {
+        termios silent = saved;
+        silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        // TCSANOW: whatever was typed ahead stays to be read.
+        ::tcsetattr(fd, TCSANOW, &silent);
+    }
+    // Only now, so that nothing typed after the prompt can be echoed.
+    std::fputs(prompt, io.err);
+    std::fflush(io.err);
+    int c = 0;
+    while ((c = std::fgetc(io.in)) != EOF && c != '\n') {
+        into.text.push_back(static_cast<char>(c));
+    }
+    if (quiet) {
+        ::tcsetattr(fd, TCSANOW, &saved);
+    }
+    std::fputc('\n', io.err);
+    if (std::ferror(io.in) != 0) {
+        io.error("Nie udało się odczytać hasła z terminala.");
+        return false;
+    }
+    if (into.text.ends_with('\r')) {
+        into.text.pop_back();
+    }
+    return true;
+}
+
+// From a terminal: a prompt without echo, twice when the password is being set. Otherwise the
+// whole of standard input, less exactly one trailing "\n" or "\r\n".
+bool read_password(const Streams& io, Password& password, bool confirm) {
+    if (::isatty(::fileno(io.in)) != 0) {
+        if (!prompt_line(io, "Hasło: ", password)) {
+            return false;
+        }
+        if (!confirm || password.text.empty()) {
+            return true;
+        }
+        Password again;
+        if (!prompt_line(io, "Powtórz hasło: ", again)) {
+            return false;
+        }
+        if (again.text != password.text) {
+            io.error("Nie rozpoczęto szyfrowania: wpisane hasła się różnią.");
+            return false;
+        }
+        return true;
+    }
     char buf[4096];
     std::size_t got = 0;
     while ((got = std::fread(buf, 1, sizeof buf, io.in)) > 0) {
@@ -146,6 +215,19 @@ bool read_password(const Streams& io, Password& password) {
         password.text.pop_back();
     }
     return true;
+}
+
+// Everything written to standard output must have reached it; a script would otherwise take a
+// missing path or text for a success.
+int finish_output(const Streams& io, int status) {
+    const bool failed = std::ferror(io.out) != 0;
+    errno = 0;
+    if (std::fflush(io.out) != 0 || failed) {
+        io.error(std::string("Nie udało się zapisać na standardowe wyjście: ") +
+                 std::strerror(errno != 0 ? errno : EIO) + ".");
+        return EXIT_FAILED;
+    }
+    return status;
 }
 
 std::optional<std::vector<std::uint8_t>> read_whole_file(const fs::path& path, std::string& error) {
@@ -172,8 +254,7 @@ std::optional<std::vector<std::uint8_t>> read_whole_file(const fs::path& path, s
 
 // The reader's result, or nothing after telling why on standard error.
 template <class T>
-std::optional<T> image_or_report(const Streams& io,
-                                 stego_codec::Result<T, files::ImageError> r) {
+std::optional<T> image_or_report(const Streams& io, stego_codec::Result<T, files::ImageError> r) {
     if (!r) {
         io.error("Błąd wczytywania obrazu: " + r.error());
         return std::nullopt;
@@ -192,8 +273,15 @@ int hide(const Streams& io, const Args& a) {
     const fs::path cover_path = a.positional[0];
     const fs::path message_path = a.positional[1];
     Password password;
-    if (a.password_stdin && !read_password(io, password)) {
-        return EXIT_FAILED;
+    if (a.password_stdin) {
+        if (!read_password(io, password, true)) {
+            return EXIT_FAILED;
+        }
+        // An unset variable piped in must not quietly drop the protection.
+        if (password.text.empty()) {
+            io.error("Nie rozpoczęto szyfrowania: nie wpisano hasła.");
+            return EXIT_FAILED;
+        }
     }
 
     std::string io_error;
@@ -225,7 +313,8 @@ int hide(const Streams& io, const Args& a) {
     const fs::path out = a.output ? fs::path(*a.output) : files::output_path_for(cover_path);
     std::error_code ec;
     if (fs::symlink_status(out, ec).type() != fs::file_type::not_found && !ec) {
-        io.error("Nie zapisano obrazu: plik wynikowy już istnieje: " + files::path_display_text(out));
+        io.error("Nie zapisano obrazu: plik wynikowy już istnieje: " +
+                 files::path_display_text(out));
         return EXIT_FAILED;
     }
 
@@ -247,8 +336,8 @@ int hide(const Streams& io, const Args& a) {
         io.error("Błąd ukrywania tekstu: " + *error);
         return EXIT_FAILED;
     }
-    io.line(io.out, out.native());
-    return EXIT_OK;
+    io.line(io.out, files::path_display_text(out));
+    return finish_output(io, EXIT_OK);
 }
 
 // Decodes only as many rows as the packet needs: a probe of the header first, then enough rows
@@ -264,8 +353,7 @@ std::optional<PixelBuffer> load_for_reveal(const Streams& io, const fs::path& pa
     for (;;) {
         files::DecodeOptions options;
         options.rows_needed = static_cast<std::uint32_t>(std::min<std::uint64_t>(rows, UINT32_MAX));
-        auto image =
-            image_or_report(io, files::decode_image(file->bytes(), file->format, options));
+        auto image = image_or_report(io, files::decode_image(file->bytes(), file->format, options));
         if (!image || image->height < rows || rows >= UINT32_MAX) {
             return image;  // failed, or the whole image
         }
@@ -299,7 +387,7 @@ int reveal(const Streams& io, const Args& a) {
         return usage(io, "reveal wymaga jednej ścieżki obrazu");
     }
     Password password;
-    if (a.password_stdin && !read_password(io, password)) {
+    if (a.password_stdin && !read_password(io, password, false)) {
         return EXIT_FAILED;
     }
     const auto image = load_for_reveal(io, a.positional[0]);
@@ -314,7 +402,7 @@ int reveal(const Streams& io, const Args& a) {
     }
     const std::string& message = result.value().text;
     std::fwrite(message.data(), 1, message.size(), io.out);
-    return std::fflush(io.out) == 0 ? EXIT_OK : EXIT_FAILED;
+    return finish_output(io, EXIT_OK);
 }
 
 int info(const Streams& io, const Args& a) {
@@ -340,7 +428,7 @@ int info(const Streams& io, const Args& a) {
     } else {
         io.line(io.out, probe.error().text());
     }
-    return EXIT_OK;
+    return finish_output(io, EXIT_OK);
 }
 
 }  // namespace
@@ -353,7 +441,11 @@ int run(std::span<const std::string_view> args, std::FILE* in, std::FILE* out, s
     const std::string_view command = args[0];
     if (command == "--help" || command == "-h") {
         std::fputs(HELP_MAIN, out);
-        return EXIT_OK;
+        return finish_output(io, EXIT_OK);
+    }
+    if (command == "--version") {
+        std::fputs("lumenquill-cli 1.1.0\n", out);
+        return finish_output(io, EXIT_OK);
     }
     struct Command {
         std::string_view name;
@@ -377,7 +469,7 @@ int run(std::span<const std::string_view> args, std::FILE* in, std::FILE* out, s
         }
         if (parsed.help) {
             std::fputs(c.help, out);
-            return EXIT_OK;
+            return finish_output(io, EXIT_OK);
         }
         return c.run(io, parsed);
     }

@@ -233,11 +233,13 @@ fs::path output_path_for(const fs::path& cover_path) {
     if (folder.empty()) {
         folder = ".";
     }
-    // std::filesystem's stem keeps "..", ".name" and "name" whole, as wanted here.
-    std::string stem = cover_path.has_filename() ? files::native_text(cover_path.stem().native())
-                                                 : std::string(NAMELESS_STEM);
-    stem += OUTPUT_SUFFIX;
-    return folder / path_from_utf8(stem);
+    // The stem keeps its own bytes (UTF-16 units on Windows): a name that is not valid text
+    // must neither be rewritten nor collide with another one rewritten the same way. Only
+    // messages show it with U+FFFD. std::filesystem's stem keeps "..", ".name" and "name" whole.
+    fs::path::string_type name = cover_path.has_filename() ? cover_path.stem().native()
+                                                           : path_from_utf8(NAMELESS_STEM).native();
+    name += path_from_utf8(OUTPUT_SUFFIX).native();
+    return folder / name;
 }
 
 std::string file_display_name(const fs::path& path, const std::string& fallback) {

@@ -13,7 +13,7 @@
 
 namespace files {
 
-// "{stem}_lumenquill.png" in the cover's folder.
+// "{stem}_lumenquill.png" in the cover's folder, the stem with the cover name's own bytes.
 [[nodiscard]] std::filesystem::path output_path_for(const std::filesystem::path& cover_path);
 
 // The last component of path as text, invalid characters replaced by U+FFFD; fallback when the

@@ -8,7 +8,6 @@
 
 namespace stego_codec {
 
-
 namespace {
 
 bool system_random(std::span<std::uint8_t> out, std::string& error) {
@@ -98,6 +97,7 @@ Result<Bytes> open_sealed_packet(ByteSpan packet, std::string_view password, Ite
     if (outcome.status == crypto::GcmStatus::Ok) {
         return plaintext;
     }
+    crypto::wipe(plaintext);  // whatever the cipher got to write before it failed
     return cipher_error(outcome, "Hasło jest nieprawidłowe lub dane zostały uszkodzone.");
 }
 

@@ -113,12 +113,15 @@ Result<DecodedMessage> extract_message(const PixelBuffer& pixels,
         if (!plaintext) {
             return plaintext.error();
         }
+        // Decrypted bytes leave the heap wiped on every way out, a failed check included.
+        struct WipeOnExit {
+            Bytes& bytes;
+            ~WipeOnExit() { crypto::wipe(bytes); }
+        } const wipe_on_exit{plaintext.value()};
         if (crc32(plaintext.value()) != header.crc) {
             return failure(BAD_CRC);
         }
-        auto decoded = decode_message_text(plaintext.value(), SEALED_VERSION, SEALED_FLAG, true);
-        crypto::wipe(plaintext.value());
-        return decoded;
+        return decode_message_text(plaintext.value(), SEALED_VERSION, SEALED_FLAG, true);
     }
 
     return failure("Nieobsługiwana wersja lub flaga formatu: " + std::to_string(header.version) +

@@ -1,0 +1,279 @@
+// BMP, our own reader: every header size from the 12-byte OS/2 one to the 124-byte V5,
+// 1 to 32 bits per pixel, palettes and bit fields.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "files/image_decoders.hpp"
+
+namespace files::decoders {
+
+namespace {
+
+using stego_codec::PixelBuffer;
+using stego_codec::PixelBytes;
+
+ImageError bmp_corrupt(const std::string& detail) {
+    return "Plik BMP jest uszkodzony lub niekompletny (" + detail + ").";
+}
+
+std::uint32_t le16(Bytes b, std::size_t at) {
+    return std::uint32_t{b[at]} | b[at + 1] << 8;
+}
+std::uint32_t le32(Bytes b, std::size_t at) {
+    return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
+           std::uint32_t{b[at + 3]} << 24;
+}
+
+enum BmpCompression : std::uint32_t {
+    BI_RGB = 0,
+    BI_RLE8 = 1,
+    BI_RLE4 = 2,
+    BI_BITFIELDS = 3,
+    BI_JPEG = 4,
+    BI_PNG = 5,
+    BI_ALPHABITFIELDS = 6,
+};
+
+// One channel of a bit-field pixel, scaled to 8 bits.
+struct Field {
+    std::uint32_t mask = 0;
+    unsigned shift = 0;
+    unsigned bits = 0;
+
+    static std::optional<Field> from_mask(std::uint32_t mask) {
+        Field f{mask, 0, 0};
+        if (mask == 0) {
+            return f;
+        }
+        f.shift = static_cast<unsigned>(std::countr_zero(mask));
+        const std::uint32_t run = mask >> f.shift;
+        if ((run & (run + 1)) != 0) {  // not one contiguous run of ones
+            return std::nullopt;
+        }
+        f.bits = static_cast<unsigned>(std::popcount(run));
+        return f;
+    }
+
+    [[nodiscard]] std::uint8_t get(std::uint32_t pixel, std::uint8_t if_absent) const {
+        if (bits == 0) {
+            return if_absent;
+        }
+        const std::uint32_t v = (pixel & mask) >> shift;
+        if (bits >= 8) {
+            return static_cast<std::uint8_t>(v >> (bits - 8));
+        }
+        const std::uint32_t max = (std::uint32_t{1} << bits) - 1;
+        return static_cast<std::uint8_t>((v * 255 + max / 2) / max);
+    }
+};
+
+struct BmpLayout {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool top_down = false;
+    unsigned bpp = 0;
+    std::array<Field, 4> fields{};  // R, G, B, A for 16 and 32 bits per pixel
+    std::array<std::array<std::uint8_t, 4>, 256> palette{};
+    std::uint64_t pixel_offset = 0;
+    std::uint64_t stride = 0;
+};
+
+std::string compression_name(std::uint32_t compression) {
+    switch (compression) {
+        case BI_RLE8:
+            return "RLE8";
+        case BI_RLE4:
+            return "RLE4";
+        case BI_JPEG:
+            return "JPEG";
+        case BI_PNG:
+            return "PNG";
+        default:
+            return "rodzaj " + std::to_string(compression);
+    }
+}
+
+stego_codec::Result<BmpLayout, ImageError> parse_bmp(Bytes b, const DecodeOptions& options) {
+    constexpr std::size_t FILE_HEADER = 14;
+    if (b.size() < 2 || b[0] != 'B' || b[1] != 'M') {
+        return ImageError("To nie jest plik BMP (brak sygnatury BM na początku pliku).");
+    }
+    if (b.size() < FILE_HEADER + 12) {
+        return bmp_corrupt("plik kończy się w nagłówku");
+    }
+    BmpLayout l;
+    l.pixel_offset = le32(b, 10);
+    const std::uint32_t info_size = le32(b, 14);
+    constexpr std::array<std::uint32_t, 7> known_sizes = {12, 40, 52, 56, 64, 108, 124};
+    if (std::find(known_sizes.begin(), known_sizes.end(), info_size) == known_sizes.end()) {
+        return bmp_corrupt("nieznany nagłówek o długości " + std::to_string(info_size) + " B");
+    }
+    if (b.size() < FILE_HEADER + info_size) {
+        return bmp_corrupt("plik kończy się w nagłówku");
+    }
+
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::uint32_t compression = BI_RGB;
+    std::uint32_t colours_used = 0;
+    std::size_t palette_entry = 4;
+    std::size_t after_header = FILE_HEADER + info_size;
+    std::array<std::uint32_t, 4> masks{};
+    if (info_size == 12) {  // the oldest header: 16-bit sizes, three-byte palette entries
+        width = le16(b, 18);
+        height = le16(b, 20);
+        l.bpp = le16(b, 24);
+        palette_entry = 3;
+    } else {
+        width = static_cast<std::int32_t>(le32(b, 18));
+        height = static_cast<std::int32_t>(le32(b, 22));
+        l.bpp = le16(b, 28);
+        compression = le32(b, 30);
+        colours_used = le32(b, 46);
+        // The 64-byte header uses other numbers for its own compressions.
+        if (info_size == 64 && compression != BI_RGB) {
+            return ImageError(
+                "Nieobsługiwany rodzaj pliku BMP: skompresowany plik OS/2; "
+                "odczytywane są tylko nieskompresowane pliki BMP.");
+        }
+        if (compression == BI_BITFIELDS || compression == BI_ALPHABITFIELDS) {
+            // The masks follow the 40-byte header; longer headers hold them (alpha from 56 up).
+            std::size_t count = info_size >= 56 ? 4 : 3;
+            if (info_size == 40) {
+                count = compression == BI_ALPHABITFIELDS ? 4 : 3;
+                after_header += 4 * count;
+                if (b.size() < after_header) {
+                    return bmp_corrupt("plik kończy się w nagłówku");
+                }
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                masks[i] = le32(b, FILE_HEADER + 40 + 4 * i);
+            }
+        }
+    }
+
+    if (compression != BI_RGB && compression != BI_BITFIELDS && compression != BI_ALPHABITFIELDS) {
+        return ImageError("Nieobsługiwany rodzaj pliku BMP: kompresja " +
+                          compression_name(compression) +
+                          "; odczytywane są tylko nieskompresowane pliki BMP.");
+    }
+    const bool bitfields = compression != BI_RGB;
+    const bool bpp_ok = bitfields ? (l.bpp == 16 || l.bpp == 32)
+                                  : (l.bpp == 1 || l.bpp == 2 || l.bpp == 4 || l.bpp == 8 ||
+                                     l.bpp == 16 || l.bpp == 24 || l.bpp == 32);
+    if (!bpp_ok) {
+        return ImageError("Nieobsługiwany rodzaj pliku BMP: liczba bitów na piksel to " +
+                          std::to_string(l.bpp) + ".");
+    }
+    if (width <= 0 || height == 0 || height == INT32_MIN) {
+        return bmp_corrupt("niepoprawne wymiary obrazu");
+    }
+    l.top_down = height < 0;
+    l.width = static_cast<std::uint32_t>(width);
+    l.height = static_cast<std::uint32_t>(height < 0 ? -height : height);
+    if (const auto size = rgba_size(l.width, l.height, options.limit_bytes); !size) {
+        return size.error();
+    }
+
+    l.stride = (std::uint64_t{l.width} * l.bpp + 31) / 32 * 4;
+    const std::uint64_t pixel_bytes = l.stride * l.height;  // < 2^34 * 2^31: fits
+    if (l.pixel_offset > b.size() || pixel_bytes > b.size() - l.pixel_offset) {
+        return bmp_corrupt("brakuje danych pikseli");
+    }
+
+    if (l.bpp <= 8) {
+        const std::size_t max_colours = std::size_t{1} << l.bpp;
+        const std::size_t colours =
+            colours_used == 0 ? max_colours : std::min<std::size_t>(colours_used, max_colours);
+        if (after_header + colours * palette_entry > b.size()) {
+            return bmp_corrupt("paleta wykracza poza plik");
+        }
+        // Indices past the palette's end read as opaque black.
+        for (auto& entry : l.palette) {
+            entry = {0, 0, 0, 255};
+        }
+        for (std::size_t i = 0; i < colours; ++i) {
+            const std::uint8_t* p = b.data() + after_header + i * palette_entry;
+            l.palette[i] = {p[2], p[1], p[0], 255};
+        }
+    } else if (l.bpp == 16 || l.bpp == 32) {
+        if (!bitfields) {
+            masks = l.bpp == 16 ? std::array<std::uint32_t, 4>{0x7C00, 0x03E0, 0x001F, 0}
+                                : std::array<std::uint32_t, 4>{0xFF0000, 0xFF00, 0xFF, 0};
+        }
+        for (std::size_t i = 0; i < 4; ++i) {
+            const auto field = Field::from_mask(masks[i]);
+            if (!field) {
+                return bmp_corrupt("niepoprawna maska kanału");
+            }
+            l.fields[i] = *field;
+        }
+    }
+    return l;
+}
+
+void convert_bmp_row(const BmpLayout& l, const std::uint8_t* src, std::uint8_t* dst) {
+    const std::uint32_t w = l.width;
+    switch (l.bpp) {
+        case 24:
+            for (std::uint32_t x = 0; x < w; ++x, src += 3, dst += 4) {
+                dst[0] = src[2];
+                dst[1] = src[1];
+                dst[2] = src[0];
+                dst[3] = 255;
+            }
+            return;
+        case 32:
+        case 16: {
+            const auto& f = l.fields;
+            const std::size_t step = l.bpp / 8;
+            for (std::uint32_t x = 0; x < w; ++x, src += step, dst += 4) {
+                std::uint32_t px = std::uint32_t{src[0]} | std::uint32_t{src[1]} << 8;
+                if (step == 4) {
+                    px |= std::uint32_t{src[2]} << 16 | std::uint32_t{src[3]} << 24;
+                }
+                dst[0] = f[0].get(px, 0);
+                dst[1] = f[1].get(px, 0);
+                dst[2] = f[2].get(px, 0);
+                dst[3] = f[3].get(px, 255);
+            }
+            return;
+        }
+        default: {  // 1, 2, 4 or 8 bits of palette index, leftmost pixel in the high bits
+            const unsigned bpp = l.bpp;
+            const unsigned per_byte = 8 / bpp;
+            const unsigned index_mask = (1U << bpp) - 1;
+            for (std::uint32_t x = 0; x < w; ++x, dst += 4) {
+                const unsigned shift = 8 - bpp * (x % per_byte + 1);
+                const unsigned index = (src[x / per_byte] >> shift) & index_mask;
+                std::memcpy(dst, l.palette[index].data(), 4);
+            }
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+ImageResult decode_bmp(Bytes bytes, const DecodeOptions& options) {
+    auto parsed = parse_bmp(bytes, options);
+    if (!parsed) {
+        return parsed.error();
+    }
+    const BmpLayout& l = parsed.value();
+    const std::uint32_t rows = rows_to_decode(l.height, options);
+    const std::size_t out_stride = std::size_t{4} * l.width;
+    PixelBuffer out{l.width, rows, PixelBytes(out_stride * rows)};
+    const std::uint8_t* const pixels = bytes.data() + l.pixel_offset;
+    for (std::uint32_t y = 0; y < rows; ++y) {
+        const std::uint32_t stored = l.top_down ? y : l.height - 1 - y;
+        convert_bmp_row(l, pixels + l.stride * stored, out.data.data() + out_stride * y);
+    }
+    return out;
+}
+
+}  // namespace files::decoders

@@ -1,0 +1,111 @@
+// PNG through libspng, straight into RGBA8 with the samples exactly as stored; a partial
+// decode reads only the rows asked for.
+#include <spng.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "files/image_decoders.hpp"
+
+namespace files::decoders {
+
+namespace {
+
+// Ancillary PNG chunks (text, ICC profiles, Exif) are never needed here; these bounds keep a
+// hostile file from making libspng hold hundreds of megabytes of them.
+constexpr std::size_t PNG_CHUNK_LIMIT = 16 * MIB;
+constexpr std::size_t PNG_CACHE_LIMIT = 64 * MIB;
+
+// Deflate cannot expand more than 1032:1 (two 1-bit codes per 258-byte match).
+constexpr std::uint64_t DEFLATE_MAX_RATIO = 1032;
+
+using stego_codec::PixelBuffer;
+using stego_codec::PixelBytes;
+
+ImageError png_error(int code) {
+    switch (code) {
+        case SPNG_ESIGNATURE:
+            return "To nie jest plik PNG (brak sygnatury PNG na początku pliku).";
+        case SPNG_EMEM:
+        case SPNG_ECHUNK_LIMITS:
+            return std::string(
+                       "Plik PNG zawiera za duże bloki dodatkowych danych albo zabrakło "
+                       "pamięci (") +
+                   spng_strerror(code) + ").";
+        default:
+            return std::string("Plik PNG jest uszkodzony lub niekompletny (") +
+                   spng_strerror(code) + ").";
+    }
+}
+
+}  // namespace
+
+ImageResult decode_png(Bytes bytes, const DecodeOptions& options) {
+    struct Free {
+        void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+    };
+    const std::unique_ptr<spng_ctx, Free> owner(spng_ctx_new(0));
+    spng_ctx* const ctx = owner.get();
+    if (ctx == nullptr) {
+        return ImageError(OUT_OF_MEMORY);
+    }
+    // libspng reports a short non-PNG file as truncated; the signature tells the truth.
+    constexpr std::array<std::uint8_t, 8> signature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (bytes.size() < signature.size() ||
+        !std::equal(signature.begin(), signature.end(), bytes.begin())) {
+        return png_error(SPNG_ESIGNATURE);
+    }
+    spng_set_chunk_limits(ctx, PNG_CHUNK_LIMIT, PNG_CACHE_LIMIT);
+    if (const int rc = spng_set_png_buffer(ctx, bytes.data(), bytes.size()); rc != 0) {
+        return png_error(rc);
+    }
+    spng_ihdr ihdr{};
+    if (const int rc = spng_get_ihdr(ctx, &ihdr); rc != 0) {
+        return png_error(rc);
+    }
+    const auto size = rgba_size(ihdr.width, ihdr.height, options.limit_bytes);
+    if (!size) {
+        return size.error();
+    }
+    // A file far too short for its declared pixels is truncated; say so before allocating.
+    std::size_t packed = 0;
+    if (const int rc = spng_decoded_image_size(ctx, SPNG_FMT_PNG, &packed); rc != 0) {
+        return png_error(rc);
+    }
+    if (packed / DEFLATE_MAX_RATIO > bytes.size()) {
+        return png_error(SPNG_EOF);
+    }
+
+    const bool interlaced = ihdr.interlace_method != SPNG_INTERLACE_NONE;
+    // Interlaced rows only complete in the last pass, so those are always decoded whole.
+    const std::uint32_t rows = interlaced ? ihdr.height : rows_to_decode(ihdr.height, options);
+    const std::size_t stride = std::size_t{4} * ihdr.width;
+    PixelBuffer out{ihdr.width, rows, PixelBytes(stride * rows)};
+
+    // SPNG_DECODE_GAMMA is deliberately absent: the samples must stay exactly as stored.
+    constexpr int flags = SPNG_DECODE_TRNS;
+    if (rows == ihdr.height) {
+        const int rc =
+            spng_decode_image(ctx, out.data.data(), out.data.size(), SPNG_FMT_RGBA8, flags);
+        if (rc != 0) {
+            return png_error(rc);
+        }
+        return out;
+    }
+    if (const int rc =
+            spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8, flags | SPNG_DECODE_PROGRESSIVE);
+        rc != 0) {
+        return png_error(rc);
+    }
+    for (std::uint32_t y = 0; y < rows; ++y) {
+        const int rc = spng_decode_row(ctx, out.data.data() + stride * y, stride);
+        if (rc != 0 && rc != SPNG_EOI) {
+            return png_error(rc);
+        }
+    }
+    return out;
+}
+
+}  // namespace files::decoders
