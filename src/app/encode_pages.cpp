@@ -8,8 +8,8 @@
 #include "app/encode_pages.hpp"
 #include "app/encode_workflow.hpp"
 #include "app/pages.hpp"
+#include "app/theme.hpp"
 #include "app/widgets.hpp"
-#include "crypto/crypto.hpp"
 #include "files/format.hpp"
 
 namespace app {
@@ -61,11 +61,6 @@ bool input_string(const char* id, const char* hint, std::string& value, ImGuiInp
     return ImGui::InputTextWithHint(id, hint, value.data(), value.capacity() + 1,
                                     flags | ImGuiInputTextFlags_CallbackResize, resize_string,
                                     &value);
-}
-
-void wipe(std::string& secret) {
-    crypto::wipe({reinterpret_cast<std::uint8_t*>(secret.data()), secret.size()});
-    secret.clear();
 }
 
 // A label centred on its row.
@@ -155,7 +150,7 @@ void draw_encode_page(std::string_view section_title, AppState& state, const Ui&
     const bool had_password = state.use_password;
     check_box(ui, "użyj hasła", &state.use_password);
     if (had_password && !state.use_password) {
-        wipe(state.encode_password);
+        empty_encode_password(state);
     }
     space(ui, 6.0F);
 
@@ -230,7 +225,8 @@ void draw_message_text_page(std::string_view section_title, AppState& state, con
     const bool edited = ImGui::InputTextEx(
         "##message", "Wpisz lub wklej treść wiadomości tutaj...", state.message_text.data(),
         static_cast<int>(state.message_text.capacity() + 1), {available_width(), height},
-        ImGuiInputTextFlags_Multiline | ImGuiInputTextFlags_CallbackResize, resize_string,
+        static_cast<ImGuiInputTextFlags>(ImGuiInputTextFlags_Multiline) |
+            ImGuiInputTextFlags_CallbackResize, resize_string,
         &state.message_text);
     ImGui::PopStyleColor();
     outline_last_item(ui);
