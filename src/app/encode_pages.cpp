@@ -85,8 +85,9 @@ std::string cover_note(const AppState& state) {
         note += "Dostępna pojemność (LSB RGB): " + files::group_digits(state.cover_capacity) +
                 " B (" + files::format_kib(state.cover_capacity) + " KiB)";
     } else {
-        note += "Wybierz obraz w formacie PNG, BMP lub JPG. Bezstratny zapis LSB gwarantuje "
-                "nienaruszone dane.";
+        note +=
+            "Wybierz obraz w formacie PNG, BMP lub JPG. Bezstratny zapis LSB gwarantuje "
+            "nienaruszone dane.";
     }
     return note;
 }
@@ -95,10 +96,10 @@ void draw_preview(const AppState& state, const Ui& ui) {
     text(ui, Face::Regular, 13.0F, rgb(30, 41, 59), "Podgląd załadowanego obrazu:");
     space(ui, 6.0F);
     // The cover's own size, also when the texture is a reduced copy.
-    const std::uint32_t w = state.cover_image ? state.cover_image->width
-                                              : state.encode_preview->width();
-    const std::uint32_t h = state.cover_image ? state.cover_image->height
-                                              : state.encode_preview->height();
+    const std::uint32_t w =
+        state.cover_image ? state.cover_image->width : state.encode_preview->width();
+    const std::uint32_t h =
+        state.cover_image ? state.cover_image->height : state.encode_preview->height();
     const PreviewSize size = preview_size(w, h);
     FrameStyle frame;
     frame.fill = rgb(243, 246, 250);
@@ -161,8 +162,8 @@ void draw_encode_page(std::string_view section_title, AppState& state, const Ui&
         row.next(field_h);
         const FontScope font(ui, Face::Regular, 13.0F);
         // Taller inner margins make the field 30 points high; the horizontal ones stay.
-        const float pad_y = std::max((field_h - ImGui::GetFontSize()) * 0.5F,
-                                     ImGui::GetStyle().FramePadding.y);
+        const float pad_y =
+            std::max((field_h - ImGui::GetFontSize()) * 0.5F, ImGui::GetStyle().FramePadding.y);
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {ImGui::GetStyle().FramePadding.x, pad_y});
         ImGui::PushStyleColor(ImGuiCol_TextDisabled, rgb(148, 163, 184));  // the hint
         ImGui::BeginDisabled(!state.use_password);
@@ -226,8 +227,8 @@ void draw_message_text_page(std::string_view section_title, AppState& state, con
         "##message", "Wpisz lub wklej treść wiadomości tutaj...", state.message_text.data(),
         static_cast<int>(state.message_text.capacity() + 1), {available_width(), height},
         static_cast<ImGuiInputTextFlags>(ImGuiInputTextFlags_Multiline) |
-            ImGuiInputTextFlags_CallbackResize, resize_string,
-        &state.message_text);
+            ImGuiInputTextFlags_CallbackResize,
+        resize_string, &state.message_text);
     ImGui::PopStyleColor();
     outline_last_item(ui);
     if (edited) {

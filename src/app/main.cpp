@@ -15,8 +15,8 @@
 #include "app/font_atlas.hpp"
 #include "app/frame.hpp"
 #include "app/frame_pacing.hpp"
-#include "platform/gl_textures.hpp"
 #include "files/image_reader.hpp"
+#include "platform/gl_textures.hpp"
 
 namespace {
 

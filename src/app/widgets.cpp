@@ -150,8 +150,7 @@ bool outlined_button(const Ui& ui, const char* label, ImVec2 size) {
     return clicked;
 }
 
-Row::Row(float height)
-    : start_(ImGui::GetCursorScreenPos()), top_(start_.y), height_(height) {}
+Row::Row(float height) : start_(ImGui::GetCursorScreenPos()), top_(start_.y), height_(height) {}
 
 Row::~Row() {
     ImGui::SetCursorScreenPos({start_.x, top_ + height_});
