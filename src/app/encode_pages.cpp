@@ -79,19 +79,6 @@ void outline_last_item(const Ui& ui) {
                 o.colour, ImGui::GetStyle().FrameRounding, ui.px(o.width));
 }
 
-std::string cover_note(const AppState& state) {
-    std::string note = "Plik obrazu: " + state.cover_info + "\n";
-    if (state.cover_image) {
-        note += "Dostępna pojemność (LSB RGB): " + files::group_digits(state.cover_capacity) +
-                " B (" + files::format_kib(state.cover_capacity) + " KiB)";
-    } else {
-        note +=
-            "Wybierz obraz w formacie PNG, BMP lub JPG. Bezstratny zapis LSB gwarantuje "
-            "nienaruszone dane.";
-    }
-    return note;
-}
-
 void draw_preview(const AppState& state, const Ui& ui) {
     text(ui, Face::Regular, 13.0F, rgb(30, 41, 59), "Podgląd załadowanego obrazu:");
     space(ui, 6.0F);
@@ -118,6 +105,19 @@ void draw_preview(const AppState& state, const Ui& ui) {
 }
 
 }  // namespace
+
+std::string cover_note(const AppState& state) {
+    std::string note = "Plik obrazu: " + state.cover_info + "\n";
+    if (state.cover_image) {
+        note += "Dostępna pojemność (LSB RGB): " + files::group_digits(state.cover_capacity) +
+                " B (" + files::format_kib(state.cover_capacity) + " KiB)";
+    } else {
+        note +=
+            "Wybierz obraz w formacie PNG, BMP lub JPG. Bezstratny zapis LSB gwarantuje "
+            "nienaruszone dane.";
+    }
+    return note;
+}
 
 PreviewSize preview_size(std::uint32_t width, std::uint32_t height) {
     const auto w = static_cast<float>(width);

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "app/app_state.hpp"
 
 namespace app {
 
@@ -12,5 +15,8 @@ struct PreviewSize {
     float height;
 };
 [[nodiscard]] PreviewSize preview_size(std::uint32_t width, std::uint32_t height);
+
+// The encoding page's note: the file line, then the capacity or, before a load, the hint.
+[[nodiscard]] std::string cover_note(const AppState& state);
 
 }  // namespace app
