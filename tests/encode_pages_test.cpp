@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/encode_pages.hpp"
+#include "app/fields.hpp"
 #include "files/png_writer.hpp"
 #include "ui_harness.hpp"
 
