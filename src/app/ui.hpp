@@ -5,11 +5,14 @@
 #include <imgui.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "app/event_log.hpp"
 #include "app/font_atlas.hpp"
 #include "platform/clipboard.hpp"
+#include "platform/file_dialog.hpp"
 #include "platform/texture.hpp"
 
 namespace app {
@@ -21,6 +24,10 @@ struct Ui {
     const FontSet* fonts = nullptr;  // none in headless tests: the default font is used
     platform::TextureFactory* textures = nullptr;
     platform::Clipboard* clipboard = nullptr;
+    platform::FileDialog* file_dialog = nullptr;
+    // Files dropped on the window since the last frame, in the order given; the frame takes
+    // them and empties the list.
+    std::vector<std::filesystem::path>* dropped_files = nullptr;
     // The embedded icon as a PNG file, for the header picture.
     const unsigned char* icon_png = nullptr;
     std::size_t icon_png_size = 0;
