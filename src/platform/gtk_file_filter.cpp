@@ -1,52 +1,47 @@
 // GTK file filters for our named extension lists.
 #include "platform/gtk_file_filter.hpp"
 
+#include <cstring>
+#include <string>
+
 namespace platform {
 
 namespace {
 
-void append_char(std::string& out, gunichar c) {
-    char utf8[6];
-    out.append(utf8, static_cast<std::size_t>(g_unichar_to_utf8(c, utf8)));
+gboolean matches_extension(const GtkFileFilterInfo* info, gpointer extension) {
+    std::string_view name;
+    if (info->filename != nullptr) {
+        const gchar* slash = std::strrchr(info->filename, '/');
+        name = slash != nullptr ? slash + 1 : info->filename;
+    } else if (info->display_name != nullptr) {
+        name = info->display_name;
+    }
+    return has_extension(name, static_cast<const char*>(extension)) ? TRUE : FALSE;
 }
 
 }  // namespace
 
-std::string extension_glob(std::string_view extension) {
-    std::string glob = "*.";
-    if (g_utf8_validate(extension.data(), static_cast<gssize>(extension.size()), nullptr) ==
-        FALSE) {
-        glob.append(extension);  // matched as the bytes it is
-        return glob;
+bool has_extension(std::string_view file_name, std::string_view extension) {
+    if (file_name.size() <= extension.size()) {
+        return false;
     }
-    const char* p = extension.data();
-    const char* end = p + extension.size();
-    for (; p < end; p = g_utf8_next_char(p)) {
-        const gunichar c = g_utf8_get_char(p);
-        const gunichar lower = g_unichar_tolower(c);
-        const gunichar upper = g_unichar_toupper(c);
-        if (lower != upper) {
-            glob += '[';
-            append_char(glob, lower);
-            append_char(glob, upper);
-            glob += ']';
-        } else if (c == '*' || c == '?' || c == '[') {
-            glob += '[';
-            glob += static_cast<char>(c);
-            glob += ']';
-        } else {
-            append_char(glob, c);
-        }
-    }
-    return glob;
+    const std::size_t dot = file_name.size() - extension.size() - 1;
+    return file_name[dot] == '.' &&
+           g_ascii_strncasecmp(file_name.data() + dot + 1, extension.data(), extension.size()) == 0;
 }
 
 GtkFileFilter* make_gtk_filter(const FileFilter& filter) {
     GtkFileFilter* gtk_filter = gtk_file_filter_new();
     gtk_file_filter_set_name(gtk_filter, filter.name.c_str());
     for (const std::string& pattern : filter.patterns) {
-        gtk_file_filter_add_pattern(gtk_filter,
-                                    pattern == "*" ? "*" : extension_glob(pattern).c_str());
+        if (pattern == "*") {
+            gtk_file_filter_add_pattern(gtk_filter, "*");
+        } else {
+            gtk_file_filter_add_custom(gtk_filter,
+                                       static_cast<GtkFileFilterFlags>(
+                                           GTK_FILE_FILTER_FILENAME | GTK_FILE_FILTER_DISPLAY_NAME),
+                                       matches_extension, g_strdup(pattern.c_str()), g_free);
+        }
     }
     return gtk_filter;
 }
