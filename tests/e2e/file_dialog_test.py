@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The real GTK open-file dialog above a GLFW window, under Xvfb: it shows our title and stays
 above our window as a modal, gives back the chosen file's bytes (Polish letters, a name that is
-not UTF-8), filters by extension without regard to case, cancels with Escape, and leaves the
-screen when it returns."""
+not UTF-8), filters by extension without regard to case, cancels with Escape, leaves the screen when it
+returns, and gives no path, with a word on stderr, when GTK cannot start."""
 import os
 import select
 import subprocess
@@ -61,6 +61,7 @@ def main():
         d = display.Display(name)
         try:
             run_cases(d, env, probe, files, raw, mixed)
+            check_without_gtk(env)
         finally:
             probe.kill()
             stderr = probe.communicate()[1].decode(errors="replace")
@@ -71,6 +72,18 @@ def main():
             check(not complaints, f"GTK complained: {complaints}")
             xvfb.terminate()
             xvfb.wait()
+
+
+def check_without_gtk(env):
+    """GTK that cannot start gives no path and says so, every time, and the program goes on."""
+    blocked = dict(env, GDK_BACKEND="wayland")  # GLFW still has X11; GDK may not use it
+    run = subprocess.run([PROBE, TITLE, "--times", "2"], env=blocked, capture_output=True,
+                         timeout=30)
+    check(run.returncode == 0, f"without GTK the probe ended with {run.returncode}")
+    check(run.stdout.decode().split() == ["OPENING", "CANCEL"] * 2,
+          f"without GTK the probe printed {run.stdout!r}")
+    check(run.stderr.decode().count("no file dialog can be shown") == 2,
+          f"without GTK stderr was {run.stderr!r}")
 
 
 def run_cases(d, env, probe, files, raw, mixed):
