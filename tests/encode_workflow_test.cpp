@@ -28,82 +28,20 @@
 #include "files/resample.hpp"
 #include "stego_codec/stego_codec.hpp"
 #include "support/scripted_file_dialog.hpp"
+#include "support/workflow_fixture.hpp"
 #include "text/text_decode.hpp"
 
 using namespace app;
 using stego_codec::PixelBuffer;
+using test_support::picture;
 using test_support::ScriptedFileDialog;
+using test_support::write_bytes;
+using test_support::write_png;
 namespace fs = std::filesystem;
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// Records every texture made and how many are still held.
-class FakeTextures final : public platform::TextureFactory {
-  public:
-    struct Made {
-        std::string name;
-        PixelBuffer pixels;
-    };
-
-    platform::TextureHandle create(std::string_view name, const PixelBuffer& pixels) override {
-        if (out_of_memory) {
-            throw std::bad_alloc();
-        }
-        made.push_back({std::string(name), pixels});
-        return std::make_unique<Texture>(live_, made.size(), pixels.width, pixels.height);
-    }
-    [[nodiscard]] std::uint32_t max_size() const override { return max_side; }
-    [[nodiscard]] int live() const { return *live_; }
-
-    std::vector<Made> made;
-    std::uint32_t max_side = 16384;
-    bool out_of_memory = false;
-
-  private:
-    class Texture final : public platform::Texture {
-      public:
-        Texture(std::shared_ptr<int> live, std::uint64_t id, std::uint32_t w, std::uint32_t h)
-            : live_(std::move(live)), id_(id), w_(w), h_(h) {
-            ++*live_;
-        }
-        ~Texture() override { --*live_; }
-        [[nodiscard]] std::uint64_t id() const override { return id_; }
-        [[nodiscard]] std::uint32_t width() const override { return w_; }
-        [[nodiscard]] std::uint32_t height() const override { return h_; }
-
-      private:
-        std::shared_ptr<int> live_;
-        std::uint64_t id_;
-        std::uint32_t w_, h_;
-    };
-    std::shared_ptr<int> live_ = std::make_shared<int>(0);
-};
-
-// A varied picture; every pixel gets the given alpha.
-PixelBuffer picture(std::uint32_t w, std::uint32_t h, std::uint8_t alpha = 255) {
-    PixelBuffer p;
-    p.width = w;
-    p.height = h;
-    p.data.resize(std::size_t{w} * h * 4);
-    std::mt19937 gen(w * 31 + h);
-    for (std::size_t i = 0; i < p.data.size(); ++i) {
-        p.data[i] = i % 4 == 3 ? alpha : static_cast<std::uint8_t>(gen());
-    }
-    return p;
-}
-
-void write_bytes(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-void write_png(const fs::path& path, const PixelBuffer& pixels) {
-    const auto png = files::encode_png(pixels);
-    ASSERT_FALSE(png.empty());
-    write_bytes(path, {reinterpret_cast<const char*>(png.data()), png.size()});
-}
 
 PixelBuffer read_png(const fs::path& path) {
     auto r = files::read_image_file(path);
@@ -151,42 +89,8 @@ std::string unprivileged(const std::function<std::string()>& fn) {
     return got;
 }
 
-class Workflow : public ::testing::Test {
+class Workflow : public test_support::WorkflowTest {
   protected:
-    void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "lq_encode_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        dir_ = templ;
-        // An unprivileged child must be able to reach the files.
-        fs::permissions(dir_,
-                        fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-        seen_ = state_.event_log.size();
-    }
-    void TearDown() override {
-        std::error_code ec;
-        for (const auto& e : fs::recursive_directory_iterator(dir_, ec)) {
-            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        }
-        fs::remove_all(dir_, ec);
-    }
-
-    // Log messages added since the last call, without their time stamps.
-    Lines take_lines() {
-        Lines out;
-        for (; seen_ < state_.event_log.size(); ++seen_) {
-            const std::string& line = state_.event_log[seen_].line;
-            out.push_back(line.size() >= 11 ? line.substr(11) : line);
-        }
-        return out;
-    }
-
-    void expect_dialog(const std::string& title, DialogKind kind, const std::string& text) {
-        ASSERT_TRUE(state_.pending_dialog.has_value());
-        EXPECT_EQ(state_.pending_dialog->title, title);
-        EXPECT_EQ(state_.pending_dialog->kind, kind);
-        EXPECT_EQ(state_.pending_dialog->text, text);
-    }
-
     // Log lines, dialog and the fields a refusal must keep, as one comparable text (it also
     // travels back from an unprivileged child).
     std::string outcome() {
@@ -211,12 +115,6 @@ class Workflow : public ::testing::Test {
         ASSERT_TRUE(state_.cover_image.has_value()) << take_lines().back();
         take_lines();
     }
-
-    fs::path dir_;
-    AppState state_ = new_app_state();
-    ScriptedFileDialog dialog_;
-    FakeTextures textures_;
-    std::size_t seen_ = 0;
 };
 
 // ---- Cover image ----
@@ -788,8 +686,7 @@ TEST_F(Drops, TheFirstFileGoesToThePageShownAndTheRestAreCounted) {
 TEST_F(Drops, OtherPagesAPendingDialogAndNoFilesChangeNothing) {
     write_png(dir_ / "kot.png", picture(8, 8));
     const std::vector<fs::path> one = {dir_ / "kot.png"};
-    for (const Tab tab :
-         {Tab::Decode, Tab::DecodedText, Tab::HowItWorks, Tab::Instructions, Tab::EventLog}) {
+    for (const Tab tab : {Tab::DecodedText, Tab::HowItWorks, Tab::Instructions, Tab::EventLog}) {
         state_.current_tab = tab;
         handle_dropped_files(state_, textures_, one);
     }

@@ -13,11 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/decode_workflow.hpp"
+#include "app/preview_texture.hpp"
 #include "crypto/crypto.hpp"
 #include "files/format.hpp"
 #include "files/image_reader.hpp"
 #include "files/output_file.hpp"
-#include "files/resample.hpp"
 #include "stego_codec/stego_codec.hpp"
 #include "text/text_decode.hpp"
 #include "text/text_file.hpp"
@@ -68,16 +69,6 @@ stego_codec::Result<std::vector<std::uint8_t>, std::string> read_whole_file(cons
     return bytes;
 }
 
-// The GPU may refuse textures wider or higher than max_size; only the preview is reduced.
-platform::TextureHandle make_preview(platform::TextureFactory& textures, std::string_view name,
-                                     const PixelBuffer& pixels) {
-    const files::Size fit = files::fit_within(pixels.width, pixels.height, textures.max_size());
-    if (fit.width == pixels.width && fit.height == pixels.height) {
-        return textures.create(name, pixels);
-    }
-    return textures.create(name, files::reduce_area_average(pixels, fit.width, fit.height));
-}
-
 void refuse(AppState& state, std::string_view line, std::string title, std::string text) {
     state.push_log(line);
     state.show_dialog(std::move(title), std::move(text), DialogKind::Warning);
@@ -119,7 +110,7 @@ void load_cover_image_from(AppState& state, platform::TextureFactory& textures,
             return;
         }
         pixels = std::move(read).value();
-        preview = make_preview(textures, "encode_preview", *pixels);
+        preview = make_preview_texture(textures, "encode_preview", *pixels);
     } catch (const std::bad_alloc&) {
         fail("Za mało pamięci, by wczytać ten obraz.");
         return;
@@ -312,7 +303,10 @@ void handle_dropped_files(AppState& state, platform::TextureFactory& textures,
             note_ignored();
             load_text_file_from(state, paths.front());
             return;
-        case Tab::Decode:  // the image to analyse will be taken here
+        case Tab::Decode:
+            note_ignored();
+            load_image_for_decoding_from(state, textures, paths.front());
+            return;
         case Tab::DecodedText:
         case Tab::HowItWorks:
         case Tab::Instructions:

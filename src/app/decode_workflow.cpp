@@ -1,0 +1,216 @@
+// Image analysis, the decode report, decryption and the decoded text actions. The texts the
+// person reads are written out here, next to the step that produces them.
+#include "app/decode_workflow.hpp"
+
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "app/preview_texture.hpp"
+#include "crypto/crypto.hpp"
+#include "files/format.hpp"
+#include "files/image_reader.hpp"
+#include "files/output_file.hpp"
+#include "stego_codec/stego_codec.hpp"
+#include "text/text_decode.hpp"
+
+namespace app {
+
+namespace {
+
+namespace fs = std::filesystem;
+using stego_codec::DecodedMessage;
+using stego_codec::PixelBuffer;
+using stego_codec::StegError;
+
+// Passwords and revealed texts are overwritten before their buffers go back to the heap.
+void wipe_text(std::string& s) {
+    crypto::wipe({reinterpret_cast<std::uint8_t*>(s.data()), s.size()});
+    s.clear();
+}
+
+// No text or report of an earlier image may stay visible.
+void forget_decoded(AppState& state) {
+    wipe_text(state.decoded_text);
+    if (state.decoded_message) {
+        wipe_text(state.decoded_message->text);
+        state.decoded_message.reset();
+    }
+}
+
+void probe_loaded_image(AppState& state) {
+    const auto broken = [&](const std::string& e) {
+        state.push_log("Błąd dekodowania obrazu: " + e);
+        state.show_dialog("Błąd dekodowania", "Nie udało się odczytać obrazu.\n\n" + e,
+                          DialogKind::Error);
+    };
+    try {
+        auto found = stego_codec::extract_message(*state.decode_image);
+        if (found) {
+            report_decoded_message(state, std::move(found).value());
+            return;
+        }
+        const StegError& error = found.error();
+        if (error.is<StegError::PasswordRequired>()) {
+            state.push_log("Wykryto wiadomość STEG zaszyfrowaną hasłem. Oczekiwanie na hasło.");
+            state.status_text = "WYMAGANE HASŁO";
+            state.password_required = true;
+            state.show_dialog("Wymagane hasło",
+                              "Ten obraz zawiera wiadomość zabezpieczoną hasłem. Wpisz hasło w "
+                              "polu na zakładce „Dekodowanie” i kliknij „Odszyfruj”.",
+                              DialogKind::Info);
+        } else if (error.is<StegError::Failure>()) {
+            state.push_log("Obraz nie zawiera poprawnej wiadomości Lumenquill: " + error.text());
+            state.show_dialog("Brak ukrytej wiadomości",
+                              "Nie wykryto poprawnej wiadomości Lumenquill.\n\n" + error.text(),
+                              DialogKind::Info);
+        } else {
+            broken(error.text());
+        }
+    } catch (const std::bad_alloc&) {
+        broken("Za mało pamięci, by odczytać wiadomość z tego obrazu.");
+    }
+}
+
+}  // namespace
+
+void load_image_for_decoding(AppState& state, platform::FileDialog& dialog,
+                             platform::TextureFactory& textures) {
+    static const platform::FileFilter FILTERS[] = {
+        {"Pliki obrazów", {"png", "bmp", "jpg", "jpeg"}},
+        {"Wszystkie pliki", {"*"}},
+    };
+    const auto chosen = dialog.open("Wybierz obraz do odczytania", FILTERS);
+    if (!chosen) {
+        state.push_log("Anulowano wybór obrazu do dekodowania.");
+        return;
+    }
+    load_image_for_decoding_from(state, textures, *chosen);
+}
+
+void load_image_for_decoding_from(AppState& state, platform::TextureFactory& textures,
+                                  const fs::path& path) {
+    const std::string name = files::file_display_name(path, "obraz");
+    empty_decode_password(state);
+    state.push_log("Wczytywanie obrazu do dekodowania: " + name);
+    const auto fail = [&](const std::string& e) {
+        state.push_log("Błąd dekodowania obrazu: " + e);
+        state.show_dialog("Błąd odczytu", "Nie udało się wczytać obrazu do dekodowania.\n\n" + e,
+                          DialogKind::Error);
+    };
+
+    // Everything that can fail happens before the first field of the decoding group changes.
+    std::optional<PixelBuffer> pixels;
+    platform::TextureHandle preview;
+    try {
+        auto read = files::read_image_file(path);
+        if (!read) {
+            fail(read.error());
+            return;
+        }
+        pixels = std::move(read).value();
+        preview = make_preview_texture(textures, "decode_preview", *pixels);
+    } catch (const std::bad_alloc&) {
+        fail("Za mało pamięci, by wczytać ten obraz.");
+        return;
+    }
+
+    const std::uint64_t capacity = stego_codec::capacity_bytes(*pixels);
+    const std::string size =
+        std::to_string(pixels->width) + " × " + std::to_string(pixels->height) + " px";
+    state.decode_preview = std::move(preview);
+    state.decode_image = std::move(pixels);
+    state.decode_path = path;
+    state.decode_info = name + " — " + size;
+    state.decode_capacity = capacity;
+    forget_decoded(state);
+    state.password_required = false;
+    state.status_text = "OBRAZ ZAŁADOWANY";
+    state.push_log("Załadowano obraz do dekodowania: " + size + ".");
+    state.push_log(
+        "Sprawdzanie nagłówka STEG; pojemność LSB RGB: " + files::group_digits(capacity) + " B.");
+    probe_loaded_image(state);
+}
+
+void report_decoded_message(AppState& state, DecodedMessage message) {
+    // The copy is the one allocation; it happens before anything is replaced.
+    const std::uint64_t characters = text::count_scalar_values(message.text);
+    std::string shown = message.text;
+    forget_decoded(state);
+    state.decoded_text = std::move(shown);
+    const std::string bytes = files::group_digits(message.byte_len);
+    const std::string header = "Wykryto poprawny nagłówek STEG (wersja " +
+                               std::to_string(message.version) + ", flaga " +
+                               std::to_string(message.flag) + ").";
+    const bool encrypted = message.encrypted;
+    state.decoded_message = std::move(message);
+    state.current_tab = Tab::DecodedText;
+    state.status_text = "ODKODOWANO";
+    state.push_log(header);
+    state.push_log(encrypted ? "Pomyślnie zweryfikowano uwierzytelnienie AES-GCM i CRC-32."
+                             : "Zweryfikowano CRC-32.");
+    state.push_log("Odczytano " + bytes + " B UTF-8 (" + files::group_digits(characters) +
+                   " znaków).");
+    state.push_log("Zakończono dekodowanie tekstu.");
+}
+
+void decrypt_loaded_image(AppState& state) {
+    if (!state.decode_image) {
+        state.push_log("Nie rozpoczęto odszyfrowania: nie załadowano obrazu.");
+        return;
+    }
+    if (state.decode_password.empty()) {
+        state.push_log("Nie rozpoczęto odszyfrowania: nie wpisano hasła.");
+        state.show_dialog("Brak hasła", "Wpisz hasło do odszyfrowania wiadomości.",
+                          DialogKind::Warning);
+        return;
+    }
+    state.push_log("Rozpoczęto odszyfrowanie wiadomości AES-256-GCM.");
+    const auto broken = [&](const std::string& e) {
+        state.push_log("Błąd odszyfrowania: " + e);
+        state.show_dialog("Błąd odszyfrowania", "Nie udało się odszyfrować wiadomości.\n\n" + e,
+                          DialogKind::Error);
+    };
+    try {
+        // The field itself is read: no second copy of the password to wipe.
+        auto opened = stego_codec::extract_message(*state.decode_image,
+                                                   std::string_view(state.decode_password));
+        if (opened) {
+            empty_decode_password(state);
+            state.password_required = false;
+            report_decoded_message(state, std::move(opened).value());
+            return;
+        }
+        const StegError& error = opened.error();
+        if (error.is<StegError::Failure>()) {
+            state.push_log("Nie udało się odszyfrować wiadomości: " + error.text());
+            state.show_dialog("Nieprawidłowe hasło lub dane",
+                              "Nie udało się odszyfrować wiadomości. Hasło jest nieprawidłowe "
+                              "lub dane zostały uszkodzone.",
+                              DialogKind::Warning);
+        } else {
+            broken(error.text());
+        }
+    } catch (const std::bad_alloc&) {
+        broken("Za mało pamięci, by odszyfrować wiadomość.");
+    }
+}
+
+void clear_decoded_text(AppState& state) {
+    forget_decoded(state);
+    state.status_text = "GOTOWY DO PRACY";
+    state.push_log("Wyczyszczono zdekodowany tekst.");
+}
+
+void copy_decoded_text(AppState& state, platform::Clipboard& clipboard) {
+    clipboard.set_text(state.decoded_text);
+    state.push_log("Skopiowano zdekodowany tekst do schowka.");
+}
+
+void empty_decode_password(AppState& state) {
+    wipe_text(state.decode_password);
+}
+
+}  // namespace app
