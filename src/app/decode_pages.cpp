@@ -90,8 +90,7 @@ void draw_decode_page(std::string_view section_title, AppState& state, const Ui&
             state.decode_image ? state.decode_image->width : state.decode_preview->width();
         const std::uint32_t h =
             state.decode_image ? state.decode_image->height : state.decode_preview->height();
-        preview_image(ui, Face::Bold, "Podgląd analizowanego obrazu:", *state.decode_preview, w,
-                      h);
+        preview_image(ui, Face::Bold, "Podgląd analizowanego obrazu:", *state.decode_preview, w, h);
     }
 }
 
@@ -116,8 +115,8 @@ void draw_decoded_text_page(std::string_view section_title, AppState& state, con
     const FontScope font(ui, Face::Regular, 13.0F);
     const float height = std::max(ui.px(360.0F), ImGui::GetTextLineHeight() * 16.0F +
                                                      2.0F * ImGui::GetStyle().FramePadding.y);
-    multiline_field(ui, "##decoded_text", "Tutaj pojawi się odczytany tekst...",
-                    state.decoded_text, height);
+    multiline_field(ui, "##decoded_text", "Tutaj pojawi się odczytany tekst...", state.decoded_text,
+                    height);
 }
 
 }  // namespace app

@@ -12,7 +12,6 @@
 
 namespace app {
 
-
 std::string cover_note(const AppState& state) {
     std::string note = "Plik obrazu: " + state.cover_info + "\n";
     if (state.cover_image) {
@@ -25,7 +24,6 @@ std::string cover_note(const AppState& state) {
     }
     return note;
 }
-
 
 void draw_encode_page(std::string_view section_title, AppState& state, const Ui& ui) {
     section_heading(ui, section_title);

@@ -59,8 +59,8 @@ void outline_last_item(const Ui& ui) {
 
 }  // namespace
 
-bool password_field(const Ui& ui, const char* id, const char* hint, std::string& value,
-                    ImVec2 size, bool enabled, bool* enter) {
+bool password_field(const Ui& ui, const char* id, const char* hint, std::string& value, ImVec2 size,
+                    bool enabled, bool* enter) {
     const FontScope font(ui, Face::Regular, 13.0F);
     const ImVec2 px = ui.px(size.x, size.y);
     // Taller inner margins give the field its height; the horizontal ones stay.
@@ -75,7 +75,8 @@ bool password_field(const Ui& ui, const char* id, const char* hint, std::string&
         ImGui::SetNextItemWidth(px.x);
         changed = ImGui::InputTextWithHint(
             id, hint, value.data(), value.capacity() + 1,
-            ImGuiInputTextFlags_Password | ImGuiInputTextFlags_CallbackResize, resize_string, &value);
+            ImGuiInputTextFlags_Password | ImGuiInputTextFlags_CallbackResize, resize_string,
+            &value);
     }
     if (enter != nullptr) {
         *enter = ImGui::IsItemFocused() && (ImGui::IsKeyPressed(ImGuiKey_Enter, false) ||

@@ -14,8 +14,8 @@ namespace app {
 // A single-line password field `size` points large (the height through its inner margins),
 // every character drawn as a bullet •, the hint in rgb(148,163,184). Disabled fields take no
 // input. True when the text changed; *enter is set when Enter was pressed in it.
-bool password_field(const Ui& ui, const char* id, const char* hint, std::string& value,
-                    ImVec2 size, bool enabled = true, bool* enter = nullptr);
+bool password_field(const Ui& ui, const char* id, const char* hint, std::string& value, ImVec2 size,
+                    bool enabled = true, bool* enter = nullptr);
 
 // A multi-line field as wide as the available space and `height` pixels high, hint shown
 // while empty. Tab is not typed: it moves to the next widget. True when the text changed.

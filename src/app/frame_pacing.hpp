@@ -12,7 +12,8 @@ struct FramePlan {
 };
 
 // After a frame: more frames while Dear ImGui still holds queued input (it hands out one
-// press or release per frame) or while the dialog's backdrop fades in.
+// press or release per frame), after a frame that took input (an operation may have run in
+// it, after the header was drawn), and while the dialog appears and its backdrop fades in.
 [[nodiscard]] FramePlan plan_frames(const ImGuiContext& context);
 
 // Frames drawn after any event, so layout that depends on the previous frame settles.

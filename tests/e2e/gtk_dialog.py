@@ -121,3 +121,21 @@ def pick_row(env, window, row):
 def cancel(env, window):
     focus(env, window)
     _xdotool(env, "key", "Escape")
+
+
+def add_keys(d, text):
+    """Puts every non-ASCII character of text on a spare key, as a Polish layout has them, so
+    xdotool types them without remapping keys while a program reads the keyboard: a program
+    that started earlier would still translate the remapped key by the old map."""
+    wanted = sorted({ord(c) for c in text if ord(c) > 127})
+    first = d.display.info.min_keycode
+    count = d.display.info.max_keycode - first + 1
+    keymap = d.get_keyboard_mapping(first, count)
+    spare = [first + i for i, syms in enumerate(keymap) if not any(syms)]
+    if len(spare) < len(wanted):
+        raise RuntimeError("not enough spare key codes")
+    width = len(keymap[0]) if keymap else 2
+    for keycode, cp in zip(spare, wanted):
+        sym = 0x1000000 | cp
+        d.change_keyboard_mapping(keycode, [[sym] * width])
+    d.sync()

@@ -87,8 +87,9 @@ def main():
         write_png(cover, 96, 64)
         output = os.path.join(work, "okładka_lumenquill.png")
         env = gtk_dialog.gtk_env(dict(os.environ, DISPLAY=name), os.path.join(work, "home"))
-        app = subprocess.Popen([BINARY], env=env, stderr=subprocess.PIPE)
         d = display.Display(name)
+        gtk_dialog.add_keys(d, MESSAGE + PASSWORD + cover)
+        app = subprocess.Popen([BINARY], env=env)
         window = find_window(d, "Lumenquill")
         check(window is not None, "the window did not appear")
         if window is None:
