@@ -13,6 +13,8 @@ PACKAGES=(
   libssl-dev libspng-dev libturbojpeg0-dev libjpeg62-turbo-dev libdeflate-dev zlib1g-dev
   # GUI toolkit: Dear ImGui's source comes from Debian's archive via apt-get source, unpacked with xz
   libfreetype-dev libglfw3-dev libgl-dev libopengl-dev xz-utils
+  # the open-file dialog on Linux
+  libgtk-3-dev
   # built-in fonts, embedded at build time; fontTools cuts the symbol subset out of Symbola
   fonts-dejavu-core fonts-symbola python3-fonttools
   # tests and benchmarks

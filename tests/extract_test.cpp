@@ -31,6 +31,11 @@ void inspect_freed(void* p) {
 }
 }  // namespace
 
+// This file's own operator new hands out malloc'd blocks, so free is the matching release;
+// GCC cannot see that across the replacement and warns.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t n) {
     if (void* p = std::malloc(n == 0 ? 1 : n)) {
         return p;

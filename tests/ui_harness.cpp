@@ -55,6 +55,8 @@ Harness::Harness(ImVec2 display) : context_(ImGui::CreateContext()) {
     ui.scale = 1.0F;
     ui.clipboard = &clipboard;
     ui.textures = &textures;
+    ui.file_dialog = &file_dialog;
+    ui.dropped_files = &dropped;
 }
 
 Harness::~Harness() {
@@ -95,6 +97,11 @@ void Harness::key(ImGuiKey key) {
     io.AddKeyEvent(key, false);
     frame();
     frame();  // a focus move found in one frame is applied at the start of the next
+}
+
+void Harness::type(const std::string& utf8) {
+    ImGui::GetIO().AddInputCharactersUTF8(utf8.c_str());
+    frame();
 }
 
 std::optional<Item> Harness::focused() const {

@@ -13,6 +13,7 @@
 #include "app/app_state.hpp"
 #include "app/frame.hpp"
 #include "app/ui.hpp"
+#include "support/scripted_file_dialog.hpp"
 
 namespace ui_test {
 
@@ -52,6 +53,8 @@ class Harness {
     void click_at(ImVec2 pos);
     // Presses and releases a key, then draws until its effect shows.
     void key(ImGuiKey key);
+    // Types text into the focused field, one frame.
+    void type(const std::string& utf8);
     // The item the keyboard focus is on, if any was drawn in the last frame.
     [[nodiscard]] std::optional<Item> focused() const;
     [[nodiscard]] std::optional<Item> find(const std::string& label) const;
@@ -60,6 +63,8 @@ class Harness {
     app::Ui ui;
     RecordingClipboard clipboard;
     FakeTextures textures;
+    test_support::ScriptedFileDialog file_dialog;
+    std::vector<std::filesystem::path> dropped;
 
   private:
     ImGuiContext* context_;

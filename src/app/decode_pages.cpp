@@ -1,16 +1,123 @@
-// The two decoding pages. Their bodies arrive with the decoding workflow; until then each shows
-// its card heading so every page can be visited.
+// The two decoding pages: "Dekodowanie" (the image, the password prompt, the preview) and
+// "Tekst zdekodowany" (the revealed text, its status, clearing and copying).
+#include <algorithm>
+#include <string>
+
+#include "app/decode_pages.hpp"
+#include "app/decode_workflow.hpp"
+#include "app/fields.hpp"
 #include "app/pages.hpp"
 #include "app/widgets.hpp"
+#include "files/format.hpp"
+#include "text/text_decode.hpp"
 
 namespace app {
 
-void draw_decode_page(std::string_view section_title, AppState&, const Ui& ui) {
-    section_heading(ui, section_title);
+namespace {
+
+const ButtonFills AMBER{IM_COL32(217, 119, 6, 255), IM_COL32(194, 105, 5, 255),
+                        IM_COL32(180, 83, 9, 255)};
+
+// The prompt for a protected message: texts, the password field and "Odszyfruj".
+void password_box(AppState& state, const Ui& ui) {
+    FrameStyle box;
+    box.fill = rgb(254, 243, 199);
+    box.stroke = rgb(245, 158, 11);
+    box.rounding = 6.0F;
+    box.margin = {14.0F, 12.0F};
+    const FrameScope frame(ui, box);
+    text(ui, Face::Bold, 13.5F, rgb(146, 64, 14),
+         "⚠ Wykryto wiadomość zabezpieczoną hasłem AES-256-GCM!");
+    space(ui, 6.0F);
+    text_wrapped(ui, Face::Regular, 12.5F, rgb(120, 53, 15),
+                 "Wprowadź hasło, którym zaszyfrowano wiadomość, a następnie kliknij „Odszyfruj”.");
+    space(ui, 10.0F);
+    Row row(ui.px(30.0F));
+    row_label(ui, row, Face::Bold, 13.0F, rgb(69, 26, 3), "Hasło do odszyfrowania:");
+    row.next(ui.px(30.0F));
+    bool enter = false;
+    password_field(ui, "##decode_password", "Wpisz hasło...", state.decode_password,
+                   {260.0F, 30.0F}, true, &enter);
+    row.next(ui.px(30.0F));
+    // Enter in the field answers like the button, as in any password prompt.
+    if (primary_button(ui, "Odszyfruj", {110.0F, 30.0F}, 13.0F, Face::Bold, AMBER) || enter) {
+        decrypt_loaded_image(state);
+    }
 }
 
-void draw_decoded_text_page(std::string_view section_title, AppState&, const Ui& ui) {
+}  // namespace
+
+std::string decode_note(const AppState& state) {
+    std::string note = "Plik obrazu: " + state.decode_info + "\n";
+    if (state.decode_image) {
+        note += "Dostępna pojemność obrazu: " + files::group_digits(state.decode_capacity) + " B";
+    } else {
+        note += "Wybierz plik graficzny PNG, BMP lub JPG z zakodowaną wiadomością Lumenquill.";
+    }
+    return note;
+}
+
+std::string decoded_status(const AppState& state) {
+    const std::uint64_t chars = text::count_scalar_values(state.decoded_text);
+    if (state.decoded_message) {
+        const stego_codec::DecodedMessage& m = *state.decoded_message;
+        return "Status: Zweryfikowano pomyślnie | Wersja STEG: " + std::to_string(m.version) +
+               " | Zaszyfrowane: " + (m.encrypted ? "TAK (AES-256-GCM)" : "NIE") +
+               " | Długość: " + files::group_digits(m.byte_len) + " B (" +
+               files::group_digits(chars) + " znaków)";
+    }
+    if (!state.decoded_text.empty()) {
+        return "Długość tekstu: " + files::group_digits(chars) + " znaków";
+    }
+    return "Brak zdekodowanego tekstu. Przejdź do zakładki „Dekodowanie” i załaduj obraz.";
+}
+
+void draw_decode_page(std::string_view section_title, AppState& state, const Ui& ui) {
     section_heading(ui, section_title);
+    info_note(ui, decode_note(state));
+    space(ui, 14.0F);
+    if (primary_button(ui, "załaduj obraz##decode", {140.0F, 32.0F}, 13.0F) &&
+        ui.file_dialog != nullptr && ui.textures != nullptr) {
+        load_image_for_decoding(state, *ui.file_dialog, *ui.textures);
+    }
+    if (state.password_required) {
+        space(ui, 16.0F);
+        password_box(state, ui);
+    }
+    if (state.decode_preview) {
+        space(ui, 16.0F);
+        const std::uint32_t w =
+            state.decode_image ? state.decode_image->width : state.decode_preview->width();
+        const std::uint32_t h =
+            state.decode_image ? state.decode_image->height : state.decode_preview->height();
+        preview_image(ui, Face::Bold, "Podgląd analizowanego obrazu:", *state.decode_preview, w,
+                      h);
+    }
+}
+
+void draw_decoded_text_page(std::string_view section_title, AppState& state, const Ui& ui) {
+    section_heading(ui, section_title);
+    info_note(ui, decoded_status(state));
+    space(ui, 14.0F);
+    {
+        Row row(ui.px(30.0F));
+        row.next(ui.px(30.0F));
+        if (light_button(ui, "czyść", 100.0F, 30.0F)) {
+            clear_decoded_text(state);
+        }
+        row.next(ui.px(30.0F));
+        if (light_button(ui, "Kopiuj tekst", 120.0F, 30.0F) && ui.clipboard != nullptr) {
+            copy_decoded_text(state, *ui.clipboard);
+        }
+    }
+    space(ui, 14.0F);
+    text(ui, Face::Bold, 13.0F, rgb(30, 41, 59), "Treść odczytanej wiadomości:");
+    space(ui, 4.0F);
+    const FontScope font(ui, Face::Regular, 13.0F);
+    const float height = std::max(ui.px(360.0F), ImGui::GetTextLineHeight() * 16.0F +
+                                                     2.0F * ImGui::GetStyle().FramePadding.y);
+    multiline_field(ui, "##decoded_text", "Tutaj pojawi się odczytany tekst...",
+                    state.decoded_text, height);
 }
 
 }  // namespace app

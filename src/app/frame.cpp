@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "app/encode_workflow.hpp"
@@ -13,6 +14,7 @@
 #include "app/theme.hpp"
 #include "app/widgets.hpp"
 #include "files/image_reader.hpp"
+#include "files/resample.hpp"
 
 namespace app {
 
@@ -21,6 +23,7 @@ namespace {
 constexpr float HEADER_HEIGHT = 72.0F;
 constexpr float NAV_WIDTH = 230.0F;
 constexpr float STATUS_HEIGHT = 34.0F;
+constexpr float HEADER_ICON = 42.0F;
 const ImU32 SEPARATOR = IM_COL32(190, 190, 190, 255);
 
 constexpr std::array<PageInfo, 7> PAGES = {{
@@ -65,9 +68,21 @@ void ensure_header_icon(AppState& state, const Ui& ui) {
         return;
     }
     auto icon = files::decode_image({ui.icon_png, ui.icon_png_size}, files::ImageFormat::Png);
-    if (icon) {
-        state.header_icon = ui.textures->create("app_icon_header", icon.value());
+    if (!icon) {
+        return;
     }
+    // Reduced once, by area averaging, to its size on screen: the texture has no mipmaps, so
+    // drawing the large picture small would sample it sparsely and look grainy.
+    const auto side = static_cast<std::uint32_t>(std::lround(ui.px(HEADER_ICON)));
+    const stego_codec::PixelBuffer& full = icon.value();
+    if (side > 0 && side < full.width && side < full.height) {
+        const stego_codec::PixelBuffer small = files::reduce_area_average(full, side, side);
+        if (!small.data.empty()) {
+            state.header_icon = ui.textures->create("app_icon_header", small);
+            return;
+        }
+    }
+    state.header_icon = ui.textures->create("app_icon_header", full);
 }
 
 enum class Edge : std::uint8_t { Bottom, Right, Top };
@@ -108,8 +123,8 @@ void draw_header(const AppState& state, const Ui& ui, ImVec2 origin, float width
     const float inner = ui.px(HEADER_HEIGHT - 28.0F);
     const ImVec2 top = ImGui::GetCursorScreenPos();
     if (state.header_icon) {
-        const float size = ui.px(42.0F);
-        const ImVec2 at{top.x, top.y + (inner - size) * 0.5F};
+        const float size = std::round(ui.px(HEADER_ICON));
+        const ImVec2 at{IM_ROUND(top.x), IM_ROUND(top.y + (inner - size) * 0.5F)};  // texel = pixel
         ImGui::GetWindowDrawList()->AddImageRounded(
             reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(state.header_icon->id())), at,
             {at.x + size, at.y + size}, {0, 0}, {1, 1}, IM_COL32_WHITE, ui.px(8.0F));

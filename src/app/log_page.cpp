@@ -7,15 +7,6 @@ namespace app {
 
 namespace {
 
-// Light button: 13-point label rgb(30,41,59), fill rgb(241,245,249), 1-point outline.
-bool light_button(const Ui& ui, const char* label, float width, float height) {
-    ImGui::PushStyleColor(ImGuiCol_Text, rgb(30, 41, 59));
-    ImGui::PushStyleColor(ImGuiCol_Button, rgb(241, 245, 249));
-    const bool clicked = outlined_button(ui, label, ui.px(width, height));
-    ImGui::PopStyleColor(2);
-    return clicked;
-}
-
 void console(AppState& state, const Ui& ui) {
     FrameStyle style;
     style.fill = rgb(15, 23, 42);

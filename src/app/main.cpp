@@ -8,15 +8,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/app_state.hpp"
 #include "app/embedded_fonts.hpp"
 #include "app/font_atlas.hpp"
 #include "app/frame.hpp"
 #include "app/frame_pacing.hpp"
-#include "platform/gl_textures.hpp"
 #include "files/image_reader.hpp"
+#include "platform/gl_textures.hpp"
+#include "platform/gtk_file_dialog.hpp"
 
 namespace {
 
@@ -41,6 +44,16 @@ void set_window_icon(GLFWwindow* window) {
     GLFWimage image{static_cast<int>(pixels.value().width), static_cast<int>(pixels.value().height),
                     pixels.value().data.data()};
     glfwSetWindowIcon(window, 1, &image);
+}
+
+// On X11 GLFW hands over each dropped file's URI already percent-decoded: the bytes are the
+// file system's, so they go into the path unconverted.
+void collect_dropped_files(GLFWwindow* window, int count, const char** paths) {
+    auto* dropped =
+        static_cast<std::vector<std::filesystem::path>*>(glfwGetWindowUserPointer(window));
+    for (int i = 0; i < count; ++i) {
+        dropped->emplace_back(std::string(paths[i]));
+    }
 }
 
 }  // namespace
@@ -90,12 +103,18 @@ int main() {
 
     platform::GlTextureFactory textures;
     platform::ImGuiClipboard clipboard;
+    platform::GtkFileDialog file_dialog(window);
+    std::vector<std::filesystem::path> dropped_files;
+    glfwSetWindowUserPointer(window, &dropped_files);
+    glfwSetDropCallback(window, collect_dropped_files);
     const app::EmbeddedFile icon = app::icon_png();
     app::Ui ui;
     ui.scale = scale;
     ui.fonts = &fonts;
     ui.textures = &textures;
     ui.clipboard = &clipboard;
+    ui.file_dialog = &file_dialog;
+    ui.dropped_files = &dropped_files;
     ui.icon_png = icon.data;
     ui.icon_png_size = icon.size;
     {
@@ -112,6 +131,10 @@ int main() {
                     glfwWaitEvents();
                 }
                 frames_due = app::FRAMES_AFTER_EVENT;
+            }
+            if (!dropped_files.empty()) {
+                // The drop's data can come in the last polled frame: give it whole frames.
+                frames_due = std::max(frames_due, app::FRAMES_AFTER_EVENT);
             }
             ImGui_ImplOpenGL3_NewFrame();
             ImGui_ImplGlfw_NewFrame();

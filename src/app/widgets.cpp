@@ -150,8 +150,7 @@ bool outlined_button(const Ui& ui, const char* label, ImVec2 size) {
     return clicked;
 }
 
-Row::Row(float height)
-    : start_(ImGui::GetCursorScreenPos()), top_(start_.y), height_(height) {}
+Row::Row(float height) : start_(ImGui::GetCursorScreenPos()), top_(start_.y), height_(height) {}
 
 Row::~Row() {
     ImGui::SetCursorScreenPos({start_.x, top_ + height_});
@@ -167,12 +166,21 @@ void Row::next(float item_height) {
         {ImGui::GetCursorScreenPos().x, IM_ROUND(top_ + (height_ - item_height) * 0.5F)});
 }
 
-bool primary_button(const Ui& ui, const char* label, ImVec2 size, float points, Face face) {
+bool light_button(const Ui& ui, const char* label, float width, float height) {
+    ImGui::PushStyleColor(ImGuiCol_Text, rgb(30, 41, 59));
+    ImGui::PushStyleColor(ImGuiCol_Button, rgb(241, 245, 249));
+    const bool clicked = outlined_button(ui, label, ui.px(width, height));
+    ImGui::PopStyleColor(2);
+    return clicked;
+}
+
+bool primary_button(const Ui& ui, const char* label, ImVec2 size, float points, Face face,
+                    const ButtonFills& fills) {
     const FontScope font(ui, face, points);
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32_WHITE);
-    ImGui::PushStyleColor(ImGuiCol_Button, rgb(37, 99, 235));
-    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, rgb(29, 78, 216));
-    ImGui::PushStyleColor(ImGuiCol_ButtonActive, rgb(30, 64, 175));
+    ImGui::PushStyleColor(ImGuiCol_Button, fills.idle);
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, fills.hovered);
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, fills.pressed);
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, ui.px(6.0F));
     const bool clicked = ImGui::Button(label, ui.px(size.x, size.y));
     ImGui::PopStyleVar();

@@ -55,10 +55,19 @@ class Row {
     bool first_ = true;
 };
 
-// The blue button: white label centred, fill rgb(37,99,235), corner radius 6, exactly size
-// points. True when clicked or activated from the keyboard.
+// Light button: 13-point label rgb(30,41,59), fill rgb(241,245,249), 1-point outline; size in
+// points.
+bool light_button(const Ui& ui, const char* label, float width, float height);
+
+// A filled button with a white label centred, corner radius 6, exactly size points; blue
+// rgb(37,99,235) unless other fills are given. True when clicked or activated from the keyboard.
+struct ButtonFills {
+    ImU32 idle = IM_COL32(37, 99, 235, 255);
+    ImU32 hovered = IM_COL32(29, 78, 216, 255);
+    ImU32 pressed = IM_COL32(30, 64, 175, 255);
+};
 bool primary_button(const Ui& ui, const char* label, ImVec2 size, float points,
-                    Face face = Face::Regular);
+                    Face face = Face::Regular, const ButtonFills& fills = {});
 
 // A check box with the theme's outline per state, placed on row when one is given.
 bool check_box(const Ui& ui, const char* label, bool* value, Row* row = nullptr);

@@ -208,10 +208,12 @@ def run_window(scale):
         click(env, ox + s(556), oy + s(233))
         subprocess.run(["xdotool", "mousemove", str(ox + s(900)), str(oy + s(600))], env=env,
                        check=True)
-        wait_for(lambda: runs(column(d, ox + s(556), oy + s(214), oy + s(252)), (203, 213, 225)))
-        box = column(d, ox + s(556), oy + s(214), oy + s(252))
-        outline = [n for _, n in runs(box, (203, 213, 225))]
-        inside = runs(box, (243, 246, 250))
+        def unticked_box():
+            box = column(d, ox + s(556), oy + s(214), oy + s(252))
+            return [n for _, n in runs(box, (203, 213, 225))], runs(box, (243, 246, 250))
+
+        wait_for(lambda: unticked_box()[0] == [s(1), s(1)] and len(unticked_box()[1]) == 1)
+        outline, inside = unticked_box()
         expect(outline == [s(1), s(1)] and len(inside) == 1,
                f"unticked box: outline runs {outline}, inside {inside}")
 

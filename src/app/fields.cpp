@@ -1,0 +1,142 @@
+// Text fields on std::string, bullets in password fields, and the image preview frame.
+#include "app/fields.hpp"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+#include "app/theme.hpp"
+
+namespace app {
+
+namespace {
+
+constexpr float PREVIEW_MAX_HEIGHT = 280.0F;
+const ImU32 HINT = IM_COL32(148, 163, 184, 255);
+
+// A password field draws every character with the glyph of '*'; for as long as this lives,
+// that glyph is the bullet.
+class BulletForAsterisk {
+  public:
+    BulletForAsterisk() : font_(ImGui::GetFont()) {
+        if (font_->IndexLookup.Size > BULLET &&
+            font_->IndexLookup[BULLET] != static_cast<ImWchar>(-1)) {
+            saved_ = font_->IndexLookup['*'];
+            font_->IndexLookup['*'] = font_->IndexLookup[BULLET];
+            swapped_ = true;
+        }
+    }
+    ~BulletForAsterisk() {
+        if (swapped_) {
+            font_->IndexLookup['*'] = saved_;
+        }
+    }
+    BulletForAsterisk(const BulletForAsterisk&) = delete;
+    BulletForAsterisk& operator=(const BulletForAsterisk&) = delete;
+
+  private:
+    static constexpr int BULLET = 0x2022;
+    ImFont* font_;
+    ImWchar saved_ = 0;
+    bool swapped_ = false;
+};
+
+int resize_string(ImGuiInputTextCallbackData* data) {
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+        auto* s = static_cast<std::string*>(data->UserData);
+        s->resize(static_cast<std::size_t>(data->BufTextLen));
+        data->Buf = s->data();
+    }
+    return 0;
+}
+
+// The theme's outline around the last item, by its state.
+void outline_last_item(const Ui& ui) {
+    const WidgetOutline o = widget_outline(ImGui::IsItemHovered(), ImGui::IsItemActive());
+    stroke_rect(ImGui::GetWindowDrawList(), ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
+                o.colour, ImGui::GetStyle().FrameRounding, ui.px(o.width));
+}
+
+}  // namespace
+
+bool password_field(const Ui& ui, const char* id, const char* hint, std::string& value,
+                    ImVec2 size, bool enabled, bool* enter) {
+    const FontScope font(ui, Face::Regular, 13.0F);
+    const ImVec2 px = ui.px(size.x, size.y);
+    // Taller inner margins give the field its height; the horizontal ones stay.
+    const float pad_y =
+        std::max((px.y - ImGui::GetFontSize()) * 0.5F, ImGui::GetStyle().FramePadding.y);
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {ImGui::GetStyle().FramePadding.x, pad_y});
+    ImGui::PushStyleColor(ImGuiCol_TextDisabled, HINT);
+    ImGui::BeginDisabled(!enabled);
+    bool changed = false;
+    {
+        const BulletForAsterisk bullets;
+        ImGui::SetNextItemWidth(px.x);
+        changed = ImGui::InputTextWithHint(
+            id, hint, value.data(), value.capacity() + 1,
+            ImGuiInputTextFlags_Password | ImGuiInputTextFlags_CallbackResize, resize_string, &value);
+    }
+    if (enter != nullptr) {
+        *enter = ImGui::IsItemFocused() && (ImGui::IsKeyPressed(ImGuiKey_Enter, false) ||
+                                            ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false));
+    }
+    outline_last_item(ui);
+    ImGui::EndDisabled();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
+    return changed;
+}
+
+bool multiline_field(const Ui& ui, const char* id, const char* hint, std::string& value,
+                     float height) {
+    ImGui::PushStyleColor(ImGuiCol_TextDisabled, HINT);
+    const bool changed = ImGui::InputTextEx(
+        id, hint, value.data(), static_cast<int>(value.capacity() + 1), {available_width(), height},
+        static_cast<ImGuiInputTextFlags>(ImGuiInputTextFlags_Multiline) |
+            ImGuiInputTextFlags_CallbackResize,
+        resize_string, &value);
+    ImGui::PopStyleColor();
+    outline_last_item(ui);
+    return changed;
+}
+
+void row_label(const Ui& ui, Row& row, Face face, float points, ImU32 colour, std::string_view s) {
+    const FontScope font(ui, face, points);
+    row.next(ImGui::GetTextLineHeight());
+    ImGui::PushStyleColor(ImGuiCol_Text, colour);
+    ImGui::TextUnformatted(s.data(), s.data() + s.size());
+    ImGui::PopStyleColor();
+}
+
+PreviewSize preview_size(std::uint32_t width, std::uint32_t height) {
+    const auto w = static_cast<float>(width);
+    const auto h = static_cast<float>(height);
+    if (h <= PREVIEW_MAX_HEIGHT) {
+        return {w, h};
+    }
+    return {w * PREVIEW_MAX_HEIGHT / h, PREVIEW_MAX_HEIGHT};
+}
+
+void preview_image(const Ui& ui, Face caption_face, std::string_view caption,
+                   const platform::Texture& texture, std::uint32_t width, std::uint32_t height) {
+    text(ui, caption_face, 13.0F, rgb(30, 41, 59), caption);
+    space(ui, 6.0F);
+    const PreviewSize size = preview_size(width, height);
+    FrameStyle frame;
+    frame.fill = rgb(243, 246, 250);
+    frame.stroke = rgb(203, 213, 225);
+    frame.rounding = 6.0F;
+    frame.margin = {8.0F, 8.0F};
+    frame.full_width = false;
+    framed(ui, frame, [&] {
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        const ImVec2 px = ui.px(size.width, size.height);
+        ImGui::Dummy(px);
+        ImGui::GetWindowDrawList()->AddImageRounded(
+            reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture.id())), at,
+            {at.x + px.x, at.y + px.y}, {0, 0}, {1, 1}, IM_COL32_WHITE, ui.px(4.0F));
+    });
+}
+
+}  // namespace app

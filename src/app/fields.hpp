@@ -1,0 +1,41 @@
+// Text fields bound to strings of any length, with the theme's outline, and the framed image
+// preview; shared by the encoding and decoding pages.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/widgets.hpp"
+#include "platform/texture.hpp"
+
+namespace app {
+
+// A single-line password field `size` points large (the height through its inner margins),
+// every character drawn as a bullet •, the hint in rgb(148,163,184). Disabled fields take no
+// input. True when the text changed; *enter is set when Enter was pressed in it.
+bool password_field(const Ui& ui, const char* id, const char* hint, std::string& value,
+                    ImVec2 size, bool enabled = true, bool* enter = nullptr);
+
+// A multi-line field as wide as the available space and `height` pixels high, hint shown
+// while empty. Tab is not typed: it moves to the next widget. True when the text changed.
+bool multiline_field(const Ui& ui, const char* id, const char* hint, std::string& value,
+                     float height);
+
+// A label centred on its row.
+void row_label(const Ui& ui, Row& row, Face face, float points, ImU32 colour, std::string_view s);
+
+// The preview's size in points: the image's pixels taken as points, scaled down with its
+// aspect kept to at most 280 points high, never enlarged.
+struct PreviewSize {
+    float width;
+    float height;
+};
+[[nodiscard]] PreviewSize preview_size(std::uint32_t width, std::uint32_t height);
+
+// The caption, 6 points of space and the framed preview of an image width × height pixels
+// (its own size, also when the texture is a reduced copy).
+void preview_image(const Ui& ui, Face caption_face, std::string_view caption,
+                   const platform::Texture& texture, std::uint32_t width, std::uint32_t height);
+
+}  // namespace app

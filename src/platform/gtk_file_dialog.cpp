@@ -1,0 +1,151 @@
+// GTK 3's native file chooser for the GLFW window. GTK runs only inside open(): it has its own
+// X connection and its own nested loop, and nothing of it is left on screen when open() returns.
+#include "platform/gtk_file_dialog.hpp"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3.h>
+#include <GLFW/glfw3native.h>
+#include <locale.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/gtk_file_filter.hpp"
+
+namespace platform {
+
+namespace {
+
+// The dialog speaks the person's language, but the process keeps the C locale: number
+// formatting and error texts elsewhere must not change after the first dialog. gettext and
+// GLib's charset follow the thread's locale, so it is switched only while GTK works.
+class UserLocale {
+  public:
+    UserLocale() : locale_(newlocale(LC_CTYPE_MASK | LC_MESSAGES_MASK, "", nullptr)) {
+        if (locale_ != nullptr) {
+            previous_ = uselocale(locale_);
+        }
+    }
+    ~UserLocale() {
+        if (locale_ != nullptr) {
+            uselocale(previous_);
+            freelocale(locale_);
+        }
+    }
+    UserLocale(const UserLocale&) = delete;
+    UserLocale& operator=(const UserLocale&) = delete;
+
+  private:
+    locale_t locale_;
+    locale_t previous_ = nullptr;
+};
+
+struct GObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <typename T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+
+struct GFree {
+    void operator()(gchar* text) const { g_free(text); }
+};
+
+// The fallback dialog that GtkFileChooserNative builds when no portal is used: the one file
+// chooser window among the toplevels that did not exist before.
+GtkWidget* new_chooser_window(GList* before) {
+    GtkWidget* found = nullptr;
+    GList* now = gtk_window_list_toplevels();
+    for (GList* item = now; item != nullptr; item = item->next) {
+        if (GTK_IS_FILE_CHOOSER_DIALOG(item->data) && g_list_find(before, item->data) == nullptr) {
+            found = GTK_WIDGET(item->data);
+        }
+    }
+    g_list_free(now);
+    return found;
+}
+
+// GtkFileChooserNative takes only a GtkWindow as parent, and ours is GLFW's. The X11 window
+// manager needs only WM_TRANSIENT_FOR, which GDK sets from a foreign window for the parent.
+GObjectPtr<GdkWindow> keep_above(GtkWidget* chooser, GLFWwindow* parent) {
+    GdkDisplay* display = gdk_display_get_default();
+    const Window parent_id = parent != nullptr ? glfwGetX11Window(parent) : None;
+    if (chooser == nullptr || parent_id == None || !GDK_IS_X11_DISPLAY(display)) {
+        return nullptr;
+    }
+    GObjectPtr<GdkWindow> foreign(
+        gdk_x11_window_foreign_new_for_display(GDK_X11_DISPLAY(display), parent_id));
+    if (!foreign) {
+        return nullptr;
+    }
+    gtk_widget_realize(chooser);
+    gdk_window_set_transient_for(gtk_widget_get_window(chooser), foreign.get());
+    return foreign;
+}
+
+}  // namespace
+
+bool GtkFileDialog::start_gtk() {
+    if (gtk_state_ == GtkState::Started) {
+        return true;
+    }
+    if (gtk_state_ == GtkState::NotStarted) {
+        gtk_disable_setlocale();
+        // GLFW speaks X11; GDK must too, or the dialog cannot name our window as its parent.
+        gdk_set_allowed_backends("x11");
+        gtk_state_ =
+            gtk_init_check(nullptr, nullptr) != FALSE ? GtkState::Started : GtkState::Failed;
+    }
+    if (gtk_state_ == GtkState::Failed) {
+        std::fputs("lumenquill: GTK cannot be started, so no file dialog can be shown\n", stderr);
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::filesystem::path> GtkFileDialog::open(const std::string& title,
+                                                         std::span<const FileFilter> filters) {
+    const UserLocale locale;
+    if (!start_gtk()) {
+        return std::nullopt;
+    }
+    GList* before = gtk_window_list_toplevels();
+    GObjectPtr<GtkFileChooserNative> native(gtk_file_chooser_native_new(
+        title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr));
+    GtkWidget* chooser_window = new_chooser_window(before);
+    g_list_free(before);
+
+    auto* chooser = GTK_FILE_CHOOSER(native.get());
+    gtk_file_chooser_set_select_multiple(chooser, FALSE);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+    for (std::size_t i = 0; i < filters.size(); ++i) {
+        GtkFileFilter* filter = make_gtk_filter(filters[i]);
+        gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
+        if (i == 0) {
+            gtk_file_chooser_set_filter(chooser, filter);
+        }
+    }
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native.get()), TRUE);
+    const GObjectPtr<GdkWindow> parent = keep_above(chooser_window, parent_);
+
+    std::optional<std::filesystem::path> chosen;
+    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(native.get())) == GTK_RESPONSE_ACCEPT) {
+        // Filename bytes as the file system holds them; a path needs no conversion of them.
+        const std::unique_ptr<gchar, GFree> name(gtk_file_chooser_get_filename(chooser));
+        if (name) {
+            chosen.emplace(std::string(name.get()));
+        } else {
+            std::fputs("lumenquill: the chosen file is not on a local disk\n", stderr);
+        }
+    }
+    native.reset();
+    // Let GTK unmap and destroy the dialog now, not at the next dialog.
+    while (gtk_events_pending() != FALSE) {
+        gtk_main_iteration_do(FALSE);
+    }
+    gdk_display_flush(gdk_display_get_default());
+    return chosen;
+}
+
+}  // namespace platform

@@ -1,0 +1,123 @@
+"""Driving GTK 3's file chooser under Xvfb with xdotool: find it by title, type a path into its
+location bar, pick a row of its file list, or cancel it. Shared by the end-to-end tests."""
+import os
+import subprocess
+import time
+
+from Xlib import X
+
+# GTK under a bare X server: no accessibility bus, no portal, no dconf (it would need D-Bus).
+# xdotool reads its text argument in the locale's encoding, so it gets UTF-8.
+GTK_ENV = {
+    "NO_AT_BRIDGE": "1",
+    "GTK_USE_PORTAL": "0",
+    "GSETTINGS_BACKEND": "memory",
+}
+
+
+def start_xvfb():
+    """A virtual X server on a free display; returns the process and the display name."""
+    read_fd, write_fd = os.pipe()
+    proc = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+        pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_fd, 16)
+        if not chunk:
+            raise RuntimeError("Xvfb did not start")
+        number += chunk
+    os.close(read_fd)
+    return proc, ":" + number.decode().strip()
+
+
+def gtk_env(base, home):
+    """Environment for a GTK program: its own home, so the chooser's recent files and settings
+    never touch the real ones."""
+    env = dict(base, **GTK_ENV)
+    env.update(HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
+               XDG_CONFIG_HOME=os.path.join(home, "config"),
+               XDG_CACHE_HOME=os.path.join(home, "cache"))
+    return env
+
+
+def _xdotool(env, *args):
+    subprocess.run(["xdotool", *args], env=dict(env, LC_ALL="C.UTF-8"), check=True)
+
+
+def window_title(d, window):
+    """The UTF-8 title GTK sets, or None."""
+    prop = window.get_full_property(d.intern_atom("_NET_WM_NAME"), d.intern_atom("UTF8_STRING"))
+    if prop is None:
+        return None
+    value = prop.value
+    return (value if isinstance(value, bytes) else bytes(value)).decode("utf-8", "replace")
+
+
+def find_dialog(d, title, timeout=20.0):
+    """The viewable top-level window with this title, or None after the timeout."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        for w in d.screen().root.query_tree().children:
+            try:
+                if (w.get_attributes().map_state == X.IsViewable
+                        and window_title(d, w) == title):
+                    return w
+            except Exception:  # the window went while we looked
+                pass
+        time.sleep(0.01)
+    return None
+
+
+def is_viewable(window):
+    try:
+        return window.get_attributes().map_state == X.IsViewable
+    except Exception:  # destroyed
+        return False
+
+
+def transient_for(d, window):
+    prop = window.get_full_property(d.intern_atom("WM_TRANSIENT_FOR"), X.AnyPropertyType)
+    return prop.value[0] if prop is not None and len(prop.value) else None
+
+
+def is_modal(d, window):
+    prop = window.get_full_property(d.intern_atom("_NET_WM_STATE"), X.AnyPropertyType)
+    return prop is not None and d.intern_atom("_NET_WM_STATE_MODAL") in list(prop.value)
+
+
+def focus(env, window):
+    # No window manager under Xvfb: the keyboard goes where it is sent.
+    _xdotool(env, "windowfocus", "--sync", str(window.id))
+
+
+def type_path(env, window, path):
+    """Opens the location bar with "/" and types the rest of the absolute path, then Return."""
+    assert path.startswith("/")
+    focus(env, window)
+    _xdotool(env, "type", "--delay", "40", "/")
+    time.sleep(0.3)  # the location bar appears and takes the rest
+    _xdotool(env, "type", "--delay", "40", path[1:])
+    time.sleep(0.2)
+    _xdotool(env, "key", "Return")
+
+
+def open_folder(env, window, folder):
+    """Shows a folder's files in the list, the first one selected."""
+    type_path(env, window, folder.rstrip("/") + "/")
+    time.sleep(0.8)  # the folder is read
+
+
+def pick_row(env, window, row):
+    """Chooses the row-th file (from 0) of the list shown, by keyboard."""
+    focus(env, window)
+    for _ in range(row):
+        _xdotool(env, "key", "Down")
+    time.sleep(0.2)
+    _xdotool(env, "key", "Return")
+
+
+def cancel(env, window):
+    focus(env, window)
+    _xdotool(env, "key", "Escape")

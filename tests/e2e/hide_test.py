@@ -1,0 +1,173 @@
+#!/usr/bin/env python3
+"""Hiding end to end in the real window under Xvfb, as a person does it: the cover chosen in the
+real GTK dialog, a message with Polish letters typed, a password set, "Zaszyfruj" clicked, the
+"Gotowe" dialog confirmed; lumenquill-cli then reveals exactly the typed message. A second
+click is refused and leaves the written file byte for byte as it was."""
+import hashlib
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+from Xlib import X, display, protocol
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gtk_dialog  # noqa: E402
+
+BINARY, CLI = sys.argv[1], sys.argv[2]
+MESSAGE = "Zażółć gęślą jaźń — wiadomość testowa 123"
+PASSWORD = "hasło-Żółw 42"
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL:", message)
+
+
+def write_png(path, width, height):
+    rows = b"".join(
+        b"\0" + b"".join(bytes(((x * 7 + y * 3) % 256, (x * 5) % 256, (y * 11) % 256))
+                         for x in range(width))
+        for y in range(height))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def pixel(d, x, y):
+    raw = d.screen().root.get_image(x, y, 1, 1, X.ZPixmap, 0xFFFFFFFF).data
+    return (raw[2], raw[1], raw[0])
+
+
+def wait_for(predicate, timeout=10.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if predicate():
+            return True
+        time.sleep(0.05)
+    return predicate()
+
+
+def find_window(d, name, timeout=20.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        for w in d.screen().root.query_tree().children:
+            try:
+                if w.get_wm_name() == name and w.get_attributes().map_state == X.IsViewable:
+                    return w
+            except Exception:
+                pass
+        time.sleep(0.02)
+    return None
+
+
+def xdotool(env, *args):
+    subprocess.run(["xdotool", *args], env=dict(env, LC_ALL="C.UTF-8"), check=True)
+
+
+def sha(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def main():
+    xvfb, name = gtk_dialog.start_xvfb()
+    work = tempfile.mkdtemp(prefix="lq_hide_e2e_")
+    try:
+        cover = os.path.join(work, "okładka.png")
+        write_png(cover, 96, 64)
+        output = os.path.join(work, "okładka_lumenquill.png")
+        env = gtk_dialog.gtk_env(dict(os.environ, DISPLAY=name), os.path.join(work, "home"))
+        app = subprocess.Popen([BINARY], env=env, stderr=subprocess.PIPE)
+        d = display.Display(name)
+        window = find_window(d, "Lumenquill")
+        check(window is not None, "the window did not appear")
+        if window is None:
+            app.kill()
+            return
+        origin = window.translate_coords(d.screen().root, 0, 0)
+        ox, oy = -origin.x, -origin.y
+        wait_for(lambda: pixel(d, ox + 5, oy + 5) == (19, 34, 71), 20.0)
+
+        def click(x, y):
+            xdotool(env, "mousemove", str(ox + x), str(oy + y), "click", "1")
+            time.sleep(0.3)
+
+        def dimmed():  # the dialog's backdrop darkens the navigation panel
+            return pixel(d, ox + 5, oy + 600) != (238, 243, 250)
+
+        # The cover, through the real dialog.
+        click(348, 299)
+        chooser = gtk_dialog.find_dialog(d, "Wybierz obraz")
+        check(chooser is not None, "the dialog 'Wybierz obraz' did not appear")
+        if chooser is None:
+            return
+        gtk_dialog.type_path(env, chooser, cover)
+        check(wait_for(lambda: not gtk_dialog.is_viewable(chooser)), "the dialog did not close")
+        # The preview frame appears below the page's rows.
+        check(wait_for(lambda: pixel(d, ox + 282, oy + 560) == (243, 246, 250)),
+              "no preview after choosing the cover")
+
+        # The message, typed on its page.
+        click(100, 177)
+        click(700, 450)
+        xdotool(env, "type", "--delay", "40", MESSAGE)
+        time.sleep(0.5)
+
+        # Password on, typed, then Zaszyfruj; Enter confirms "Gotowe".
+        click(100, 133)
+        click(290, 375)
+        click(580, 414)
+        xdotool(env, "type", "--delay", "40", PASSWORD)
+        time.sleep(0.3)
+        click(348, 470)
+        check(wait_for(lambda: os.path.exists(output), 30.0), "no output file was written")
+        check(wait_for(dimmed), "no dialog after hiding")
+        xdotool(env, "windowfocus", "--sync", str(window.id))
+        xdotool(env, "key", "Return")
+        check(wait_for(lambda: not dimmed()), "Enter did not close the dialog")
+
+        if os.path.exists(output):
+            revealed = subprocess.run([CLI, "reveal", output, "--password-stdin"],
+                                      input=PASSWORD.encode(), capture_output=True, timeout=60)
+            check(revealed.returncode == 0, f"reveal exit {revealed.returncode}: {revealed.stderr!r}")
+            check(revealed.stdout.decode("utf-8", "replace").rstrip("\n") == MESSAGE,
+                  f"revealed {revealed.stdout!r}, typed {MESSAGE!r}")
+
+            # Again: "Plik już istnieje", and the file stays as it was.
+            before = sha(output)
+            click(348, 470)
+            check(wait_for(dimmed), "no dialog after the second click")
+            check(sha(output) == before, "the second click changed the written file")
+            xdotool(env, "windowfocus", "--sync", str(window.id))
+            xdotool(env, "key", "Return")
+            wait_for(lambda: not dimmed())
+
+        wm_protocols = d.intern_atom("WM_PROTOCOLS")
+        wm_delete = d.intern_atom("WM_DELETE_WINDOW")
+        window.send_event(protocol.event.ClientMessage(
+            window=window, client_type=wm_protocols, data=(32, [wm_delete, X.CurrentTime, 0, 0, 0])))
+        d.flush()
+        try:
+            status = app.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            app.kill()
+            status = None
+        check(status == 0, f"exit status after closing is {status}")
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+        subprocess.run(["rm", "-rf", work])
+
+
+main()
+sys.exit(1 if failures else 0)

@@ -1,0 +1,181 @@
+// The two encoding pages in headless frames: what only the pages show and decide, on the real
+// operations with a scripted file dialog and real files.
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "app/encode_pages.hpp"
+#include "app/fields.hpp"
+#include "files/png_writer.hpp"
+#include "ui_harness.hpp"
+
+using app::Tab;
+using ui_test::Harness;
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir {
+  public:
+    TempDir() {
+        std::string templ = (fs::temp_directory_path() / "lq_pages_XXXXXX").string();
+        if (::mkdtemp(templ.data()) != nullptr) {
+            path_ = templ;
+        }
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    [[nodiscard]] const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+fs::path write_png(const fs::path& path, std::uint32_t w, std::uint32_t h) {
+    stego_codec::PixelBuffer img{w, h, stego_codec::PixelBytes(std::size_t{w} * h * 4, 255)};
+    const auto bytes = files::encode_png(img);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+// Screen rectangle of everything drawn with a texture in the last frame.
+std::optional<ImRect> drawn_with(std::uint64_t texture) {
+    std::optional<ImRect> box;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImDrawList* list = data->CmdLists[l];
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            if (reinterpret_cast<std::uintptr_t>(cmd.TextureId) != texture) {
+                continue;
+            }
+            for (unsigned i = 0; i < cmd.ElemCount; ++i) {
+                const ImVec2 p =
+                    list->VtxBuffer[list->IdxBuffer[cmd.IdxOffset + i] + cmd.VtxOffset].pos;
+                if (!box) {
+                    box = ImRect(p, p);
+                }
+                box->Add(p);
+            }
+        }
+    }
+    return box;
+}
+
+}  // namespace
+
+TEST(EncodePages, TheNoteTellsWhatToLoadThenWhatWasLoaded) {
+    TempDir dir;
+    Harness h;
+    h.frame();
+    EXPECT_EQ(app::cover_note(h.state),
+              "Plik obrazu: obraz...\nWybierz obraz w formacie PNG, BMP lub JPG. Bezstratny zapis "
+              "LSB gwarantuje nienaruszone dane.");
+
+    h.file_dialog.choose(write_png(dir.path() / "kot.png", 800, 600));
+    h.click("załaduj obraz##cover");
+    EXPECT_EQ(app::cover_note(h.state),
+              "Plik obrazu: kot.png — 800 × 600 px\nDostępna pojemność (LSB RGB): 180 000 B "
+              "(175,78 KiB)");
+    EXPECT_EQ(h.textures.created.back(), "encode_preview");
+}
+
+TEST(EncodePages, PasswordFieldIsEnabledOnlyWithTheOptionAndEmptiedWhenUnticked) {
+    Harness h;
+    h.frame();
+    // Disabled: a click and typing change nothing.
+    h.click("##encode_password");
+    h.type("abc");
+    EXPECT_EQ(h.state.encode_password, "");
+
+    h.click("użyj hasła");
+    EXPECT_TRUE(h.state.use_password);
+    h.click("##encode_password");
+    h.type("tajne hasło");
+    EXPECT_EQ(h.state.encode_password, "tajne hasło");
+    h.click("użyj hasła");
+    EXPECT_FALSE(h.state.use_password);
+    EXPECT_EQ(h.state.encode_password, "");
+    h.click("użyj hasła");
+    EXPECT_EQ(h.state.encode_password, "");
+}
+
+TEST(EncodePages, PreviewKeepsItsAspectWithin280Points) {
+    EXPECT_FLOAT_EQ(app::preview_size(4000, 3000).height, 280.0F);
+    EXPECT_NEAR(app::preview_size(4000, 3000).width, 373.33F, 0.01F);
+    EXPECT_FLOAT_EQ(app::preview_size(200, 100).width, 200.0F);
+    EXPECT_FLOAT_EQ(app::preview_size(200, 100).height, 100.0F);
+
+    for (const float scale : {1.0F, 2.0F}) {
+        Harness h({1200 * scale, 760 * scale});
+        h.ui.scale = scale;
+        h.textures.max = 1024;  // the texture is a reduced copy; the size on screen is not
+        h.state.cover_image = stego_codec::PixelBuffer{
+            4000, 3000, stego_codec::PixelBytes(std::size_t{4000} * 3000 * 4, 255)};
+        h.state.encode_preview = h.textures.create(
+            "encode_preview",
+            stego_codec::PixelBuffer{1024, 768, stego_codec::PixelBytes(1024 * 768 * 4, 255)});
+        h.frame();
+        auto box = drawn_with(h.state.encode_preview->id());
+        ASSERT_TRUE(box);
+        box->Expand(-0.5F);  // the anti-aliased fringe
+        EXPECT_NEAR(box->GetHeight(), 280.0F * scale, 0.5F);
+        EXPECT_NEAR(box->GetWidth(), 373.33F * scale, 0.5F);
+    }
+}
+
+TEST(EncodePages, ZaszyfrujWithNothingLoadedRefusesWithBrakObrazu) {
+    Harness h;
+    h.frame();
+    h.click("Zaszyfruj");
+    ASSERT_TRUE(h.state.pending_dialog);
+    EXPECT_EQ(h.state.pending_dialog->title, "Brak obrazu");
+    EXPECT_NE(
+        h.state.event_log.back().line.find("Nie rozpoczęto ukrywania: nie załadowano obrazu."),
+        std::string::npos);
+}
+
+TEST(EncodePages, MessageCounterFollowsTypingAndImports) {
+    TempDir dir;
+    Harness h;
+    h.state.current_tab = Tab::MessageText;
+    h.frame();
+    EXPECT_EQ(h.state.message_counter, "Znaków: 0 | Rozmiar UTF-8: 0 B");
+    h.click("##message");
+    h.type("ą");
+    EXPECT_EQ(h.state.message_text, "ą");
+    h.frame();
+    EXPECT_EQ(h.state.message_counter, "Znaków: 1 | Rozmiar UTF-8: 2 B");
+
+    const fs::path file = dir.path() / "list.txt";
+    std::ofstream(file) << "Zażółć";
+    h.file_dialog.choose(file);
+    h.click("załaduj tekst");
+    EXPECT_EQ(h.state.message_counter, "Znaków: 6 | Rozmiar UTF-8: 10 B");
+}
+
+TEST(EncodePages, ADroppedFileIsTheCoverOnKodowanieAndTheTextOnTheMessagePage) {
+    TempDir dir;
+    Harness h;
+    h.frame();
+    h.dropped = {write_png(dir.path() / "kot.png", 8, 8)};
+    h.frame();
+    EXPECT_TRUE(h.dropped.empty());
+    ASSERT_TRUE(h.state.cover_image);
+    EXPECT_EQ(h.state.cover_info, "kot.png — 8 × 8 px");
+
+    const fs::path text = dir.path() / "m.txt";
+    std::ofstream(text) << "Hello";
+    h.click("Tekst do zakodowania");
+    h.dropped = {text};
+    h.frame();
+    EXPECT_EQ(h.state.message_text, "Hello");
+    EXPECT_EQ(h.state.message_counter, "Znaków: 5 | Rozmiar UTF-8: 5 B");
+}
