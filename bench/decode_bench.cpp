@@ -1,0 +1,138 @@
+// Revealing from the window, from the file dialog's answer to the decoded text: a 12-megapixel
+// photo-like PNG carrying 100 KiB, plain and password-protected. Textures are recorded, not
+// uploaded, so the figures are the program's own work.
+#include <stdlib.h>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/decode_workflow.hpp"
+#include "files/png_writer.hpp"
+#include "photo.hpp"
+#include "stego_codec/stego_codec.hpp"
+#include "text/text_decode.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view PASSWORD = "Tajne Hasło 1";
+
+class NoTextures final : public platform::TextureFactory {
+  public:
+    platform::TextureHandle create(std::string_view, const stego_codec::PixelBuffer& p) override {
+        return std::make_unique<Held>(p.width, p.height);
+    }
+    [[nodiscard]] std::uint32_t max_size() const override { return 16384; }
+
+  private:
+    class Held final : public platform::Texture {
+      public:
+        Held(std::uint32_t w, std::uint32_t h) : w_(w), h_(h) {}
+        [[nodiscard]] std::uint64_t id() const override { return 1; }
+        [[nodiscard]] std::uint32_t width() const override { return w_; }
+        [[nodiscard]] std::uint32_t height() const override { return h_; }
+
+      private:
+        std::uint32_t w_, h_;
+    };
+};
+
+std::string polish_text(std::size_t bytes) {
+    const std::string pattern = "Zażółć gęślą jaźń, pchnąć w tę łódź jeża lub ośm skrzyń fig. ";
+    std::string s;
+    while (s.size() + pattern.size() <= bytes) {
+        s += pattern;
+    }
+    return s + std::string(bytes - s.size(), 'x');
+}
+
+// The two PNG files, written once per run into a temporary folder.
+struct Files {
+    fs::path dir;
+    fs::path plain;
+    fs::path sealed;
+    std::string message = polish_text(100 * 1024);
+
+    Files() {
+        std::string templ = (fs::temp_directory_path() / "lq_decode_bench_XXXXXX").string();
+        if (::mkdtemp(templ.data()) == nullptr) {
+            std::abort();
+        }
+        dir = templ;
+        plain = dir / "plain.png";
+        sealed = dir / "sealed.png";
+        const auto photo = bench::make_photo(4000, 3000);
+        const auto bytes = text::as_bytes(message);
+        write(plain, photo, stego_codec::build_plain_packet(bytes));
+        auto packet = stego_codec::build_sealed_packet(bytes, PASSWORD);
+        if (!packet) {
+            std::abort();
+        }
+        write(sealed, photo, packet.value());
+    }
+    ~Files() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    static void write(const fs::path& path, const stego_codec::PixelBuffer& cover,
+                      const stego_codec::StegPacket& packet) {
+        const auto stego = stego_codec::embed_packet(cover, packet);
+        if (!stego) {
+            std::abort();
+        }
+        const auto png = files::encode_png(stego.value());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()),
+                   static_cast<std::streamsize>(png.size()));
+    }
+};
+
+const Files& files_once() {
+    static const Files files;
+    return files;
+}
+
+void reveal(benchmark::State& bench, bool sealed, std::string_view password) {
+    const Files& f = files_once();
+    app::AppState state = app::new_app_state();
+    NoTextures textures;
+    for (auto _ : bench) {
+        app::load_image_for_decoding_from(state, textures, sealed ? f.sealed : f.plain);
+        if (sealed) {
+            state.decode_password = std::string(password);
+            app::decrypt_loaded_image(state);
+        }
+        state.event_log.clear();
+    }
+    const bool want_text = password != "złe hasło";
+    if ((state.decoded_text == f.message) != want_text) {
+        bench.SkipWithError("the benchmark did not end where it should");
+    }
+}
+
+void BM_RevealPlain_12MP_100KiB(benchmark::State& bench) {
+    reveal(bench, false, {});
+}
+BENCHMARK(BM_RevealPlain_12MP_100KiB)->Unit(benchmark::kMillisecond);
+
+void BM_RevealWithPassword_12MP_100KiB(benchmark::State& bench) {
+    reveal(bench, true, PASSWORD);
+}
+BENCHMARK(BM_RevealWithPassword_12MP_100KiB)->Unit(benchmark::kMillisecond);
+
+// Load, then the wrong password up to its dialog.
+void BM_WrongPassword_12MP_100KiB(benchmark::State& bench) {
+    reveal(bench, true, "złe hasło");
+}
+BENCHMARK(BM_WrongPassword_12MP_100KiB)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
