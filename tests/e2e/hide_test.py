@@ -103,6 +103,16 @@ def main():
             xdotool(env, "mousemove", str(ox + x), str(oy + y), "click", "1")
             time.sleep(0.3)
 
+        def column(x, y0, y1):
+            raw = d.screen().root.get_image(ox + x, oy + y0, 1, y1 - y0, X.ZPixmap, 0xFFFFFFFF).data
+            return [(raw[i + 2], raw[i + 1], raw[i]) for i in range(0, len(raw), 4)]
+
+        def focused_field(x, y0, y1):  # an active field's outline is the accent blue
+            return wait_for(lambda: any(b > 200 and r < 90 and g < 140 for r, g, b in column(x, y0, y1)))
+
+        def selected(y):  # the navigation item at y has the selected fill
+            return wait_for(lambda: pixel(d, ox + 20, oy + y) == (219, 232, 250))
+
         def dimmed():  # the dialog's backdrop darkens the navigation panel
             return pixel(d, ox + 5, oy + 600) != (238, 243, 250)
 
@@ -120,14 +130,19 @@ def main():
 
         # The message, typed on its page.
         click(100, 177)
+        check(selected(177), "the message page was not selected")
         click(700, 450)
+        check(focused_field(700, 300, 460), "the message field did not take the focus")
         xdotool(env, "type", "--delay", "40", MESSAGE)
         time.sleep(0.5)
 
         # Password on, typed, then Zaszyfruj; Enter confirms "Gotowe".
         click(100, 133)
+        check(selected(133), "the encoding page was not selected")
         click(290, 375)
+        check(wait_for(lambda: (15, 23, 42) in column(290, 364, 387)), "the box was not ticked")
         click(580, 414)
+        check(focused_field(580, 396, 406), "the password field did not take the focus")
         xdotool(env, "type", "--delay", "40", PASSWORD)
         time.sleep(0.3)
         click(348, 470)
