@@ -60,6 +60,11 @@ target_sources(lq_imgui PRIVATE ${CMAKE_SOURCE_DIR}/src/app/item_hooks.cpp)
 target_include_directories(lq_imgui SYSTEM PUBLIC
   ${LQ_IMGUI_SOURCE_DIR} ${LQ_IMGUI_SOURCE_DIR}/backends)
 target_link_libraries(lq_imgui PUBLIC Freetype::Freetype)
+if(WIN32)
+  # The default input-method hooks of Dear ImGui call imm32; the static FreeType needs zlib.
+  find_package(ZLIB REQUIRED)
+  target_link_libraries(lq_imgui PUBLIC imm32 ZLIB::ZLIB)
+endif()
 # Its own sources are not ours to fix; keep their warnings out of our build logs.
 target_compile_options(lq_imgui PRIVATE -w)
 

@@ -21,6 +21,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the real window under a virtual X server, with software OpenGL
   xvfb xdotool libgl1-mesa-dri libglx-mesa0 python3 python3-xlib
+  # the Windows executables: cross compiler, target zlib, nasm for libjpeg-turbo's SIMD code,
+  # Wine to run them and icoutils to read their resources back
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm wine wine64 icoutils
 )
 
 if [ "${1:-}" = "--bench" ]; then

@@ -21,7 +21,14 @@ cmake --preset asan -DLQ_WERROR=ON >/dev/null
 cmake --build --preset asan -j "$JOBS"
 ctest --preset asan -j "$JOBS" --timeout 600
 
-echo "== test suite, release build"
 cmake --preset release -DLQ_WERROR=ON >/dev/null
 cmake --build --preset release -j "$JOBS"
+
+# The Linux release build's lumenquill-cli checks files written by the Windows one and back.
+echo "== Windows executables: cross-built, tested under Wine"
+cmake --preset windows -DLQ_WERROR=ON -DLQ_LINUX_CLI="$PWD/build/release/src/lumenquill-cli" >/dev/null
+cmake --build --preset windows -j "$JOBS"
+ctest --preset windows -j "$JOBS" --timeout 600
+
+echo "== test suite, release build"
 ctest --preset release -j "$JOBS" --timeout 600

@@ -3,6 +3,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -23,9 +24,21 @@ const char SECRET[] = "Tajna wiadomość, która nie może zostać w pamięci.";
 std::atomic<bool> watch_freed_memory{false};
 std::atomic<bool> secret_freed{false};
 
+std::size_t block_size(void* p) {
+#ifdef _WIN32
+    return _msize(p);
+#else
+    return malloc_usable_size(p);
+#endif
+}
+
 void inspect_freed(void* p) {
-    if (p != nullptr && watch_freed_memory.load() &&
-        memmem(p, malloc_usable_size(p), SECRET, sizeof SECRET - 1) != nullptr) {
+    if (p == nullptr || !watch_freed_memory.load()) {
+        return;
+    }
+    const char* begin = static_cast<const char*>(p);
+    const char* end = begin + block_size(p);
+    if (std::search(begin, end, SECRET, SECRET + sizeof SECRET - 1) != end) {
         secret_freed = true;
     }
 }

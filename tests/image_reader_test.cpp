@@ -2,9 +2,13 @@
 // the size limit, partial decoding and the messages for files that cannot be read.
 #include <gtest/gtest.h>
 #include <spng.h>
-#include <sys/wait.h>
 #include <turbojpeg.h>
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -406,14 +410,14 @@ TEST_F(ImageFiles, RefusalsNameTheirCause) {
     write_file(dir_ / "kot", png);
     write_file(dir_ / "kot.GIF", png);
     write_file(dir_ / "notatka.png", {'a', 'l', 'a', '\n'});
-    const std::string d = dir_.string() + "/";
+    const auto at = [this](const char* name) { return (dir_ / name).string(); };
     const struct {
         std::string name;
         std::string message;
     } cases[] = {
-        {"brak.png", "Plik nie istnieje: " + d + "brak.png"},
-        {"folder.png", "Wskazana ścieżka jest folderem, a nie plikiem: " + d + "folder.png"},
-        {"empty.png", "Plik jest pusty: " + d + "empty.png"},
+        {"brak.png", "Plik nie istnieje: " + at("brak.png")},
+        {"folder.png", "Wskazana ścieżka jest folderem, a nie plikiem: " + at("folder.png")},
+        {"empty.png", "Plik jest pusty: " + at("empty.png")},
         {"kot", "Plik nie ma rozszerzenia, więc nie wiadomo, jak go odczytać."},
         {"kot.GIF", "Nieobsługiwany format pliku: .GIF (obsługiwane: PNG, BMP, JPEG)."},
         {"notatka.png", "To nie jest plik PNG (brak sygnatury PNG na początku pliku)."},
@@ -423,6 +427,8 @@ TEST_F(ImageFiles, RefusalsNameTheirCause) {
     }
 }
 
+// Windows has no permission bits that keep the owner from reading.
+#ifndef _WIN32
 TEST_F(ImageFiles, UnreadableFileGivesTheSystemReason) {
     fs::copy_file(IMAGES / "png/pngsuite/basn0g08.png", dir_ / "zamek.png");
     fs::permissions(dir_ / "zamek.png", fs::perms::none);
@@ -455,6 +461,7 @@ TEST_F(ImageFiles, UnreadableFileGivesTheSystemReason) {
     ::waitpid(child, &status, 0);
     EXPECT_EQ(got, expected);
 }
+#endif
 
 // Every PNG in both folders must come out as its stored samples: no gamma, no sBIT scaling,
 // 16-bit reduced to the high byte, palette and tRNS expanded, alpha 255 where there is none.

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <libdeflate.h>
 #include <spng.h>
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -177,6 +179,38 @@ std::vector<std::uint8_t> pixels_of(const PixelBuffer& p) {
 
 // ---- Output name and display texts ----
 
+// A path as UTF-8, whatever the system's native encoding.
+std::string utf8(const fs::path& p) {
+    const std::u8string text = p.u8string();
+    return {text.begin(), text.end()};
+}
+
+#ifdef _WIN32
+// Windows names are UTF-16: Polish letters and lone surrogates keep their units.
+TEST(OutputPath, BesideTheCoverWithStemAndSuffix) {
+    const struct {
+        const wchar_t* cover;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"C:\\Obrazy\\kot.png", L"C:\\Obrazy\\kot_lumenquill.png"},
+        {L"C:\\Zdjęcia\\żółw.JPG", L"C:\\Zdjęcia\\żółw_lumenquill.png"},
+        {L"C:\\Obrazy\\", L"C:\\Obrazy\\obraz_lumenquill.png"},
+        {L"kot.png", L".\\kot_lumenquill.png"},
+        {L"C:\\d\\k\xD800t.png", L"C:\\d\\k\xD800t_lumenquill.png"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(files::output_path_for(c.cover).native(), c.expected) << utf8(c.cover);
+    }
+}
+
+TEST(DisplayText, UnpairedSurrogatesBecomeReplacementCharacters) {
+    EXPECT_EQ(files::file_display_name(L"C:\\zdjęcia\\k\xDC00t.png", "obraz"),
+              "k\xEF\xBF\xBDt.png");
+    EXPECT_EQ(files::file_display_name(L"C:\\zdjęcia\\żółw.png", "obraz"), "żółw.png");
+    EXPECT_EQ(files::file_display_name(L"C:\\zdjęcia\\", "obraz"), "obraz");
+    EXPECT_EQ(files::path_display_text(L"C:\\\xD83D\xDE00\\kot.png"), "C:\\😀\\kot.png");
+}
+#else
 TEST(OutputPath, BesideTheCoverWithStemAndSuffix) {
     const struct {
         const char* cover;
@@ -210,6 +244,7 @@ TEST(DisplayText, InvalidBytesBecomeReplacementCharacters) {
     EXPECT_EQ(files::file_display_name("", "plik.txt"), "plik.txt");
     EXPECT_EQ(files::path_display_text("/d\xFF\xFE/kot.png"), "/d\xEF\xBF\xBD\xEF\xBF\xBD/kot.png");
 }
+#endif
 
 // ---- PNG encoding ----
 
@@ -279,7 +314,7 @@ TEST(EncodePng, UsesOnlyTheFirstWidthTimesHeightPixels) {
 std::vector<std::string> listing(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(folder)) {
-        names.push_back(e.path().filename().string());
+        names.push_back(utf8(e.path().filename()));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -297,14 +332,22 @@ std::string system_text(int err) {
 class WriteOutput : public ::testing::Test {
   protected:
     void SetUp() override {
+#ifdef _WIN32
+        std::random_device random;
+        root_ = fs::temp_directory_path() / ("lq_output_" + std::to_string(random()));
+        ASSERT_TRUE(fs::create_directory(root_));
+#else
         std::string templ = (fs::temp_directory_path() / "lq_output_XXXXXX").string();
         ASSERT_NE(::mkdtemp(templ.data()), nullptr);
         root_ = templ;
+#endif
     }
     void TearDown() override {
+#ifndef _WIN32
         if (!mounted_.empty()) {
             ::umount(mounted_.c_str());
         }
+#endif
         std::error_code ec;
         fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
         for (const auto& e : fs::directory_iterator(root_, ec)) {
@@ -313,6 +356,7 @@ class WriteOutput : public ::testing::Test {
         fs::remove_all(root_, ec);
     }
 
+#ifndef _WIN32
     // A small tmpfs at root_/name; false when this process may not mount.
     bool mount_tmpfs(const std::string& name, unsigned long flags, const char* size) {
         const fs::path dir = root_ / name;
@@ -324,6 +368,7 @@ class WriteOutput : public ::testing::Test {
         mounted_ = dir;
         return true;
     }
+#endif
 
     fs::path root_;
     fs::path mounted_;
@@ -339,11 +384,13 @@ TEST_F(WriteOutput, WritesANewFileWithOrdinaryPermissions) {
     std::uint32_t h = 0;
     EXPECT_TRUE(spng_decode(read_file(out), w, h) == pixels_of(pixels));
 
+#ifndef _WIN32
     const mode_t mask = ::umask(0);
     ::umask(mask);
     struct stat st {};
     ASSERT_EQ(::stat(out.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644 & ~mask);
+#endif
 }
 
 // Both ways of taking the final name: renameat2 and the hard-link fallback.
@@ -363,10 +410,10 @@ TEST_P(CommitMethod, WritesAFreeNameAndRefusesATakenOne) {
     EXPECT_EQ(read_file(fresh), png);
 
     // The name taken after any check the caller made: still never replaced.
-    const fs::path taken = root_ / "zajęty.png";
+    const fs::path taken = root_ / u8"zajęty.png";
     std::ofstream(taken, std::ios::binary) << "keep me";
     EXPECT_EQ(files::detail::write_new_file(png, taken, faults()),
-              "Plik wynikowy już istnieje: " + taken.string());
+              "Plik wynikowy już istnieje: " + utf8(taken));
     EXPECT_EQ(read_file(taken), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
     EXPECT_EQ(listing(root_), (std::vector<std::string>{"nowy.png", "zajęty.png"}));
 }
@@ -382,11 +429,13 @@ TEST_F(WriteOutput, RefusesAnExistingFileAndLeavesItUntouched) {
                static_cast<std::streamsize>(original.size()));
 
     EXPECT_EQ(files::write_output_png(photo(16, 16), out),
-              "Plik wynikowy już istnieje: " + out.string());
+              "Plik wynikowy już istnieje: " + utf8(out));
     EXPECT_EQ(read_file(out), original);
     EXPECT_EQ(listing(root_), std::vector<std::string>{"kot_lumenquill.png"});
 }
 
+// Read-only folders and small file systems are made with Linux's tmpfs.
+#ifndef _WIN32
 TEST_F(WriteOutput, ReadOnlyFolderIsReportedAndLeftEmpty) {
     fs::path folder;
     int expected_errno = 0;
@@ -419,6 +468,7 @@ TEST_F(WriteOutput, FullDiskIsReportedAndLeavesNothing) {
     EXPECT_EQ(error, "Zapis pliku nie powiódł się: " + system_text(ENOSPC));
     EXPECT_TRUE(listing(mounted_).empty());
 }
+#endif
 
 TEST_F(WriteOutput, WriteFailingPartWayLeavesNothing) {
     const std::vector<std::uint8_t> png = files::encode_png(noise(100, 100, 12));
@@ -431,9 +481,8 @@ TEST_F(WriteOutput, WriteFailingPartWayLeavesNothing) {
 
 TEST_F(WriteOutput, MissingFolderIsReported) {
     const fs::path folder = root_ / "brak";
-    EXPECT_EQ(
-        files::write_output_png(photo(4, 4), folder / "kot_lumenquill.png"),
-        "Nie można utworzyć pliku w folderze " + folder.string() + ": " + system_text(ENOENT));
+    EXPECT_EQ(files::write_output_png(photo(4, 4), folder / "kot_lumenquill.png"),
+              "Nie można utworzyć pliku w folderze " + utf8(folder) + ": " + system_text(ENOENT));
     EXPECT_TRUE(listing(root_).empty());
 }
 

@@ -19,7 +19,11 @@
 #include "app/frame_pacing.hpp"
 #include "files/image_reader.hpp"
 #include "platform/gl_textures.hpp"
+#ifdef _WIN32
+#include "platform/win_file_dialog.hpp"
+#else
 #include "platform/gtk_file_dialog.hpp"
+#endif
 
 namespace {
 
@@ -47,12 +51,17 @@ void set_window_icon(GLFWwindow* window) {
 }
 
 // On X11 GLFW hands over each dropped file's URI already percent-decoded: the bytes are the
-// file system's, so they go into the path unconverted.
+// file system's, so they go into the path unconverted. On Windows they are UTF-8 from UTF-16.
 void collect_dropped_files(GLFWwindow* window, int count, const char** paths) {
     auto* dropped =
         static_cast<std::vector<std::filesystem::path>*>(glfwGetWindowUserPointer(window));
     for (int i = 0; i < count; ++i) {
+#ifdef _WIN32
+        const std::string_view utf8(paths[i]);
+        dropped->emplace_back(std::u8string(utf8.begin(), utf8.end()));
+#else
         dropped->emplace_back(std::string(paths[i]));
+#endif
     }
 }
 
@@ -103,7 +112,11 @@ int main() {
 
     platform::GlTextureFactory textures;
     platform::ImGuiClipboard clipboard;
+#ifdef _WIN32
+    platform::WinFileDialog file_dialog(window);
+#else
     platform::GtkFileDialog file_dialog(window);
+#endif
     std::vector<std::filesystem::path> dropped_files;
     glfwSetWindowUserPointer(window, &dropped_files);
     glfwSetDropCallback(window, collect_dropped_files);

@@ -2,8 +2,14 @@
 // script sees the same words as the window's event log.
 #include "cli/commands.hpp"
 
+#ifdef _WIN32
+#include <windows.h>
+// windows.h first: io.h's handle conversion needs its types.
+#include <io.h>
+#else
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -90,6 +96,16 @@ struct Args {
     std::optional<std::string> output;
 };
 
+// Arguments are UTF-8 on Windows (main converts the UTF-16 command line) and the file
+// system's own bytes on Linux.
+fs::path path_arg(const std::string& arg) {
+#ifdef _WIN32
+    return fs::path(std::u8string(arg.begin(), arg.end()));
+#else
+    return fs::path(arg);
+#endif
+}
+
 // A password that is wiped when it goes out of scope.
 struct Password {
     std::string text;
@@ -147,6 +163,70 @@ std::optional<std::string> parse(std::span<const std::string_view> args, bool al
     return std::nullopt;
 }
 
+#ifdef _WIN32
+// The console's keys come as UTF-16 whatever its code page, so they are read as such and
+// turned into UTF-8, the password's encoding on every system.
+std::string utf8_of(std::wstring_view wide) {
+    if (wide.empty()) {
+        return {};
+    }
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
+                        nullptr, nullptr);
+    return out;
+}
+
+bool is_terminal(std::FILE* f) {
+    return _isatty(_fileno(f)) != 0;
+}
+
+// One line typed at the console with echo off; the prompt goes to standard error.
+bool prompt_line(const Streams& io, const char* prompt, Password& into) {
+    const auto console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(io.in)));
+    DWORD saved = 0;
+    const bool quiet = GetConsoleMode(console, &saved) != FALSE;
+    if (quiet) {
+        SetConsoleMode(console, (saved & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)) |
+                                    ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT);
+    }
+    std::fputs(prompt, io.err);
+    std::fflush(io.err);
+    std::wstring typed;
+    bool ok = true;
+    for (;;) {
+        wchar_t c = 0;
+        DWORD got = 0;
+        if (ReadConsoleW(console, &c, 1, &got, nullptr) == FALSE) {
+            ok = false;
+            break;
+        }
+        if (got == 0 || c == L'\n') {
+            break;
+        }
+        typed.push_back(c);
+    }
+    if (quiet) {
+        SetConsoleMode(console, saved);
+    }
+    std::fputc('\n', io.err);
+    if (!typed.empty() && typed.back() == L'\r') {
+        typed.pop_back();
+    }
+    into.text = utf8_of(typed);
+    SecureZeroMemory(typed.data(), typed.size() * sizeof(wchar_t));
+    if (!ok) {
+        io.error("Nie udało się odczytać hasła z terminala.");
+        return false;
+    }
+    return true;
+}
+#else
+bool is_terminal(std::FILE* f) {
+    return ::isatty(::fileno(f)) != 0;
+}
+
 // One line typed at the terminal with echo off; the prompt goes to standard error.
 bool prompt_line(const Streams& io, const char* prompt, Password& into) {
     const int fd = ::fileno(io.in);
@@ -179,10 +259,12 @@ bool prompt_line(const Streams& io, const char* prompt, Password& into) {
     return true;
 }
 
+#endif
+
 // From a terminal: a prompt without echo, twice when the password is being set. Otherwise the
 // whole of standard input, less exactly one trailing "\n" or "\r\n".
 bool read_password(const Streams& io, Password& password, bool confirm) {
-    if (::isatty(::fileno(io.in)) != 0) {
+    if (is_terminal(io.in)) {
         if (!prompt_line(io, "Hasło: ", password)) {
             return false;
         }
@@ -231,7 +313,11 @@ int finish_output(const Streams& io, int status) {
 }
 
 std::optional<std::vector<std::uint8_t>> read_whole_file(const fs::path& path, std::string& error) {
+#ifdef _WIN32
+    std::FILE* f = _wfopen(path.c_str(), L"rb");
+#else
     std::FILE* f = std::fopen(path.c_str(), "rb");
+#endif
     if (f == nullptr) {
         error = std::strerror(errno);
         return std::nullopt;
@@ -270,8 +356,8 @@ int hide(const Streams& io, const Args& a) {
     if (a.positional.size() != 2) {
         return usage(io, "hide wymaga dwóch ścieżek: okładki i pliku z tekstem");
     }
-    const fs::path cover_path = a.positional[0];
-    const fs::path message_path = a.positional[1];
+    const fs::path cover_path = path_arg(a.positional[0]);
+    const fs::path message_path = path_arg(a.positional[1]);
     Password password;
     if (a.password_stdin) {
         if (!read_password(io, password, true)) {
@@ -310,7 +396,7 @@ int hide(const Streams& io, const Args& a) {
                  " B, a obraz mieści tylko " + files::group_digits(capacity) + " B.");
         return EXIT_FAILED;
     }
-    const fs::path out = a.output ? fs::path(*a.output) : files::output_path_for(cover_path);
+    const fs::path out = a.output ? path_arg(*a.output) : files::output_path_for(cover_path);
     std::error_code ec;
     if (fs::symlink_status(out, ec).type() != fs::file_type::not_found && !ec) {
         io.error("Nie zapisano obrazu: plik wynikowy już istnieje: " +
@@ -390,7 +476,7 @@ int reveal(const Streams& io, const Args& a) {
     if (a.password_stdin && !read_password(io, password, false)) {
         return EXIT_FAILED;
     }
-    const auto image = load_for_reveal(io, a.positional[0]);
+    const auto image = load_for_reveal(io, path_arg(a.positional[0]));
     if (!image) {
         return EXIT_FAILED;
     }
@@ -409,7 +495,7 @@ int info(const Streams& io, const Args& a) {
     if (a.positional.size() != 1) {
         return usage(io, "info wymaga jednej ścieżki obrazu");
     }
-    const fs::path path = a.positional[0];
+    const fs::path path = path_arg(a.positional[0]);
     const auto image = load_image(io, path);
     if (!image) {
         return EXIT_FAILED;

@@ -9,7 +9,7 @@ namespace stego_codec::pixel_memory {
 
 namespace {
 
-constexpr std::size_t round_up(std::size_t n, std::size_t to) {
+[[maybe_unused]] constexpr std::size_t round_up(std::size_t n, std::size_t to) {
     return (n + to - 1) / to * to;
 }
 
@@ -42,7 +42,7 @@ void* allocate(std::size_t bytes) {
     return ::operator new(bytes);
 }
 
-void deallocate(void* p, std::size_t bytes) noexcept {
+void deallocate(void* p, [[maybe_unused]] std::size_t bytes) noexcept {
 #if defined(__linux__)
     if (bytes >= MAPPED_FROM) {
         munmap(p, round_up(bytes, HUGE_PAGE));

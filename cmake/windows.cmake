@@ -1,0 +1,101 @@
+# The Windows build's own set-up, when cross-building with cmake/mingw-w64.cmake: the target's
+# libraries built from Debian's source tarballs into the build tree, and Wine to run what we build.
+
+# Build trees under build/ share one verified download folder.
+cmake_path(GET CMAKE_BINARY_DIR PARENT_PATH _lq_build_parent)
+if(_lq_build_parent STREQUAL "${CMAKE_SOURCE_DIR}/build")
+  set(_lq_win_downloads "${CMAKE_SOURCE_DIR}/build/_downloads/windows")
+else()
+  set(_lq_win_downloads "${CMAKE_BINARY_DIR}/_deps/downloads")
+endif()
+set(LQ_WIN_DEPS_PREFIX "${CMAKE_BINARY_DIR}/_deps/prefix")
+set(_lq_deps_script "${CMAKE_SOURCE_DIR}/scripts/build_win_deps.sh")
+# Each library is built once; its stamp in the prefix makes later configures skip it.
+execute_process(
+  COMMAND bash "${_lq_deps_script}" "${LQ_WIN_DEPS_PREFIX}" "${_lq_win_downloads}"
+          "${CMAKE_BINARY_DIR}/_deps/work"
+  RESULT_VARIABLE _lq_deps_result)
+if(NOT _lq_deps_result EQUAL 0)
+  message(FATAL_ERROR "Building the Windows libraries failed")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_lq_deps_script}"
+                                                               "${CMAKE_SOURCE_DIR}/scripts/debian_source.sh")
+
+# Static archives only: MinGW's import libraries (libz.dll.a) would make the programs need DLLs.
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+list(APPEND CMAKE_FIND_ROOT_PATH "${LQ_WIN_DEPS_PREFIX}")
+list(APPEND CMAKE_PREFIX_PATH "${LQ_WIN_DEPS_PREFIX}")
+# pkg-config must see the target's libraries only, never the build machine's.
+set(ENV{PKG_CONFIG_LIBDIR} "${LQ_WIN_DEPS_PREFIX}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
+
+# Wine runs the tests with a prefix of its own inside the build tree, quietly, without asking
+# to install Mono or Gecko.
+find_program(LQ_WINE wine REQUIRED)
+find_program(LQ_WINESERVER wineserver REQUIRED)
+set(LQ_WINEPREFIX "${CMAKE_BINARY_DIR}/wine")
+set(LQ_WINE_RUN "${CMAKE_BINARY_DIR}/wine-run.sh")
+file(CONFIGURE OUTPUT "${LQ_WINE_RUN}" @ONLY CONTENT [=[#!/bin/sh
+# Runs a Windows program under Wine in this build tree's prefix.
+export WINEPREFIX="@LQ_WINEPREFIX@"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree=;mshtml="
+exec "@LQ_WINE@" "$@"
+]=])
+file(CHMOD "${LQ_WINE_RUN}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${LQ_WINE_RUN}")
+
+# The icon group, made from the artwork at build time by our own tool under Wine.
+set(LQ_WIN_ICO "${CMAKE_BINARY_DIR}/lumenquill.ico")
+add_custom_command(
+  OUTPUT "${LQ_WIN_ICO}"
+  COMMAND "${LQ_WINE_RUN}" "$<TARGET_FILE:lumenquill-make-ico>" "${CMAKE_SOURCE_DIR}/assets/icon.png"
+          "${LQ_WIN_ICO}"
+  DEPENDS lumenquill-make-ico "${CMAKE_SOURCE_DIR}/assets/icon.png"
+  COMMENT "Making the icon group"
+  VERBATIM)
+add_custom_target(lq_win_icon DEPENDS "${LQ_WIN_ICO}")
+
+# Gives an executable the icon group, the version record and the manifest.
+function(lq_win_resources target)
+  set(LQ_RC_NAME "${target}")
+  set(LQ_RC_FILE "${target}.exe")
+  set(LQ_RC_ICO "${LQ_WIN_ICO}")
+  set(LQ_RC_MANIFEST "${CMAKE_SOURCE_DIR}/src/app/windows/lumenquill.manifest")
+  set(_rc "${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.rc")
+  configure_file("${CMAKE_SOURCE_DIR}/src/app/windows/resources.rc.in" "${_rc}" @ONLY)
+  set_source_files_properties("${_rc}" PROPERTIES OBJECT_DEPENDS "${LQ_WIN_ICO};${LQ_RC_MANIFEST}")
+  target_sources(${target} PRIVATE "${_rc}")
+  add_dependencies(${target} lq_win_icon)
+endfunction()
+
+# Symbols only make the release executables larger.
+add_link_options($<$<CONFIG:Release>:-s>)
+
+# The release zip: both executables and the licences of everything compiled into them.
+function(lq_win_release_zip)
+  set(LQ_WIN_ZIP_NAME "lumenquill-${PROJECT_VERSION}-windows")
+  set(_lq_zip_root "${CMAKE_BINARY_DIR}/zip/${LQ_WIN_ZIP_NAME}")
+  set(_lq_licences "${_lq_zip_root}/licences")
+  add_custom_command(
+    OUTPUT "${CMAKE_BINARY_DIR}/${LQ_WIN_ZIP_NAME}.zip"
+    COMMAND "${CMAKE_COMMAND}" -E rm -rf "${CMAKE_BINARY_DIR}/zip"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${_lq_licences}"
+    COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:lumenquill>" "$<TARGET_FILE:lumenquill-cli>"
+            "${_lq_zip_root}"
+    COMMAND "${CMAKE_COMMAND}" -E copy_directory "${LQ_WIN_DEPS_PREFIX}/share/licences" "${_lq_licences}"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${LQ_IMGUI_SOURCE_DIR}/LICENSE.txt" "${_lq_licences}/imgui-LICENSE.txt"
+    COMMAND "${CMAKE_COMMAND}" -E copy /usr/share/doc/fonts-dejavu-core/copyright
+            "${_lq_licences}/dejavu-copyright.txt"
+    COMMAND "${CMAKE_COMMAND}" -E copy /usr/share/doc/fonts-symbola/copyright
+            "${_lq_licences}/symbola-copyright.txt"
+    COMMAND "${CMAKE_COMMAND}" -E copy /usr/share/doc/libz-mingw-w64-dev/copyright
+            "${_lq_licences}/zlib-copyright.txt"
+    COMMAND "${CMAKE_COMMAND}" -E chdir "${CMAKE_BINARY_DIR}/zip" "${CMAKE_COMMAND}" -E tar cf
+            "${CMAKE_BINARY_DIR}/${LQ_WIN_ZIP_NAME}.zip" --format=zip "${LQ_WIN_ZIP_NAME}"
+    DEPENDS lumenquill lumenquill-cli
+    COMMENT "Packing ${LQ_WIN_ZIP_NAME}.zip"
+    VERBATIM)
+  add_custom_target(windows_zip ALL DEPENDS "${CMAKE_BINARY_DIR}/${LQ_WIN_ZIP_NAME}.zip")
+endfunction()

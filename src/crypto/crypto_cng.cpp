@@ -1,0 +1,277 @@
+// Windows' CNG (bcrypt) behind the narrow crypto interface the codec uses. PBKDF2 runs on our
+// own SHA-256 compression, since CNG offers no call that compresses a single block.
+#include <windows.h>
+// windows.h first: bcrypt.h needs its types.
+#include <bcrypt.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "crypto/crypto.hpp"
+#include "crypto/sha256_block.hpp"
+
+namespace crypto {
+
+namespace {
+
+constexpr std::size_t SHA256_BLOCK = 64;
+
+std::string ntstatus_text(const char* what, NTSTATUS status) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, ": NTSTATUS 0x%08lX", static_cast<unsigned long>(status));
+    return std::string(what) + buf;
+}
+
+void store_be32(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v >> 24);
+    p[1] = static_cast<std::uint8_t>(v >> 16);
+    p[2] = static_cast<std::uint8_t>(v >> 8);
+    p[3] = static_cast<std::uint8_t>(v);
+}
+
+class Algorithm {
+  public:
+    Algorithm(LPCWSTR id, ULONG flags) {
+        status_ = BCryptOpenAlgorithmProvider(&handle_, id, nullptr, flags);
+    }
+    ~Algorithm() {
+        if (handle_ != nullptr) {
+            BCryptCloseAlgorithmProvider(handle_, 0);
+        }
+    }
+    Algorithm(const Algorithm&) = delete;
+    Algorithm& operator=(const Algorithm&) = delete;
+    [[nodiscard]] BCRYPT_ALG_HANDLE get() const { return handle_; }
+    [[nodiscard]] NTSTATUS status() const { return status_; }
+
+  private:
+    BCRYPT_ALG_HANDLE handle_ = nullptr;
+    NTSTATUS status_ = 0;
+};
+
+class SymmetricKey {
+  public:
+    ~SymmetricKey() {
+        if (handle_ != nullptr) {
+            BCryptDestroyKey(handle_);
+        }
+    }
+    [[nodiscard]] BCRYPT_KEY_HANDLE* out() { return &handle_; }
+    [[nodiscard]] BCRYPT_KEY_HANDLE get() const { return handle_; }
+
+  private:
+    BCRYPT_KEY_HANDLE handle_ = nullptr;
+};
+
+// AES in GCM mode with the key; status is the first failing call's.
+NTSTATUS open_gcm_key(Algorithm& aes, SymmetricKey& key, const Key256& bytes) {
+    if (!BCRYPT_SUCCESS(aes.status())) {
+        return aes.status();
+    }
+    NTSTATUS s =
+        BCryptSetProperty(aes.get(), BCRYPT_CHAINING_MODE,
+                          reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(BCRYPT_CHAIN_MODE_GCM)),
+                          sizeof(BCRYPT_CHAIN_MODE_GCM), 0);
+    if (!BCRYPT_SUCCESS(s)) {
+        return s;
+    }
+    return BCryptGenerateSymmetricKey(aes.get(), key.out(), nullptr, 0,
+                                      const_cast<PUCHAR>(bytes.data()),
+                                      static_cast<ULONG>(bytes.size()), 0);
+}
+
+BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO gcm_info(ByteSpan nonce, ByteSpan aad, std::uint8_t* tag) {
+    BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO info;
+    BCRYPT_INIT_AUTH_MODE_INFO(info);
+    info.pbNonce = const_cast<PUCHAR>(nonce.data());
+    info.cbNonce = static_cast<ULONG>(nonce.size());
+    info.pbAuthData = aad.empty() ? nullptr : const_cast<PUCHAR>(aad.data());
+    info.cbAuthData = static_cast<ULONG>(aad.size());
+    info.pbTag = tag;
+    info.cbTag = static_cast<ULONG>(GCM_TAG_LEN);
+    return info;
+}
+
+// CNG takes ULONG lengths: the program's messages are far below 4 GiB, but refuse rather
+// than truncate.
+bool fits_ulong(std::size_t n) {
+    return n <= 0xFFFFFFFFU;
+}
+
+}  // namespace
+
+bool random_bytes(std::span<std::uint8_t> out, std::string& error) {
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const auto chunk = static_cast<ULONG>(std::min<std::size_t>(out.size() - done, 1U << 30));
+        const NTSTATUS s =
+            BCryptGenRandom(nullptr, out.data() + done, chunk, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+        if (!BCRYPT_SUCCESS(s)) {
+            error = ntstatus_text("BCryptGenRandom", s);
+            wipe(out);
+            return false;
+        }
+        done += chunk;
+    }
+    return true;
+}
+
+Key256 pbkdf2_hmac_sha256(std::string_view password, ByteSpan salt, std::uint32_t iterations) {
+    Key256 key{};
+    // HMAC key block: the password, or its digest when longer than a block, zero padded.
+    std::array<std::uint8_t, SHA256_BLOCK> k{};
+    const auto* pw = reinterpret_cast<const std::uint8_t*>(password.data());
+    if (password.size() > SHA256_BLOCK) {
+        const auto digest = sha256({pw, password.size()});
+        std::memcpy(k.data(), digest.data(), digest.size());
+    } else if (!password.empty()) {
+        std::memcpy(k.data(), pw, password.size());
+    }
+    std::array<std::uint8_t, SHA256_BLOCK> pad{};
+    Sha256State inner = SHA256_INITIAL_STATE;
+    Sha256State outer = SHA256_INITIAL_STATE;
+    for (std::size_t i = 0; i < SHA256_BLOCK; ++i) {
+        pad[i] = k[i] ^ 0x36U;
+    }
+    sha256_blocks(inner, pad.data(), 1);
+    for (std::size_t i = 0; i < SHA256_BLOCK; ++i) {
+        pad[i] = k[i] ^ 0x5CU;
+    }
+    sha256_blocks(outer, pad.data(), 1);
+
+    // U1 = HMAC(salt || 00 00 00 01).
+    std::vector<std::uint8_t> first(salt.begin(), salt.end());
+    first.insert(first.end(), {0, 0, 0, 1});
+    std::array<std::uint8_t, 32> u = sha256_finish(inner, SHA256_BLOCK, first);
+    u = sha256_finish(outer, SHA256_BLOCK, u);
+    wipe(first);
+    std::array<std::uint32_t, 8> acc{};
+    for (std::size_t w = 0; w < 8; ++w) {
+        acc[w] = std::uint32_t{u[4 * w]} << 24 | std::uint32_t{u[4 * w + 1]} << 16 |
+                 std::uint32_t{u[4 * w + 2]} << 8 | std::uint32_t{u[4 * w + 3]};
+    }
+
+    // U2..Uc: each HMAC of a 32-byte value is one inner and one outer compression of a block
+    // holding the value and the padding for a 96-byte message.
+    alignas(64) std::uint8_t block_in[SHA256_BLOCK] = {};
+    alignas(64) std::uint8_t block_out[SHA256_BLOCK] = {};
+    for (std::uint8_t* block : {block_in, block_out}) {
+        block[32] = 0x80;
+        store_be32(block + 60, (SHA256_BLOCK + 32) * 8);
+    }
+    std::memcpy(block_in, u.data(), 32);
+    Sha256State c{};
+    for (std::uint32_t i = 1; i < iterations; ++i) {
+        c = inner;
+        sha256_blocks(c, block_in, 1);
+        for (std::size_t w = 0; w < 8; ++w) {
+            store_be32(block_out + 4 * w, c[w]);
+        }
+        c = outer;
+        sha256_blocks(c, block_out, 1);
+        for (std::size_t w = 0; w < 8; ++w) {
+            store_be32(block_in + 4 * w, c[w]);
+            acc[w] ^= c[w];
+        }
+    }
+    for (std::size_t w = 0; w < 8; ++w) {
+        store_be32(key.data() + 4 * w, acc[w]);
+    }
+    wipe(k);
+    wipe(pad);
+    wipe(u);
+    wipe({block_in, sizeof block_in});
+    wipe({block_out, sizeof block_out});
+    SecureZeroMemory(inner.data(), sizeof inner);
+    SecureZeroMemory(outer.data(), sizeof outer);
+    SecureZeroMemory(c.data(), sizeof c);
+    SecureZeroMemory(acc.data(), sizeof acc);
+    return key;
+}
+
+Key256 pbkdf2_hmac_sha256_generic(std::string_view password, ByteSpan salt,
+                                  std::uint32_t iterations) {
+    Key256 key{};
+    Algorithm hmac(BCRYPT_SHA256_ALGORITHM, BCRYPT_ALG_HANDLE_HMAC_FLAG);
+    if (BCRYPT_SUCCESS(hmac.status())) {
+        // A zero-length password is passed as a valid pointer: CNG rejects a null one.
+        static std::uint8_t none = 0;
+        auto* pw =
+            password.empty() ? &none : reinterpret_cast<PUCHAR>(const_cast<char*>(password.data()));
+        BCryptDeriveKeyPBKDF2(hmac.get(), pw, static_cast<ULONG>(password.size()),
+                              const_cast<PUCHAR>(salt.data()), static_cast<ULONG>(salt.size()),
+                              iterations, key.data(), static_cast<ULONG>(key.size()), 0);
+    }
+    return key;
+}
+
+void sha256_compress_chain(std::array<std::uint32_t, 8>& state, ByteSpan block64,
+                           std::uint64_t count) {
+    for (std::uint64_t i = 0; i < count; ++i) {
+        sha256_blocks(state, block64.data(), 1);
+    }
+}
+
+GcmOutcome aes256gcm_seal(const Key256& key, ByteSpan nonce, ByteSpan aad, ByteSpan plaintext,
+                          std::span<std::uint8_t> ciphertext,
+                          std::span<std::uint8_t, GCM_TAG_LEN> tag) {
+    Algorithm aes(BCRYPT_AES_ALGORITHM, 0);
+    SymmetricKey handle;
+    if (const NTSTATUS s = open_gcm_key(aes, handle, key); !BCRYPT_SUCCESS(s)) {
+        return {GcmStatus::InitFailed, ntstatus_text("AES-GCM", s)};
+    }
+    if (!fits_ulong(plaintext.size()) || !fits_ulong(aad.size())) {
+        return {GcmStatus::EncryptFailed, "AES-GCM: message too long"};
+    }
+    auto info = gcm_info(nonce, aad, tag.data());
+    ULONG written = 0;
+    const NTSTATUS s = BCryptEncrypt(
+        handle.get(), plaintext.empty() ? nullptr : const_cast<PUCHAR>(plaintext.data()),
+        static_cast<ULONG>(plaintext.size()), &info, nullptr, 0,
+        ciphertext.empty() ? nullptr : ciphertext.data(), static_cast<ULONG>(ciphertext.size()),
+        &written, 0);
+    if (!BCRYPT_SUCCESS(s)) {
+        wipe(ciphertext);
+        return {GcmStatus::EncryptFailed, ntstatus_text("BCryptEncrypt", s)};
+    }
+    return {};
+}
+
+GcmOutcome aes256gcm_open(const Key256& key, ByteSpan nonce, ByteSpan aad, ByteSpan ciphertext,
+                          std::span<const std::uint8_t, GCM_TAG_LEN> tag,
+                          std::span<std::uint8_t> plaintext) {
+    Algorithm aes(BCRYPT_AES_ALGORITHM, 0);
+    SymmetricKey handle;
+    if (const NTSTATUS s = open_gcm_key(aes, handle, key); !BCRYPT_SUCCESS(s)) {
+        return {GcmStatus::InitFailed, ntstatus_text("AES-GCM", s)};
+    }
+    if (!fits_ulong(ciphertext.size()) || !fits_ulong(aad.size())) {
+        return {GcmStatus::AuthFailed, {}};
+    }
+    // With a null input Wine's CNG skips the tag check of an empty message: pass a real address.
+    std::uint8_t none = 0;
+    std::array<std::uint8_t, GCM_TAG_LEN> expected{};
+    std::copy(tag.begin(), tag.end(), expected.begin());
+    auto info = gcm_info(nonce, aad, expected.data());
+    ULONG written = 0;
+    const NTSTATUS s = BCryptDecrypt(
+        handle.get(), ciphertext.empty() ? &none : const_cast<PUCHAR>(ciphertext.data()),
+        static_cast<ULONG>(ciphertext.size()), &info, nullptr, 0,
+        plaintext.empty() ? &none : plaintext.data(), static_cast<ULONG>(plaintext.size()),
+        &written, 0);
+    if (!BCRYPT_SUCCESS(s)) {
+        wipe(plaintext);
+        return {GcmStatus::AuthFailed, {}};
+    }
+    return {};
+}
+
+void wipe(std::span<std::uint8_t> bytes) {
+    if (!bytes.empty()) {
+        SecureZeroMemory(bytes.data(), bytes.size());
+    }
+}
+
+}  // namespace crypto

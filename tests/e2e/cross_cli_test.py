@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""Files hidden by the Windows lumenquill-cli.exe (under Wine) are revealed by the Linux build and
+the other way round, with and without a password, from a cover whose name has Polish letters.
+
+Usage: cross_cli_test.py WINE_RUN WINDOWS_CLI LINUX_CLI WORK_DIR"""
+import os
+import random
+import shutil
+import struct
+import subprocess
+import sys
+import zlib
+
+WINE_RUN, WINDOWS_CLI, LINUX_CLI, WORK = sys.argv[1:5]
+MESSAGE = "Zażółć gęślą jaźń — wiadomość z „cudzysłowem” i ×→\n".encode()
+PASSWORD = "hasło żółte"
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL:", message)
+
+
+def write_png(path, width, height, seed):
+    rng = random.Random(seed)
+    rows = b"".join(b"\0" + bytes(rng.randrange(256) for _ in range(width * 3))
+                    for _ in range(height))
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def cli(system, args, password=None):
+    command = ([WINE_RUN, WINDOWS_CLI] if system == "windows" else [LINUX_CLI]) + args
+    if password is not None:
+        command.append("--password-stdin")
+    return subprocess.run(command, input=(password or "").encode(), capture_output=True,
+                          timeout=120)
+
+
+def main():
+    shutil.rmtree(WORK, ignore_errors=True)
+    for hider, revealer in (("windows", "linux"), ("linux", "windows")):
+        for password in (None, PASSWORD):
+            case = f"{hider} → {revealer}, {'with' if password else 'no'} password"
+            folder = os.path.join(WORK, f"{hider}_{'haslo' if password else 'jawny'}")
+            os.makedirs(folder)
+            cover = os.path.join(folder, "Żółta okładka.png")
+            write_png(cover, 64, 48, hash(folder) & 0xFFFF)
+            message_file = os.path.join(folder, "wiadomość.txt")
+            with open(message_file, "wb") as f:
+                f.write(MESSAGE)
+            # Paths relative to the folder: Wine sees the same names as Linux.
+            os.chdir(folder)
+            hidden = cli(hider, ["hide", "Żółta okładka.png", "wiadomość.txt"], password)
+            check(hidden.returncode == 0, f"{case}: hide status {hidden.returncode}: "
+                  f"{hidden.stderr.decode(errors='replace')}")
+            output = "Żółta okładka_lumenquill.png"
+            check(os.path.exists(output), f"{case}: {output} not written: {os.listdir('.')}")
+            if not os.path.exists(output):
+                continue
+            shown = cli(revealer, ["reveal", output], password)
+            check(shown.returncode == 0, f"{case}: reveal status {shown.returncode}: "
+                  f"{shown.stderr.decode(errors='replace')}")
+            check(MESSAGE in shown.stdout, f"{case}: revealed {shown.stdout[:200]!r}")
+            if password:
+                wrong = cli(revealer, ["reveal", output], "hasło zielone")
+                check(wrong.returncode != 0 and MESSAGE not in wrong.stdout,
+                      f"{case}: a wrong password revealed the text")
+            again = cli(hider, ["hide", "Żółta okładka.png", "wiadomość.txt"], password)
+            check(again.returncode != 0, f"{case}: a second hide replaced {output}")
+    print(f"cross-system round trips: {len(failures)} checks failed" if failures
+          else "cross-system round trips: every check held")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,35 @@
+# The Windows executables' own checks, run under Wine in the build tree's prefix.
+
+# The prefix is made once before any program runs, and Wine's server is stopped at the end.
+add_test(NAME wine.start COMMAND ${LQ_WINE_RUN} wineboot --init)
+set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine LABELS windows TIMEOUT 300)
+add_test(NAME wine.stop
+         COMMAND sh -c "WINEPREFIX='${LQ_WINEPREFIX}' '${LQ_WINESERVER}' -k; exit 0")
+set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine LABELS windows)
+
+# Files hidden by one system's lumenquill-cli are revealed by the other's. The Linux program is
+# a Linux build tree's (LQ_LINUX_CLI); without one the check is skipped.
+set(LQ_LINUX_CLI "${CMAKE_SOURCE_DIR}/build/release/src/lumenquill-cli" CACHE FILEPATH
+    "A Linux build's lumenquill-cli, for the cross-system check")
+find_program(LQ_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+add_test(NAME windows.cross_cli
+         COMMAND ${LQ_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/cross_cli_test.py
+                 ${LQ_WINE_RUN} $<TARGET_FILE:lumenquill-cli> ${LQ_LINUX_CLI}
+                 ${CMAKE_CURRENT_BINARY_DIR}/cross_cli)
+set_tests_properties(windows.cross_cli PROPERTIES LABELS windows FIXTURES_REQUIRED wine TIMEOUT 600)
+
+# The resources, read back from the executables as Windows would see them.
+add_test(NAME windows.resources
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/check_resources.sh
+                 $<TARGET_FILE:lumenquill> $<TARGET_FILE:lumenquill-cli>)
+set_tests_properties(windows.resources PROPERTIES LABELS windows)
+
+# The window program under Wine in Xvfb; what it writes is revealed by the Linux program.
+add_test(NAME windows.window
+         COMMAND ${LQ_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/wine_window_test.py
+                 ${LQ_WINE_RUN} $<TARGET_FILE:lumenquill> ${LQ_LINUX_CLI}
+                 ${CMAKE_CURRENT_BINARY_DIR}/wine_window)
+set_tests_properties(windows.window PROPERTIES LABELS "windows;gui" FIXTURES_REQUIRED wine TIMEOUT 300)
+if(NOT EXISTS "${LQ_LINUX_CLI}")
+  set_tests_properties(windows.cross_cli windows.window PROPERTIES DISABLED ON)
+endif()
