@@ -36,8 +36,8 @@ find_program(LQ_WINESERVER wineserver REQUIRED)
 set(LQ_WINEPREFIX "${CMAKE_BINARY_DIR}/wine")
 set(LQ_WINE_RUN "${CMAKE_BINARY_DIR}/wine-run.sh")
 file(CONFIGURE OUTPUT "${LQ_WINE_RUN}" @ONLY CONTENT [=[#!/bin/sh
-# Runs a Windows program under Wine in this build tree's prefix.
-export WINEPREFIX="@LQ_WINEPREFIX@"
+# Runs a Windows program under Wine in this build tree's prefix (or in LQ_WINEPREFIX).
+export WINEPREFIX="${LQ_WINEPREFIX:-@LQ_WINEPREFIX@}"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 exec "@LQ_WINE@" "$@"

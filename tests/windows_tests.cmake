@@ -1,10 +1,13 @@
 # The Windows executables' own checks, run under Wine in the build tree's prefix.
 
-# The prefix is made once before any program runs, and Wine's server is stopped at the end.
-add_test(NAME wine.start COMMAND ${LQ_WINE_RUN} wineboot --init)
-set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine LABELS windows TIMEOUT 300)
-add_test(NAME wine.stop
-         COMMAND sh -c "WINEPREFIX='${LQ_WINEPREFIX}' '${LQ_WINESERVER}' -k; exit 0")
+# The prefix is made once before any program runs, and Wine's server is kept up between the
+# programs (each start would otherwise pay for a new one) and stopped at the end.
+set(_lq_wineserver "WINEPREFIX='${LQ_WINEPREFIX}' '${LQ_WINESERVER}'")
+# Whatever stays up must not hold CTest's output pipe, or the test would never end.
+add_test(NAME wine.start
+         COMMAND sh -c "exec </dev/null >/dev/null 2>&1; ${_lq_wineserver} -k; ${_lq_wineserver} -w; ${_lq_wineserver} -p && '${LQ_WINE_RUN}' wineboot --init")
+set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine LABELS windows TIMEOUT 120)
+add_test(NAME wine.stop COMMAND sh -c "${_lq_wineserver} -k; exit 0")
 set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine LABELS windows)
 
 # Files hidden by one system's lumenquill-cli are revealed by the other's. The Linux program is

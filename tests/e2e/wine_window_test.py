@@ -127,7 +127,11 @@ def main():
     xvfb, name = start_xvfb()
     app = None
     try:
-        env = dict(os.environ, DISPLAY=name)
+        # A prefix of its own: Wine's desktop takes its size from the display it first met, and
+        # the shared prefix of the other tests met none.
+        env = dict(os.environ, DISPLAY=name, LQ_WINEPREFIX=os.path.join(WORK, "prefix"))
+        subprocess.run([WINE_RUN, "wineboot", "--init"], env=env, check=True, timeout=120,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         d = display.Display(name)
         started = time.monotonic()
         log = open(os.path.join(WORK, "stderr.txt"), "wb")
@@ -222,6 +226,7 @@ def main():
     finally:
         if app is not None and app.poll() is None:
             app.kill()
+        subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=os.path.join(WORK, "prefix")))
         xvfb.terminate()
         xvfb.wait()
 
