@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every check: fuzz targets, the sanitizer suite, then the release suite
-# (last, so the output ends with ctest's summary).
+# Builds and runs every check: fuzz targets, the sanitizer suite, the Windows executables under
+# Wine, then the release suite (last, so the output ends with ctest's summary).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,6 +21,7 @@ cmake --preset asan -DLQ_WERROR=ON >/dev/null
 cmake --build --preset asan -j "$JOBS"
 ctest --preset asan -j "$JOBS" --timeout 600
 
+echo "== release build"
 cmake --preset release -DLQ_WERROR=ON >/dev/null
 cmake --build --preset release -j "$JOBS"
 
