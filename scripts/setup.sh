@@ -20,7 +20,7 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # the real window under a virtual X server, with software OpenGL
-  xvfb xdotool libgl1-mesa-dri libglx-mesa0 python3 python3-xlib
+  xvfb xdotool xclip libgl1-mesa-dri libglx-mesa0 python3 python3-xlib
 )
 
 if [ "${1:-}" = "--bench" ]; then
