@@ -14,23 +14,18 @@ import tempfile
 import time
 import zlib
 
-from Xlib import X, display, protocol
+from Xlib import display
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gtk_dialog  # noqa: E402
+import xsession  # noqa: E402
+from xsession import check, close, failures, find_window, pixel, wait_for  # noqa: E402
 
 BINARY, CLI = sys.argv[1], sys.argv[2]
 MESSAGE = "Zażółć gęślą jaźń — wiadomość testowa 123"
 PASSWORD = "hasło-Żółw 42"
 CLI_MESSAGE = "Spotkanie o 7:00 przy moście — ściśle tajne"
 CLI_PASSWORD = "źdźbło"
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL:", message)
 
 
 def write_png(path, width, height):
@@ -45,33 +40,6 @@ def write_png(path, width, height):
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
                 + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
-
-
-def pixel(d, x, y):
-    raw = d.screen().root.get_image(x, y, 1, 1, X.ZPixmap, 0xFFFFFFFF).data
-    return (raw[2], raw[1], raw[0])
-
-
-def wait_for(predicate, timeout=10.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if predicate():
-            return True
-        time.sleep(0.05)
-    return predicate()
-
-
-def find_window(d, name, timeout=20.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        for w in d.screen().root.query_tree().children:
-            try:
-                if w.get_wm_name() == name and w.get_attributes().map_state == X.IsViewable:
-                    return w
-            except Exception:
-                pass
-        time.sleep(0.02)
-    return None
 
 
 def xdotool(env, *args):
@@ -119,8 +87,7 @@ def main():
             time.sleep(0.3)
 
         def column(x, y0, y1):
-            raw = d.screen().root.get_image(ox + x, oy + y0, 1, y1 - y0, X.ZPixmap, 0xFFFFFFFF).data
-            return [(raw[i + 2], raw[i + 1], raw[i]) for i in range(0, len(raw), 4)]
+            return xsession.column(d, ox + x, oy + y0, oy + y1)
 
         def focused_field(x, y0, y1):  # an active field's outline is the accent blue
             return wait_for(lambda: any(b > 200 and r < 90 and g < 140 for r, g, b in column(x, y0, y1)))
@@ -231,11 +198,7 @@ def main():
             click(446, 299)
             check(wait_for(lambda: clipboard() == b""), "after czyść the copied text is not empty")
 
-        wm_protocols = d.intern_atom("WM_PROTOCOLS")
-        wm_delete = d.intern_atom("WM_DELETE_WINDOW")
-        window.send_event(protocol.event.ClientMessage(
-            window=window, client_type=wm_protocols, data=(32, [wm_delete, X.CurrentTime, 0, 0, 0])))
-        d.flush()
+        close(d, window)
         try:
             status = app.wait(timeout=15)
         except subprocess.TimeoutExpired:
