@@ -136,6 +136,7 @@ int main() {
                 // The drop's data can come in the last polled frame: give it whole frames.
                 frames_due = std::max(frames_due, app::FRAMES_AFTER_EVENT);
             }
+            const double frame_start = glfwGetTime();
             ImGui_ImplOpenGL3_NewFrame();
             ImGui_ImplGlfw_NewFrame();
             ImGui::NewFrame();
@@ -149,6 +150,11 @@ int main() {
             glClear(GL_COLOR_BUFFER_BIT);
             ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
             glfwSwapBuffers(window);
+            if (glfwGetTime() - frame_start > app::BUSY_SECONDS) {
+                const unsigned first = app::next_input_event(*context);
+                glfwPollEvents();
+                app::drop_presses_since(*context, first);
+            }
             const app::FramePlan plan = app::plan_frames(*context);
             frames_due = std::max(frames_due - 1, plan.frames);
             timeout = plan.wait_timeout;
