@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <turbojpeg.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -50,13 +53,27 @@ class Cli : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir_); }
 
+    // How the child runs: its standard streams and the most address space it may take.
+    struct Child {
+        std::string input;  // standard input, unless in is set
+        fs::path in;        // opened as standard input
+        fs::path out;       // standard output; captured when empty
+        rlim_t address_space = RLIM_INFINITY;
+    };
+
     CliRun run(const std::vector<std::string>& args, const std::string& input = "",
                const fs::path& out = {}) const {
-        const fs::path in = dir_ / ".stdin";
+        return spawn(args, {input, {}, out});
+    }
+
+    CliRun spawn(const std::vector<std::string>& args, const Child& child) const {
+        const fs::path in = child.in.empty() ? dir_ / ".stdin" : child.in;
         const fs::path captured = dir_ / ".stdout";
-        const fs::path& out_path = out.empty() ? captured : out;
+        const fs::path& out_path = child.out.empty() ? captured : child.out;
         const fs::path err = dir_ / ".stderr";
-        put(in, input);
+        if (child.in.empty()) {
+            put(in, child.input);
+        }
         const pid_t pid = fork();
         if (pid == 0) {
             const int fi = open(in.c_str(), O_RDONLY);
@@ -65,6 +82,8 @@ class Cli : public ::testing::Test {
             dup2(fi, 0);
             dup2(fo, 1);
             dup2(fe, 2);
+            const rlimit limit{child.address_space, child.address_space};
+            setrlimit(RLIMIT_AS, &limit);
             std::vector<char*> argv{const_cast<char*>(LQ_CLI_PATH)};
             for (const auto& a : args) {
                 argv.push_back(const_cast<char*>(a.c_str()));
@@ -77,7 +96,9 @@ class Cli : public ::testing::Test {
         waitpid(pid, &status, 0);
         CliRun r{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(captured),
                  slurp(err)};
-        fs::remove(in);
+        if (child.in.empty()) {
+            fs::remove(in);
+        }
         fs::remove(captured);
         fs::remove(err);
         return r;
@@ -247,6 +268,8 @@ TEST_F(Cli, RefusalsAndFailuresSayWhyAndWriteNothing) {
     const fs::path long_text = file("long.txt", std::string(24, 'x'));  // 24 + 14 = 38 B
     const fs::path fits = file("fits.txt", std::string(23, 'x'));
     const fs::path not_image = file("text.png", "to nie jest obraz");
+    const fs::path huge = file("huge.txt", "");
+    fs::resize_file(huge, std::uintmax_t{1} << 40);  // sparse: refused by its size, unread
     const struct {
         const char* what;
         std::vector<std::string> args;
@@ -270,6 +293,18 @@ TEST_F(Cli, RefusalsAndFailuresSayWhyAndWriteNothing) {
          "pw",
          1,
          "Nie zapisano obrazu: za mała pojemność."},
+        {"endless device as the message",
+         {"hide", small, "/dev/zero"},
+         "",
+         1,
+         "Nie zapisano obrazu: za mała pojemność.\nWiadomość wraz z nagłówkiem wymaga ponad 37 B, "
+         "a obraz mieści tylko 37 B.\n"},
+        {"terabyte message file",
+         {"hide", cover, huge},
+         "",
+         1,
+         "Nie zapisano obrazu: za mała pojemność.\nWiadomość wraz z nagłówkiem wymaga ponad 600 B, "
+         "a obraz mieści tylko 600 B.\n"},
         {"missing message file",
          {"hide", cover, dir_ / "nie.txt"},
          "",
@@ -307,7 +342,70 @@ TEST_F(Cli, RefusalsAndFailuresSayWhyAndWriteNothing) {
         EXPECT_EQ(e.path().string().find("lumenquill"), std::string::npos) << e.path();
         ++files;
     }
-    EXPECT_EQ(files, 7U);
+    EXPECT_EQ(files, 8U);
+}
+
+// A FIFO fed without end is read only as far as anything could fit the cover.
+TEST_F(Cli, EndlessMessageStopsAtWhatCouldFit) {
+    const fs::path cover = file("c.png", png_of(photo(16, 16, false)));
+    const fs::path fifo = dir_ / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        const int fd = open(fifo.c_str(), O_WRONLY);
+        const std::string chunk(4096, 'x');
+        while (write(fd, chunk.data(), chunk.size()) > 0) {
+        }
+        _exit(0);
+    }
+    const CliRun r = run({"hide", cover, fifo});
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "Nie zapisano obrazu: za mała pojemność.\nWiadomość wraz z nagłówkiem wymaga ponad "
+              "96 B, a obraz mieści tylko 96 B.\n");
+}
+
+// Whatever allocation fails, in the reader, the codec or the writer, the answer is a message
+// and exit status 1, never an abort. Address-space limits and ASan's shadow memory exclude
+// each other.
+TEST_F(Cli, RunningOutOfMemoryIsAnErrorNeverAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+#endif
+#endif
+    const fs::path cover = file("c.png", png_of(photo(600, 600, false)));
+    const fs::path message = file("m.txt", MESSAGE);
+    const fs::path stego = dir_ / "s.png";
+    ASSERT_EQ(run({"hide", cover, message, "-o", stego}).status, 0);
+    bool command_ran_out = false;
+    bool all_done = false;
+    // Upwards in steps smaller than one pixel buffer, until every command has what it needs.
+    for (rlim_t mib = 8; mib <= 64 && !all_done; ++mib) {
+        all_done = true;
+        for (const std::vector<std::string>& args :
+             std::vector<std::vector<std::string>>{{"hide", cover, message, "-o", dir_ / "out.png"},
+                                                   {"reveal", stego},
+                                                   {"info", stego}}) {
+            fs::remove(dir_ / "out.png");
+            const CliRun r =
+                spawn(args, {.input = "", .in = {}, .out = {}, .address_space = mib << 20});
+            SCOPED_TRACE(args[0] + " in " + std::to_string(mib) + " MiB: " + r.err);
+            all_done &= r.status == 0;
+            if (r.status == 127) {
+                continue;  // too little even to load the program
+            }
+            ASSERT_TRUE(r.status == 0 || r.status == 1);
+            EXPECT_EQ(r.err.empty(), r.status == 0);
+            command_ran_out |= r.err == "Za mało pamięci, aby wykonać polecenie.\n";
+        }
+    }
+    EXPECT_TRUE(all_done);
+    EXPECT_TRUE(command_ran_out) << "no limit reached the command's own allocations";
 }
 
 TEST_F(Cli, PasswordFromStandardInputLosesExactlyOneLineEnd) {

@@ -2,12 +2,14 @@
 // script sees the same words as the window's event log.
 #include "cli/commands.hpp"
 
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -230,26 +232,58 @@ int finish_output(const Streams& io, int status) {
     return status;
 }
 
-std::optional<std::vector<std::uint8_t>> read_whole_file(const fs::path& path, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        error = std::strerror(errno);
-        return std::nullopt;
-    }
+// What reading the message file gave: its bytes, or a system error, or the news that it is
+// longer than anything the cover could hold.
+struct MessageBytes {
     std::vector<std::uint8_t> bytes;
+    std::string error;
+    bool too_long = false;
+};
+
+// At most max_bytes, so that /dev/zero, a FIFO or a huge file stops at what could matter.
+MessageBytes read_at_most(std::FILE* f, std::uint64_t max_bytes) {
+    MessageBytes r;
+    struct stat st {};
+    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<std::uint64_t>(st.st_size) > max_bytes) {
+        r.too_long = true;
+        return r;
+    }
     std::uint8_t buf[1 << 16];
     std::size_t got = 0;
     while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        bytes.insert(bytes.end(), buf, buf + got);
+        if (got > max_bytes - r.bytes.size()) {
+            r.too_long = true;
+            break;
+        }
+        r.bytes.insert(r.bytes.end(), buf, buf + got);
     }
-    const bool failed = std::ferror(f) != 0;
-    const int saved = errno;
+    if (!r.too_long && std::ferror(f) != 0) {
+        r.error = std::strerror(errno != 0 ? errno : EIO);
+    }
+    return r;
+}
+
+MessageBytes read_message_file(const Streams& io, const std::string& path,
+                               std::uint64_t max_bytes) {
+    if (path == "-") {
+        errno = 0;
+        return read_at_most(io.in, max_bytes);
+    }
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        return {{}, std::strerror(errno), false};
+    }
+    errno = 0;
+    MessageBytes r = read_at_most(f, max_bytes);
     std::fclose(f);
-    if (failed) {
-        error = std::strerror(saved);
-        return std::nullopt;
-    }
-    return bytes;
+    return r;
+}
+
+// Input that decodes to no more than `capacity` bytes of UTF-8 is at most twice as long (UTF-16
+// with one code unit per character) plus a byte-order mark; anything longer can never fit.
+std::uint64_t longest_message_file(std::uint64_t capacity) {
+    return capacity * 2 + 4;
 }
 
 // The reader's result, or nothing after telling why on standard error.
@@ -271,7 +305,6 @@ int hide(const Streams& io, const Args& a) {
         return usage(io, "hide wymaga dwóch ścieżek: okładki i pliku z tekstem");
     }
     const fs::path cover_path = a.positional[0];
-    const fs::path message_path = a.positional[1];
     Password password;
     if (a.password_stdin) {
         if (!read_password(io, password, true)) {
@@ -284,18 +317,27 @@ int hide(const Streams& io, const Args& a) {
         }
     }
 
-    std::string io_error;
-    const auto message_bytes = read_whole_file(message_path, io_error);
-    if (!message_bytes) {
-        io.error("Błąd wczytywania tekstu: Błąd odczytu pliku z dysku: " + io_error);
-        return EXIT_FAILED;
-    }
-    const std::string message = text::decode_text_file(*message_bytes).text;
-
     auto cover = load_image(io, cover_path);
     if (!cover) {
         return EXIT_FAILED;
     }
+    const std::uint64_t capacity = stego_codec::capacity_bytes(*cover);
+    const auto too_small = [&](const std::string& required) {
+        io.error("Nie zapisano obrazu: za mała pojemność.");
+        io.error("Wiadomość wraz z nagłówkiem wymaga " + required + " B, a obraz mieści tylko " +
+                 files::group_digits(capacity) + " B.");
+        return EXIT_FAILED;
+    };
+    const MessageBytes read =
+        read_message_file(io, a.positional[1], longest_message_file(capacity));
+    if (read.too_long) {
+        return too_small("ponad " + files::group_digits(capacity));
+    }
+    if (!read.error.empty()) {
+        io.error("Błąd wczytywania tekstu: Błąd odczytu pliku z dysku: " + read.error);
+        return EXIT_FAILED;
+    }
+    const std::string message = text::decode_text_file(read.bytes).text;
     if (message.empty()) {
         io.error("Nie rozpoczęto ukrywania: tekst jest pusty.");
         return EXIT_FAILED;
@@ -303,12 +345,8 @@ int hide(const Streams& io, const Args& a) {
     const bool sealed = !password.text.empty();
     const std::uint64_t required =
         message.size() + (sealed ? stego_codec::SEALED_PREFIX_LEN : stego_codec::STEG_HEADER_LEN);
-    const std::uint64_t capacity = stego_codec::capacity_bytes(*cover);
     if (required > capacity) {
-        io.error("Nie zapisano obrazu: za mała pojemność.");
-        io.error("Wiadomość wraz z nagłówkiem wymaga " + files::group_digits(required) +
-                 " B, a obraz mieści tylko " + files::group_digits(capacity) + " B.");
-        return EXIT_FAILED;
+        return too_small(files::group_digits(required));
     }
     const fs::path out = a.output ? fs::path(*a.output) : files::output_path_for(cover_path);
     std::error_code ec;
@@ -431,10 +469,8 @@ int info(const Streams& io, const Args& a) {
     return finish_output(io, EXIT_OK);
 }
 
-}  // namespace
-
-int run(std::span<const std::string_view> args, std::FILE* in, std::FILE* out, std::FILE* err) {
-    const Streams io{in, out, err};
+int run_command(const Streams& io, std::span<const std::string_view> args) {
+    std::FILE* const out = io.out;
     if (args.empty()) {
         return usage(io, "brak polecenia");
     }
@@ -474,6 +510,19 @@ int run(std::span<const std::string_view> args, std::FILE* in, std::FILE* out, s
         return c.run(io, parsed);
     }
     return usage(io, "nieznane polecenie " + std::string(command));
+}
+
+}  // namespace
+
+int run(std::span<const std::string_view> args, std::FILE* in, std::FILE* out, std::FILE* err) {
+    const Streams io{in, out, err};
+    try {
+        return run_command(io, args);
+    } catch (const std::bad_alloc&) {
+        // A literal: reporting the failure must not need memory of its own.
+        std::fputs("Za mało pamięci, aby wykonać polecenie.\n", err);
+        return EXIT_FAILED;
+    }
 }
 
 }  // namespace cli
