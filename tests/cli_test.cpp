@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -59,17 +60,22 @@ class Cli : public ::testing::Test {
         fs::path in;        // opened as standard input
         fs::path out;       // standard output; captured when empty
         rlim_t address_space = RLIM_INFINITY;
+        std::string env;  // a variable set in the child's environment
     };
 
     CliRun run(const std::vector<std::string>& args, const std::string& input = "",
                const fs::path& out = {}) const {
-        return spawn(args, {input, {}, out});
+        return spawn(args, {input, {}, out, RLIM_INFINITY, {}});
     }
 
     CliRun spawn(const std::vector<std::string>& args, const Child& child) const {
+        return finish(start(args, child), child);
+    }
+
+    // The child runs on its own until finish() waits for it.
+    pid_t start(const std::vector<std::string>& args, const Child& child) const {
         const fs::path in = child.in.empty() ? dir_ / ".stdin" : child.in;
-        const fs::path captured = dir_ / ".stdout";
-        const fs::path& out_path = child.out.empty() ? captured : child.out;
+        const fs::path& out_path = child.out.empty() ? dir_ / ".stdout" : child.out;
         const fs::path err = dir_ / ".stderr";
         if (child.in.empty()) {
             put(in, child.input);
@@ -84,6 +90,9 @@ class Cli : public ::testing::Test {
             dup2(fe, 2);
             const rlimit limit{child.address_space, child.address_space};
             setrlimit(RLIMIT_AS, &limit);
+            if (!child.env.empty()) {
+                setenv(child.env.c_str(), "1", 1);
+            }
             std::vector<char*> argv{const_cast<char*>(LQ_CLI_PATH)};
             for (const auto& a : args) {
                 argv.push_back(const_cast<char*>(a.c_str()));
@@ -92,12 +101,18 @@ class Cli : public ::testing::Test {
             execv(LQ_CLI_PATH, argv.data());
             _exit(127);
         }
+        return pid;
+    }
+
+    CliRun finish(pid_t pid, const Child& child) const {
+        const fs::path captured = dir_ / ".stdout";
+        const fs::path err = dir_ / ".stderr";
         int status = 0;
         waitpid(pid, &status, 0);
         CliRun r{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(captured),
                  slurp(err)};
         if (child.in.empty()) {
-            fs::remove(in);
+            fs::remove(dir_ / ".stdin");
         }
         fs::remove(captured);
         fs::remove(err);
@@ -392,8 +407,8 @@ TEST_F(Cli, RunningOutOfMemoryIsAnErrorNeverAnAbort) {
                                                    {"reveal", stego},
                                                    {"info", stego}}) {
             fs::remove(dir_ / "out.png");
-            const CliRun r =
-                spawn(args, {.input = "", .in = {}, .out = {}, .address_space = mib << 20});
+            const CliRun r = spawn(
+                args, {.input = "", .in = {}, .out = {}, .address_space = mib << 20, .env = ""});
             SCOPED_TRACE(args[0] + " in " + std::to_string(mib) + " MiB: " + r.err);
             all_done &= r.status == 0;
             if (r.status == 127) {
@@ -406,6 +421,36 @@ TEST_F(Cli, RunningOutOfMemoryIsAnErrorNeverAnAbort) {
     }
     EXPECT_TRUE(all_done);
     EXPECT_TRUE(command_ran_out) << "no limit reached the command's own allocations";
+}
+
+// Ctrl-C, termination or a hang-up while the output is written leave no temporary file, and
+// the caller still learns which signal ended the process.
+TEST_F(Cli, ASignalDuringTheWriteLeavesNothingBehind) {
+    const fs::path cover = file("c.png", png_of(photo(64, 64, false)));
+    const fs::path message = file("m.txt", "abc");
+    const auto temporary = [&] {
+        for (const auto& e : fs::directory_iterator(dir_)) {
+            if (e.path().filename().string().starts_with(".out.png.tmp-")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        // The test hook holds the finished, synced file back from its name until the signal.
+        const Child child{"", {}, {}, RLIM_INFINITY, "LUMENQUILL_TEST_PAUSE_BEFORE_COMMIT"};
+        const pid_t pid = start({"hide", cover, message, "-o", dir_ / "out.png"}, child);
+        for (int wait = 0; wait < 1000 && !temporary(); ++wait) {
+            usleep(10000);
+        }
+        ASSERT_TRUE(temporary());
+        kill(pid, signal);
+        const CliRun r = finish(pid, child);
+        EXPECT_EQ(r.status, 128 + signal) << r.err;
+        EXPECT_FALSE(temporary());
+        EXPECT_FALSE(fs::exists(dir_ / "out.png"));
+    }
 }
 
 TEST_F(Cli, PasswordFromStandardInputLosesExactlyOneLineEnd) {

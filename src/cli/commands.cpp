@@ -6,7 +6,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -232,6 +235,48 @@ int finish_output(const Streams& io, int status) {
     return status;
 }
 
+void remove_output_and_end(int signal) {
+    files::remove_unfinished_output();
+    // The default action, so that the caller sees the signal (status 128 + signal in a shell).
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// While the output is written, an interrupt, termination or hang-up removes its temporary file
+// before ending the process. A signal the caller chose to ignore (nohup) stays ignored.
+class RemoveOutputOnSignal {
+  public:
+    RemoveOutputOnSignal() {
+        struct sigaction action {};
+        action.sa_handler = remove_output_and_end;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < SIGNALS.size(); ++i) {
+            struct sigaction old {};
+            installed_[i] = ::sigaction(SIGNALS[i], nullptr, &old) == 0 &&
+                            old.sa_handler != SIG_IGN &&
+                            ::sigaction(SIGNALS[i], &action, &saved_[i]) == 0;
+        }
+    }
+    ~RemoveOutputOnSignal() {
+        for (std::size_t i = 0; i < SIGNALS.size(); ++i) {
+            if (installed_[i]) {
+                ::sigaction(SIGNALS[i], &saved_[i], nullptr);
+            }
+        }
+    }
+    RemoveOutputOnSignal(const RemoveOutputOnSignal&) = delete;
+    RemoveOutputOnSignal& operator=(const RemoveOutputOnSignal&) = delete;
+
+  private:
+    static constexpr std::array<int, 3> SIGNALS = {SIGINT, SIGTERM, SIGHUP};
+    std::array<struct sigaction, 3> saved_{};
+    std::array<bool, 3> installed_{};
+};
+
+// Tests interrupt a hide at its slowest point through this variable; the pause delays the
+// write and changes nothing else.
+constexpr const char* PAUSE_BEFORE_COMMIT = "LUMENQUILL_TEST_PAUSE_BEFORE_COMMIT";
+
 // What reading the message file gave: its bytes, or a system error, or the news that it is
 // longer than anything the cover could hold.
 struct MessageBytes {
@@ -370,7 +415,12 @@ int hide(const Streams& io, const Args& a) {
         io.error("Błąd ukrywania tekstu: " + stego.error().text());
         return EXIT_FAILED;
     }
-    if (const auto error = files::write_output_png(stego.value(), out)) {
+    files::detail::WriteFaults faults;
+    if (std::getenv(PAUSE_BEFORE_COMMIT) != nullptr) {
+        faults.before_commit = [] { ::sleep(10); };
+    }
+    const RemoveOutputOnSignal remove_on_signal;
+    if (const auto error = files::detail::write_output_png(stego.value(), out, faults)) {
         io.error("Błąd ukrywania tekstu: " + *error);
         return EXIT_FAILED;
     }
