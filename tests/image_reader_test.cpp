@@ -739,6 +739,51 @@ TEST(Bmp, LayoutsDecodeTopRowFirst) {
           .pixels = {0x00, 0x40, 0, 0, 0xA0, 0x80, 0, 0}},
          {p1, p0, p1, p0, p0, p0, p0, p0, p1, p0,  //
           p0, p0, p0, p0, p0, p0, p0, p0, p0, p1}},
+        {"RLE8: runs, a padded literal stretch, an unreached pixel",
+         {.width = 4,
+          .height = 2,
+          .bpp = 8,
+          .compression = 1,
+          .colours_used = 3,
+          .after_header = palette3,
+          .pixels = {3, 1, 1, 2, 0, 0, 0, 3, 2, 0, 1, 0, 0, 1}},
+         {p2, p0, p1, p0, p1, p1, p1, p2}},
+        {"RLE8: a jump right and up",
+         {.width = 3,
+          .height = 3,
+          .bpp = 8,
+          .compression = 1,
+          .colours_used = 3,
+          .after_header = palette3,
+          .pixels = {1, 1, 0, 2, 1, 1, 1, 2, 0, 1}},
+         {p0, p0, p0, p0, p0, p2, p1, p0, p0}},
+        {"RLE8: a run past the row's end is cut",
+         {.width = 2,
+          .height = 1,
+          .bpp = 8,
+          .compression = 1,
+          .colours_used = 3,
+          .after_header = palette3,
+          .pixels = {5, 1, 0, 1}},
+         {p1, p1}},
+        {"RLE4: alternating run and a literal stretch of nibbles",
+         {.width = 5,
+          .height = 1,
+          .bpp = 4,
+          .compression = 2,
+          .colours_used = 3,
+          .after_header = palette3,
+          .pixels = {2, 0x12, 0, 3, 0x02, 0x10, 0, 1}},
+         {p1, p2, p0, p2, p1}},
+        {"RLE8 top-down",
+         {.width = 1,
+          .height = -2,
+          .bpp = 8,
+          .compression = 1,
+          .colours_used = 3,
+          .after_header = palette3,
+          .pixels = {1, 1, 0, 0, 1, 2, 0, 1}},
+         {p1, p2}},
         {"12-byte header with three-byte palette entries",
          {.width = 2,
           .height = 1,
@@ -763,8 +808,23 @@ TEST(Bmp, RealFilesDecodeOpaque) {
 }
 
 TEST(Bmp, UnsupportedKindsAreNamed) {
-    const BmpLayout rle{
-        .width = 2, .height = 1, .bpp = 8, .compression = 1, .pixels = {2, 0, 0, 1}};
+    const BmpLayout jpeg{.width = 2, .height = 1, .compression = 4, .pixels = {0xFF, 0xD8}};
+    const BmpLayout rle_cut{.width = 2,
+                            .height = 2,
+                            .bpp = 8,
+                            .compression = 1,
+                            .colours_used = 1,
+                            .after_header = {0, 0, 0, 0},
+                            .pixels = {2, 0, 0, 0}};
+    const BmpLayout rle_literal_cut{.width = 8,
+                                    .height = 1,
+                                    .bpp = 8,
+                                    .compression = 1,
+                                    .colours_used = 1,
+                                    .after_header = {0, 0, 0, 0},
+                                    .pixels = {0, 5, 1, 2}};
+    const BmpLayout rle4_at_8_bits{
+        .width = 2, .height = 1, .bpp = 8, .compression = 2, .pixels = {2, 0, 0, 1}};
     BmpLayout bitfields24{.width = 1, .height = 1, .compression = 3, .pixels = {0, 0, 0, 0}};
     bitfields24.after_header = Bytes(12, 0xFF);
     BmpLayout gappy{.width = 1, .height = 1, .bpp = 32, .compression = 3, .pixels = {0, 0, 0, 0}};
@@ -774,9 +834,15 @@ TEST(Bmp, UnsupportedKindsAreNamed) {
         BmpLayout layout;
         std::string message;
     } cases[] = {
-        {"RLE8", rle,
-         "Nieobsługiwany rodzaj pliku BMP: kompresja RLE8; odczytywane są tylko "
-         "nieskompresowane pliki BMP."},
+        {"JPEG inside", jpeg,
+         "Nieobsługiwany rodzaj pliku BMP: kompresja JPEG; odczytywane są tylko pliki BMP "
+         "nieskompresowane lub z kompresją RLE."},
+        {"RLE ends before the last row", rle_cut,
+         "Plik BMP jest uszkodzony lub niekompletny (brakuje danych pikseli)."},
+        {"RLE literal stretch past the end", rle_literal_cut,
+         "Plik BMP jest uszkodzony lub niekompletny (brakuje danych pikseli)."},
+        {"RLE4 at 8 bits per pixel", rle4_at_8_bits,
+         "Nieobsługiwany rodzaj pliku BMP: liczba bitów na piksel to 8."},
         {"24-bit bit fields", bitfields24,
          "Nieobsługiwany rodzaj pliku BMP: liczba bitów na piksel to 24."},
         {"mask with a gap", gappy,
