@@ -468,8 +468,9 @@ TEST_F(Cli, PasswordFromStandardInputLosesExactlyOneLineEnd) {
 TEST_F(Cli, PasswordFromATerminalIsPromptedWithoutEcho) {
     const fs::path cover = file("c.png", png_of(photo(64, 64, false)));
     const fs::path message = file("m.txt", "sekret");
+    // Each of lines after its prompt, then `text` and the end of input (Ctrl-D).
     const auto typed = [&](const std::vector<std::string>& args,
-                           const std::vector<std::string>& lines) {
+                           const std::vector<std::string>& lines, const std::string& text = "") {
         int master = -1;
         int slave = -1;
         EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
@@ -501,8 +502,20 @@ TEST_F(Cli, PasswordFromATerminalIsPromptedWithoutEcho) {
             const std::string line = lines[i] + "\n";
             EXPECT_EQ(write(master, line.data(), line.size()), static_cast<ssize_t>(line.size()));
         }
+        if (!text.empty()) {
+            const std::string rest = text + "\x04";
+            EXPECT_EQ(write(master, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+        }
         int status = 0;
-        waitpid(pid, &status, 0);
+        // A program still waiting for input after ten seconds fails instead of hanging.
+        for (int wait = 0; wait < 1000 && waitpid(pid, &status, WNOHANG) == 0; ++wait) {
+            usleep(10000);
+        }
+        if (waitpid(pid, &status, WNOHANG) == 0) {
+            ADD_FAILURE() << "still waiting for input";
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
         std::string echoed;
         char buf[256];
         ssize_t got = 0;
@@ -530,6 +543,24 @@ TEST_F(Cli, PasswordFromATerminalIsPromptedWithoutEcho) {
     EXPECT_EQ(revealed.status, 0) << revealed.err;
     EXPECT_EQ(revealed.out, "sekret");
     EXPECT_EQ(revealed.err, "Hasło: \n");
+
+    // With the password typed, the text may come from the same terminal.
+    const CliRun both = typed({"hide", cover, "-", "--password-stdin", "-o", dir_ / "b.png"},
+                              {"tajne", "tajne"}, "z terminala\n");
+    ASSERT_EQ(both.status, 0) << both.err;
+    EXPECT_EQ(typed({"reveal", dir_ / "b.png", "--password-stdin"}, {"tajne"}).out,
+              "z terminala\n");
+}
+
+TEST_F(Cli, TextFromStandardInput) {
+    const fs::path cover = file("c.png", png_of(photo(64, 64, false)));
+    const CliRun hidden = run({"hide", cover, "-", "-o", dir_ / "a.png"}, MESSAGE);
+    ASSERT_EQ(hidden.status, 0) << hidden.err;
+    EXPECT_EQ(run({"reveal", dir_ / "a.png"}).out, MESSAGE);
+    // A file named "-" is reached by its path.
+    const CliRun named = run({"hide", cover, file("-", "plik"), "-o", dir_ / "b.png"}, "wejście");
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(run({"reveal", dir_ / "b.png"}).out, "plik");
 }
 
 // A script must not take a lost path or text for a success.
@@ -578,6 +609,7 @@ TEST_F(Cli, UsageErrorsExit64WithAHint) {
         {"hide", "a.png", "b.txt", "-o", "out.jpg"},
         {"hide", "a.png", "b.txt", "-o", "out_noext"},
         {"hide", "a.png", "b.txt", "-o", "dir/.png"},
+        {"hide", "a.png", "-", "--password-stdin"},
     };
     for (const auto& args : cases) {
         const CliRun r = run(args);

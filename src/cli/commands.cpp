@@ -48,7 +48,8 @@ constexpr const char* HELP_HIDE =
     "Ukrywa tekst z PLIK_TEKSTU (UTF-8, UTF-16 lub Windows-1250) w obrazie OKŁADKA (PNG, BMP,\n"
     "JPEG) i zapisuje nowy plik PNG obok okładki jako {nazwa}_lumenquill.png albo pod ścieżką\n"
     "WYJŚCIE. Istniejący plik nigdy nie jest nadpisywany. Na standardowe wyjście trafia\n"
-    "ścieżka zapisanego pliku.\n"
+    "ścieżka zapisanego pliku. PLIK_TEKSTU „-” to standardowe wejście; z --password-stdin\n"
+    "tylko wtedy, gdy hasło jest wpisywane w terminalu.\n"
     "\n"
     "  --password-stdin  hasło z całego standardowego wejścia (bez jednego końcowego znaku\n"
     "                    nowej linii), a z terminala: wpisane dwa razy, bez echa; puste\n"
@@ -295,8 +296,9 @@ MessageBytes read_at_most(std::FILE* f, std::uint64_t max_bytes) {
         return r;
     }
     std::uint8_t buf[1 << 16];
-    std::size_t got = 0;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    // A short count is the end (or an error): a terminal gives no second end of input.
+    for (std::size_t got = sizeof buf; got == sizeof buf;) {
+        got = std::fread(buf, 1, sizeof buf, f);
         if (got > max_bytes - r.bytes.size()) {
             r.too_long = true;
             break;
@@ -350,6 +352,12 @@ int hide(const Streams& io, const Args& a) {
         return usage(io, "hide wymaga dwóch ścieżek: okładki i pliku z tekstem");
     }
     const fs::path cover_path = a.positional[0];
+    const bool text_from_stdin = a.positional[1] == "-";
+    if (text_from_stdin && a.password_stdin && ::isatty(::fileno(io.in)) == 0) {
+        return usage(io,
+                     "tekst ze standardowego wejścia („-”) razem z --password-stdin wymaga "
+                     "wpisania hasła w terminalu");
+    }
     Password password;
     if (a.password_stdin) {
         if (!read_password(io, password, true)) {
@@ -379,7 +387,10 @@ int hide(const Streams& io, const Args& a) {
         return too_small("ponad " + files::group_digits(capacity));
     }
     if (!read.error.empty()) {
-        io.error("Błąd wczytywania tekstu: Błąd odczytu pliku z dysku: " + read.error);
+        io.error(std::string("Błąd wczytywania tekstu: ") +
+                 (text_from_stdin ? "Błąd odczytu standardowego wejścia: "
+                                  : "Błąd odczytu pliku z dysku: ") +
+                 read.error);
         return EXIT_FAILED;
     }
     const std::string message = text::decode_text_file(read.bytes).text;
