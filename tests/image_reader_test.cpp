@@ -958,3 +958,38 @@ TEST(RowsNeeded, GivesTheFirstRowsOfTheFullImage) {
 }
 
 }  // namespace
+
+// Decoders that cannot stop early are asked once; the others until the rows are enough or the
+// image is whole, which is then what a plain read gives.
+TEST(RowsNeeded, FormatsThatDecodeWholeAreDecodedOnce) {
+    const fs::path rle = fs::path(::testing::TempDir()) / "rle8.bmp";
+    write_file(rle, make_bmp({.width = 3,
+                              .height = 40,
+                              .bpp = 8,
+                              .compression = 1,
+                              .colours_used = 1,
+                              .after_header = {1, 2, 3, 0},
+                              .pixels = {0, 1}}));
+    const struct {
+        fs::path path;
+        int judged;  // times the rows were judged
+    } cases[] = {
+        {IMAGES / "png/pngsuite/basn6a08.png", 4},   // 4, 8, 16, 32 of 32 rows
+        {IMAGES / "bmp/vgl_6548_0026a.bmp", 5},      // 4 to 64 of 95
+        {IMAGES / "png/pngsuite/ibasn6a08.png", 0},  // interlaced
+        {IMAGES / "jpeg/testorig.jpg", 0},          {rle, 0},
+    };
+    for (const auto& c : cases) {
+        const auto file = files::read_encoded_image(c.path);
+        ASSERT_TRUE(file.ok()) << c.path;
+        int judged = 0;
+        const auto always_more = [&](const PixelBuffer& rows) {
+            ++judged;
+            return std::optional<std::uint64_t>(rows.height + 1);
+        };
+        const PixelBuffer got =
+            pixels_of(files::decode_first_rows(file.value(), always_more, 4), c.path.string());
+        EXPECT_EQ(judged, c.judged) << c.path;
+        EXPECT_EQ(got.data, read_ok(c.path).data) << c.path;
+    }
+}

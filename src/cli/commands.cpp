@@ -440,26 +440,20 @@ int hide(const Streams& io, const Args& a) {
 }
 
 // Decodes only as many rows as the packet needs: a probe of the header first, then enough rows
-// for the length it states. Extraction from such a prefix answers exactly as from the whole
-// image, because every check depends only on the first bytes and on capacity >= packet length.
+// for the length it states. Extraction from such a prefix answers as from the whole image,
+// because every check depends only on the first bytes and on capacity >= packet length; the
+// reader still checks the rest of the file, so a damaged one is refused as by info.
 std::optional<PixelBuffer> load_for_reveal(const Streams& io, const fs::path& path) {
     const auto file = image_or_report(io, files::read_encoded_image(path));
     if (!file) {
         return std::nullopt;
     }
-    constexpr std::uint32_t FIRST_ROWS = 16;
-    std::uint64_t rows = FIRST_ROWS;
-    for (;;) {
-        files::DecodeOptions options;
-        options.rows_needed = static_cast<std::uint32_t>(std::min<std::uint64_t>(rows, UINT32_MAX));
-        auto image = image_or_report(io, files::decode_image(file->bytes(), file->format, options));
-        if (!image || image->height < rows || rows >= UINT32_MAX) {
-            return image;  // failed, or the whole image
-        }
-        const std::uint64_t cap = stego_codec::capacity_bytes(*image);
+    const auto rows_wanted = [](const PixelBuffer& image) -> std::optional<std::uint64_t> {
+        const std::uint64_t rows = image.height;
+        const std::uint64_t cap = stego_codec::capacity_bytes(image);
         std::uint64_t need = stego_codec::STEG_HEADER_LEN;
         if (cap >= stego_codec::STEG_HEADER_LEN) {
-            const auto head = stego_codec::read_lsb_bytes(*image, stego_codec::STEG_HEADER_LEN);
+            const auto head = stego_codec::read_lsb_bytes(image, stego_codec::STEG_HEADER_LEN);
             const auto h = stego_codec::StegHeader::parse(
                 std::span<const std::uint8_t, stego_codec::STEG_HEADER_LEN>(head.data(), 14));
             const bool plain =
@@ -467,18 +461,18 @@ std::optional<PixelBuffer> load_for_reveal(const Streams& io, const fs::path& pa
             const bool sealed =
                 h.version == stego_codec::SEALED_VERSION && h.flag == stego_codec::SEALED_FLAG;
             if (!h.has_magic() || (!plain && !sealed) || h.length >= (1U << 31)) {
-                return image;  // the answer does not depend on the rest
+                return std::nullopt;  // the answer does not depend on the rest
             }
             need =
                 h.length + (sealed ? stego_codec::SEALED_PREFIX_LEN : stego_codec::STEG_HEADER_LEN);
         }
         if (cap >= need) {
-            return image;
+            return std::nullopt;
         }
-        // Grow in proportion to what is missing, at least doubling.
-        const std::uint64_t scaled = cap == 0 ? rows * 4 : rows * need / cap + 1;
-        rows = std::max(rows * 2, scaled);
-    }
+        // In proportion to what is missing.
+        return cap == 0 ? rows * 4 : rows * need / cap + 1;
+    };
+    return image_or_report(io, files::decode_first_rows(*file, rows_wanted));
 }
 
 int reveal(const Streams& io, const Args& a) {
