@@ -594,6 +594,20 @@ TEST_F(Cli, RevealDecodesOnlyTheRowsItNeedsYetAnswersAsTheWholeImage) {
     const fs::path message = file("m.txt", text);
     ASSERT_EQ(run({"hide", cover, message, "-o", dir_ / "out.png"}).status, 0);
     EXPECT_EQ(run({"reveal", dir_ / "out.png"}).out, text);
+
+    // The rows after the message still count: a damaged file is refused as info refuses it.
+    const std::string whole = slurp(dir_ / "out.png");
+    std::string late_damage = whole;
+    late_damage[whole.size() - 30] = static_cast<char>(late_damage[whole.size() - 30] ^ 0x10);
+    for (const std::string& damaged : {whole.substr(0, whole.size() / 2), late_damage}) {
+        const fs::path path = file("damaged.png", damaged);
+        const CliRun revealed = run({"reveal", path});
+        EXPECT_EQ(revealed.status, 1);
+        EXPECT_TRUE(revealed.out.empty());
+        EXPECT_EQ(revealed.err.rfind("Błąd wczytywania obrazu: Plik PNG jest uszkodzony", 0), 0U)
+            << revealed.err;
+        EXPECT_EQ(revealed.err, run({"info", path}).err);
+    }
 }
 
 TEST_F(Cli, UsageErrorsExit64WithAHint) {

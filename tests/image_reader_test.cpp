@@ -866,12 +866,24 @@ TEST(DamagedFiles, GiveTheMessageOfTheirFormat) {
     const Bytes bmp = file_bytes(IMAGES / "bmp/vgl_5674_0098.bmp");
     const Bytes text = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0};
     auto half = [](const Bytes& b) { return Bytes(b.begin(), b.begin() + b.size() / 2); };
+    Bytes bad_end_crc = png;
+    bad_end_crc.back() ^= 1;
+    Bytes no_end = png;
+    no_end.resize(png.size() - 12);
+    Bytes late_damage = png;  // a byte of the last rows' compressed data
+    late_damage[png.size() - 12 - 4 - 6] ^= 0x10;
     const struct {
         Bytes bytes;
         ImageFormat format;
         std::string starts_with;
     } cases[] = {
         {half(png), ImageFormat::Png, "Plik PNG jest uszkodzony lub niekompletny ("},
+        {bad_end_crc, ImageFormat::Png,
+         "Plik PNG jest uszkodzony lub niekompletny (zła suma kontrolna bloku IEND)."},
+        {no_end, ImageFormat::Png,
+         "Plik PNG jest uszkodzony lub niekompletny (plik kończy się przed blokiem IEND)."},
+        {late_damage, ImageFormat::Png,
+         "Plik PNG jest uszkodzony lub niekompletny (zła suma kontrolna bloku IDAT)."},
         {half(jpeg), ImageFormat::Jpeg, "Plik JPEG jest uszkodzony lub niekompletny ("},
         {Bytes(jpeg.begin(), jpeg.begin() + 20), ImageFormat::Jpeg,
          "Plik JPEG jest uszkodzony lub niekompletny ("},
@@ -888,6 +900,8 @@ TEST(DamagedFiles, GiveTheMessageOfTheirFormat) {
         const std::string message = error_of(decode_image(c.bytes, c.format));
         EXPECT_EQ(message.rfind(c.starts_with, 0), 0U) << message;
         EXPECT_NE(message.back(), ')') << message;  // a whole sentence
+        // Decoding only the first row checks the rest of the file all the same.
+        EXPECT_EQ(error_of(decode_image(c.bytes, c.format, {.rows_needed = 1})), message);
     }
 }
 
