@@ -1,6 +1,7 @@
 // Revealing from the window, from the file dialog's answer to the decoded text: a 12-megapixel
 // photo-like PNG carrying 100 KiB, plain and password-protected. Textures are recorded, not
 // uploaded, so the figures are the program's own work.
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "app/decode_workflow.hpp"
+#include "app/encode_workflow.hpp"
 #include "bench_support.hpp"
 #include "files/png_writer.hpp"
 #include "photo.hpp"
@@ -104,6 +106,38 @@ void BM_WrongPassword_12MP_100KiB(benchmark::State& bench) {
     reveal(bench, true, "złe hasło");
 }
 BENCHMARK(BM_WrongPassword_12MP_100KiB)->Unit(benchmark::kMillisecond);
+
+// Resident memory with a cover loaded on the encoding side and a protected image opened on the
+// decoding side, once the setup's own buffers are returned to the system.
+double resident_mib() {
+    malloc_trim(0);
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024.0;  // kilobytes
+        }
+    }
+    return 0.0;
+}
+
+void BM_BothSidesLoaded_12MP(benchmark::State& bench) {
+    const Files& f = files_once();
+    bench::NoTextures textures;
+    double resident = 0.0;
+    for (auto _ : bench) {
+        app::AppState state = app::new_app_state();
+        app::load_cover_image_from(state, textures, f.plain);
+        app::load_image_for_decoding_from(state, textures, f.sealed);
+        state.decode_password = std::string(PASSWORD);
+        app::decrypt_loaded_image(state);
+        bench.PauseTiming();
+        resident = resident_mib();
+        bench.ResumeTiming();
+    }
+    bench.counters["resident_MiB"] = resident;
+}
+BENCHMARK(BM_BothSidesLoaded_12MP)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
