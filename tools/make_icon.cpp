@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int SIZE = 256;        // the artwork's own coordinates
+constexpr int SIZE = 256;       // the artwork's own coordinates
 constexpr int SUPERSAMPLE = 4;  // 4 x 4 samples per pixel at 256
 
 struct Rgb {
@@ -444,10 +444,8 @@ stego_codec::PixelBuffer render(int size) {
                     alpha += s.alpha;
                 }
             }
-            const std::size_t at =
-                (static_cast<std::size_t>(py) * static_cast<std::size_t>(size) +
-                 static_cast<std::size_t>(px)) *
-                4;
+            const auto row = static_cast<std::size_t>(py) * static_cast<std::size_t>(size);
+            const std::size_t at = (row + static_cast<std::size_t>(px)) * 4;
             const float inv = alpha > 0.0F ? 1.0F / alpha : 0.0F;
             image.data[at + 0] = to_srgb_byte(sum.r * inv);
             image.data[at + 1] = to_srgb_byte(sum.g * inv);
