@@ -54,7 +54,7 @@ done
 
 step "lintian"
 # As root lintian only adds a note that it runs as root.
-lintian --fail-on error --info --no-tag-display-limit "$deb" 2>&1 | grep -v 'running with root privileges' || true
+lintian --fail-on error --info --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges' || true
 lintian --fail-on error -q "$deb" >/dev/null 2>&1 || die "lintian found an error"
 
 step "a fresh Debian root"
