@@ -66,7 +66,11 @@ apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Created-By:
 mirror=$(awk -v c="$codename" '$2 == c { print $1; exit }' "$work/archives")
 [ -n "$mirror" ] || die "no $codename main archive in the machine's apt sources"
 started=$SECONDS
-debootstrap --variant=minbase "$codename" "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
+# The base system's packages are kept beside the package, so a second run on the same machine
+# downloads nothing again.
+cache="$(dirname "$deb")/debootstrap-cache"
+mkdir -p "$cache"
+debootstrap --variant=minbase --cache-dir="$cache" "$codename" "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
   {
     tail -n 30 "$work/debootstrap.log"
     die "debootstrap failed"
@@ -111,7 +115,7 @@ echo "plain and sealed round trips through $cover"
 
 step "lumenquill: the window under Xvfb"
 mkdir -p "$root/tmp/home"
-python3 dist/check_window.py "$APP_ID" chroot "$root" env -i PATH=/usr/bin:/bin HOME=/tmp/home \
+/usr/bin/python3 dist/check_window.py "$APP_ID" chroot "$root" env -i PATH=/usr/bin:/bin HOME=/tmp/home \
   LC_ALL=C.UTF-8 'DISPLAY={display}' lumenquill
 
 step "apt-get purge lumenquill"
