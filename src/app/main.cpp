@@ -69,8 +69,9 @@ int main() {
     glfwWindowHint(GLFW_DEPTH_BITS, 0);
     glfwWindowHint(GLFW_STENCIL_BITS, 0);
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
-    glfwWindowHintString(GLFW_X11_CLASS_NAME, "Lumenquill");
-    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "Lumenquill");
+    // The desktop entry's id: the desktop matches the running window to its menu entry and icon.
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, "org.lumenquill.Lumenquill");
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "org.lumenquill.Lumenquill");
     float scale = 1.0F;
     if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
         float sy = 1.0F;
