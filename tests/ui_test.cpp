@@ -251,11 +251,11 @@ TEST(Ui, EnterClosesTheDialogButEscapeDoesNot) {
     EXPECT_TRUE(h.state.pending_dialog.has_value());
 }
 
-TEST(Ui, PressesGivenWhileTheWindowWasBusyAreDropped) {
+TEST(Ui, ClicksGivenWhileTheWindowWasBusyAreDropped) {
     Harness h;
     h.frame();
     ImGuiIO& io = ImGui::GetIO();
-    io.AddKeyEvent(ImGuiKey_A, true);  // queued before: kept
+    io.AddMouseButtonEvent(1, true);  // queued before: kept
     const unsigned first = app::next_input_event(*ImGui::GetCurrentContext());
     io.AddMousePosEvent(10, 10);
     io.AddMouseButtonEvent(0, true);
@@ -263,7 +263,7 @@ TEST(Ui, PressesGivenWhileTheWindowWasBusyAreDropped) {
     io.AddKeyEvent(ImGuiKey_Enter, true);
     io.AddKeyEvent(ImGuiKey_Enter, false);
     io.AddInputCharacter('x');
-    app::drop_presses_since(*ImGui::GetCurrentContext(), first);
+    app::drop_clicks_since(*ImGui::GetCurrentContext(), first);
 
     std::vector<std::string> left;
     for (const ImGuiInputEvent& e : ImGui::GetCurrentContext()->InputEventsQueue) {
@@ -278,9 +278,13 @@ TEST(Ui, PressesGivenWhileTheWindowWasBusyAreDropped) {
                 left.emplace_back(std::string(ImGui::GetKeyName(e.Key.Key)) +
                                   (e.Key.Down ? " down" : " up"));
                 break;
+            case ImGuiInputEventType_Text:
+                left.emplace_back("text");
+                break;
             default:
                 left.emplace_back("other");
         }
     }
-    EXPECT_EQ(left, (std::vector<std::string>{"A down", "move", "release", "Enter up"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"press", "move", "release", "Enter down", "Enter up",
+                                              "text"}));
 }

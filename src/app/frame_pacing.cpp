@@ -24,14 +24,12 @@ unsigned next_input_event(const ImGuiContext& g) {
     return g.InputEventsNextEventId;
 }
 
-void drop_presses_since(ImGuiContext& g, unsigned first) {
+void drop_clicks_since(ImGuiContext& g, unsigned first) {
     ImVector<ImGuiInputEvent>& queue = g.InputEventsQueue;
     int kept = 0;
     for (int i = 0; i < queue.Size; ++i) {
         const ImGuiInputEvent& e = queue[i];
-        const bool press = (e.Type == ImGuiInputEventType_MouseButton && e.MouseButton.Down) ||
-                           (e.Type == ImGuiInputEventType_Key && e.Key.Down) ||
-                           e.Type == ImGuiInputEventType_Text;
+        const bool press = e.Type == ImGuiInputEventType_MouseButton && e.MouseButton.Down;
         if (e.EventId < first || !press) {
             queue[kept++] = e;
         }

@@ -137,11 +137,20 @@ int main() {
                 // The drop's data can come in the last polled frame: give it whole frames.
                 frames_due = std::max(frames_due, app::FRAMES_AFTER_EVENT);
             }
-            const double frame_start = glfwGetTime();
             ImGui_ImplOpenGL3_NewFrame();
             ImGui_ImplGlfw_NewFrame();
             ImGui::NewFrame();
+            // Every operation logs; one that held the window for long made it deaf meanwhile.
+            const std::size_t log_before = state.event_log.size();
+            const double update_start = glfwGetTime();
             app::update(state, ui);
+            if (state.event_log.size() != log_before &&
+                glfwGetTime() - update_start > app::BUSY_SECONDS) {
+                // Before the result is shown: what is given in answer to it must stay.
+                const unsigned first = app::next_input_event(*context);
+                glfwPollEvents();
+                app::drop_clicks_since(*context, first);
+            }
             ImGui::Render();
             int w = 0;
             int h = 0;
@@ -151,11 +160,6 @@ int main() {
             glClear(GL_COLOR_BUFFER_BIT);
             ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
             glfwSwapBuffers(window);
-            if (glfwGetTime() - frame_start > app::BUSY_SECONDS) {
-                const unsigned first = app::next_input_event(*context);
-                glfwPollEvents();
-                app::drop_presses_since(*context, first);
-            }
             const app::FramePlan plan = app::plan_frames(*context);
             frames_due = std::max(frames_due - 1, plan.frames);
             timeout = plan.wait_timeout;
