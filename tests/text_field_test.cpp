@@ -20,6 +20,20 @@ namespace {
 
 const ImU32 TEXT = IM_COL32(15, 23, 42, 255);
 
+std::optional<ImRect> cursor_box() {
+    std::optional<ImRect> box;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
+            if (v.col == app::TEXT_CURSOR_COLOUR) {
+                box = box ? *box : ImRect(v.pos, v.pos);
+                box->Add(v.pos);
+            }
+        }
+    }
+    return box;
+}
+
 class MessageField : public ::testing::Test {
   protected:
     MessageField() {
@@ -247,19 +261,6 @@ TEST_F(MessageField, CursorBlinksHalfASecondOnAndOffRestartingAtEveryKey) {
     h.frame();
     h.click_at(at(0, 1));
     ImGuiIO& io = ImGui::GetIO();
-    const auto cursor_box = [] {
-        std::optional<ImRect> box;
-        const ImDrawData* data = ImGui::GetDrawData();
-        for (int l = 0; l < data->CmdListsCount; ++l) {
-            for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
-                if (v.col == app::TEXT_CURSOR_COLOUR) {
-                    box = box ? *box : ImRect(v.pos, v.pos);
-                    box->Add(v.pos);
-                }
-            }
-        }
-        return box;
-    };
     // Frames 0.3 s apart; every key starts the cursor on again, also in its off phase.
     io.DeltaTime = 0.3F;
     for (int round = 0; round < 2; ++round) {
@@ -278,6 +279,50 @@ TEST_F(MessageField, CursorBlinksHalfASecondOnAndOffRestartingAtEveryKey) {
     }
     h.click("Kodowanie");  // another page: no cursor anywhere
     EXPECT_FALSE(cursor_box());
+}
+
+TEST(PasswordField, DrawsTheThemeCursorInsteadOfTheToolkitOne) {
+    Harness h;
+    h.frame();
+    h.click("użyj hasła");
+    h.click("##encode_password");
+    ImGui::GetIO().DeltaTime = 0.3F;
+    h.type("ab");
+    const auto field = h.find("##encode_password");
+    ASSERT_TRUE(field);
+    auto box = cursor_box();
+    ASSERT_TRUE(box);
+    EXPECT_FLOAT_EQ(box->GetWidth(), 2.0F);
+    // After two characters drawn as '*' (the default font has no bullet).
+    const float x = field->rect.Min.x + ImGui::GetStyle().FramePadding.x +
+                    2.0F * ImGui::GetFont()->FindGlyph('*')->AdvanceX;
+    EXPECT_NEAR(box->GetCenter().x, x, 1.0F);
+    // Vertices in the text colour inside the field: the two characters' quads, and the
+    // toolkit's own cursor if it were drawn.
+    const auto text_vertices = [&] {
+        int n = 0;
+        const ImDrawData* data = ImGui::GetDrawData();
+        for (int l = 0; l < data->CmdListsCount; ++l) {
+            for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
+                n += v.col == TEXT && field->rect.Contains(v.pos) ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    for (const bool on : {true, false, false, true}) {  // 0.3 s apart
+        h.frame();
+        EXPECT_EQ(cursor_box().has_value(), on);
+        EXPECT_EQ(text_vertices(), 8);
+    }
+    h.frame();  // off
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddKeyEvent(ImGuiKey_LeftArrow, true);
+    h.frame();  // the key's frame draws it on, one character back
+    box = cursor_box();
+    ASSERT_TRUE(box);
+    EXPECT_NEAR(box->GetCenter().x, x - ImGui::GetFont()->FindGlyph('*')->AdvanceX, 1.0F);
+    io.AddKeyEvent(ImGuiKey_LeftArrow, false);
+    h.frame();
 }
 
 // Re-wrapping only around a change gives the lines wrapping everything again would give.

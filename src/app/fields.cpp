@@ -74,10 +74,12 @@ bool password_field(const Ui& ui, const char* id, const char* hint, std::string&
     {
         const BulletForAsterisk bullets;
         ImGui::SetNextItemWidth(px.x);
+        before_single_line_field(ImGui::GetID(id));
         changed = ImGui::InputTextWithHint(
             id, hint, value.data(), value.capacity() + 1,
             ImGuiInputTextFlags_Password | ImGuiInputTextFlags_CallbackResize, resize_string,
             &value);
+        after_single_line_field(ImGui::GetID(id), ui.scale);
     }
     if (enter != nullptr) {
         *enter = ImGui::IsItemFocused() && (ImGui::IsKeyPressed(ImGuiKey_Enter, false) ||

@@ -51,6 +51,7 @@ struct FieldState {
 
 struct FieldStore {
     std::unordered_map<ImGuiID, FieldState> fields;
+    std::unordered_map<ImGuiID, double> single_line_input_time;
 };
 
 // The fields' states live as long as the toolkit context, like its own text-edit state: a
@@ -696,6 +697,41 @@ std::optional<TextFieldSelection> text_field_selection(ImGuiID id) {
         return std::nullopt;
     }
     return TextFieldSelection{it->second.cursor, it->second.anchor};
+}
+
+// The toolkit draws its cursor while fmod(CursorAnim, 1.2) <= 0.8 and restarts CursorAnim below
+// zero at every key or click; it adds the frame's time step before drawing.
+constexpr float TOOLKIT_CURSOR_OFF = 1.0F;
+
+void before_single_line_field(ImGuiID id) {
+    ImGuiContext& g = *GImGui;
+    if (g.ActiveId == id && g.InputTextState.ID == id) {
+        g.InputTextState.CursorAnim = TOOLKIT_CURSOR_OFF - g.IO.DeltaTime;
+    }
+}
+
+void after_single_line_field(ImGuiID id, float scale) {
+    ImGuiContext& g = *GImGui;
+    const ImGuiInputTextState& s = g.InputTextState;
+    if (g.ActiveId != id || s.ID != id) {
+        return;
+    }
+    double& input_time = field_store().single_line_input_time[id];
+    if (std::abs(s.CursorAnim - TOOLKIT_CURSOR_OFF) > 1e-3F) {
+        input_time = g.Time;  // the toolkit restarted its blink: a key or a click
+    }
+    if (!text_cursor_on(g.Time - input_time)) {
+        return;
+    }
+    // Every character is drawn with the glyph of '*' (the bullet, while the field is drawn).
+    const ImFontGlyph* glyph = g.Font->FindGlyph('*');
+    const float advance = glyph != nullptr ? glyph->AdvanceX * g.FontSize / g.Font->FontSize : 0.0F;
+    const ImVec2 min = g.LastItemData.Rect.Min;
+    const ImVec2 pad = g.Style.FramePadding;
+    const float x = min.x + pad.x + static_cast<float>(s.Stb.cursor) * advance - s.ScrollX;
+    ImGui::PushClipRect(g.LastItemData.Rect.Min, g.LastItemData.Rect.Max, true);
+    draw_text_cursor(ImGui::GetWindowDrawList(), x, min.y + pad.y, g.FontSize, scale);
+    ImGui::PopClipRect();
 }
 
 }  // namespace app

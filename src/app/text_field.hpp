@@ -30,4 +30,10 @@ struct TextFieldSelection {
 };
 [[nodiscard]] std::optional<TextFieldSelection> text_field_selection(ImGuiID id);
 
+// The theme's cursor on the toolkit's own single-line field with that id: call the first
+// right before the field, the second right after it, in the field's font. The toolkit's cursor
+// is kept in its off phase and the theme's drawn in its place.
+void before_single_line_field(ImGuiID id);
+void after_single_line_field(ImGuiID id, float scale);
+
 }  // namespace app
