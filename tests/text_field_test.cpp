@@ -205,6 +205,25 @@ TEST_F(MessageField, ClicksAndKeysMoveByVisualLinesKeepingTheColumn) {
     EXPECT_EQ(h.state.message_text.find('\t'), std::string::npos);
 }
 
+TEST_F(MessageField, TheViewFollowsTheCursor) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) {
+        text += "wiersz " + std::to_string(i) + "\n";
+    }
+    h.state.message_text = text;
+    h.frame();
+    h.click_at(at(0, 0));
+    for (const ImGuiKey key : {ImGuiKey_End, ImGuiKey_Home}) {
+        chord(ImGuiMod_Ctrl, key);
+        h.frame();
+        EXPECT_EQ(cursor(), key == ImGuiKey_End ? text.size() : 0U);
+        h.type("x");  // the cursor shows in the frame of a key
+        const auto box = cursor_box();
+        ASSERT_TRUE(box) << ImGui::GetKeyName(key);
+        EXPECT_TRUE(field().Contains(*box)) << ImGui::GetKeyName(key);
+    }
+}
+
 TEST_F(MessageField, SelectionClipboardAndUndo) {
     const int n = columns();
     const std::string first(n - 2, 'a');
