@@ -59,8 +59,9 @@ BENCHMARK(BM_update)
     ->Args({6, 100000})
     ->Unit(benchmark::kMicrosecond);
 
-// A 1 500 000-character message on its page: frames while nothing changes, and frames that
-// each type one character at the end of the text. Argument: characters per line (0: one line).
+// A 1 500 000-character message on its page: frames while nothing changes, frames that each
+// type one character at the end of the text, and frames each at another window width. Argument:
+// characters per line (0: one line).
 std::string long_message(std::size_t line) {
     std::string s;
     s.reserve(1500000);
@@ -96,7 +97,8 @@ void BM_message_page(benchmark::State& bench) {
     app::AppState state = app::new_app_state();
     state.current_tab = app::Tab::MessageText;
     state.message_text = long_message(static_cast<std::size_t>(bench.range(0)));
-    const bool typing = bench.range(1) != 0;
+    const bool typing = bench.range(1) == 1;
+    const bool resizing = bench.range(1) == 2;  // every frame at another width: all re-wrapped
     for (int i = 0; i < 3; ++i) {
         frame(state, ctx.ui);
     }
@@ -107,14 +109,18 @@ void BM_message_page(benchmark::State& bench) {
         if (typing) {
             ImGui::GetIO().AddInputCharacter('x');
         }
+        if (resizing) {
+            ImGuiIO& io = ImGui::GetIO();
+            io.DisplaySize.x = io.DisplaySize.x == 1200.0F ? 1100.0F : 1200.0F;
+        }
         frame(state, ctx.ui);
     }
     if (typing && state.message_text.size() <= 1500000) {
         bench.SkipWithError("the field did not take the typed characters");
     }
-    bench.SetLabel(typing ? "typing" : "idle");
+    bench.SetLabel(typing ? "typing" : resizing ? "resizing" : "idle");
 }
-BENCHMARK(BM_message_page)->ArgsProduct({{0, 80}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_message_page)->ArgsProduct({{0, 80}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
