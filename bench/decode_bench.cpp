@@ -1,6 +1,7 @@
 // Revealing from the window, from the file dialog's answer to the decoded text: a 12-megapixel
 // photo-like PNG carrying 100 KiB, plain and password-protected. Textures are recorded, not
 // uploaded, so the figures are the program's own work.
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <benchmark/benchmark.h>
@@ -12,6 +13,8 @@
 #include <string_view>
 
 #include "app/decode_workflow.hpp"
+#include "app/encode_workflow.hpp"
+#include "bench_support.hpp"
 #include "files/png_writer.hpp"
 #include "photo.hpp"
 #include "stego_codec/stego_codec.hpp"
@@ -23,41 +26,12 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view PASSWORD = "Tajne Hasło 1";
 
-class NoTextures final : public platform::TextureFactory {
-  public:
-    platform::TextureHandle create(std::string_view, const stego_codec::PixelBuffer& p) override {
-        return std::make_unique<Held>(p.width, p.height);
-    }
-    [[nodiscard]] std::uint32_t max_size() const override { return 16384; }
-
-  private:
-    class Held final : public platform::Texture {
-      public:
-        Held(std::uint32_t w, std::uint32_t h) : w_(w), h_(h) {}
-        [[nodiscard]] std::uint64_t id() const override { return 1; }
-        [[nodiscard]] std::uint32_t width() const override { return w_; }
-        [[nodiscard]] std::uint32_t height() const override { return h_; }
-
-      private:
-        std::uint32_t w_, h_;
-    };
-};
-
-std::string polish_text(std::size_t bytes) {
-    const std::string pattern = "Zażółć gęślą jaźń, pchnąć w tę łódź jeża lub ośm skrzyń fig. ";
-    std::string s;
-    while (s.size() + pattern.size() <= bytes) {
-        s += pattern;
-    }
-    return s + std::string(bytes - s.size(), 'x');
-}
-
 // The two PNG files, written once per run into a temporary folder.
 struct Files {
     fs::path dir;
     fs::path plain;
     fs::path sealed;
-    std::string message = polish_text(100 * 1024);
+    std::string message = bench::polish_text(100 * 1024);
 
     Files() {
         std::string templ = (fs::temp_directory_path() / "lq_decode_bench_XXXXXX").string();
@@ -102,7 +76,7 @@ const Files& files_once() {
 void reveal(benchmark::State& bench, bool sealed, std::string_view password) {
     const Files& f = files_once();
     app::AppState state = app::new_app_state();
-    NoTextures textures;
+    bench::NoTextures textures;
     for (auto _ : bench) {
         app::load_image_for_decoding_from(state, textures, sealed ? f.sealed : f.plain);
         if (sealed) {
@@ -132,6 +106,38 @@ void BM_WrongPassword_12MP_100KiB(benchmark::State& bench) {
     reveal(bench, true, "złe hasło");
 }
 BENCHMARK(BM_WrongPassword_12MP_100KiB)->Unit(benchmark::kMillisecond);
+
+// Resident memory with a cover loaded on the encoding side and a protected image opened on the
+// decoding side, once the setup's own buffers are returned to the system.
+double resident_mib() {
+    malloc_trim(0);
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024.0;  // kilobytes
+        }
+    }
+    return 0.0;
+}
+
+void BM_BothSidesLoaded_12MP(benchmark::State& bench) {
+    const Files& f = files_once();
+    bench::NoTextures textures;
+    double resident = 0.0;
+    for (auto _ : bench) {
+        app::AppState state = app::new_app_state();
+        app::load_cover_image_from(state, textures, f.plain);
+        app::load_image_for_decoding_from(state, textures, f.sealed);
+        state.decode_password = std::string(PASSWORD);
+        app::decrypt_loaded_image(state);
+        bench.PauseTiming();
+        resident = resident_mib();
+        bench.ResumeTiming();
+    }
+    bench.counters["resident_MiB"] = resident;
+}
+BENCHMARK(BM_BothSidesLoaded_12MP)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "photo.hpp"
 #include "files/png_writer.hpp"
+#include "photo.hpp"
 #include "stego_codec/carrier.hpp"
 #include "support/bmp_writer.hpp"
 

@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "photo.hpp"
 #include "files/png_writer.hpp"
+#include "photo.hpp"
 
 namespace {
 

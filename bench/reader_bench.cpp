@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "photo.hpp"
 #include "files/image_reader.hpp"
 #include "files/png_writer.hpp"
+#include "photo.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@ BUILD=build/fuzz
 WORK="$BUILD/work"
 mkdir -p "$WORK" "$BUILD/artifacts"
 
-"$BUILD/fuzz/fuzz_make_seeds" "$WORK/seeds-fuzz_extract_message"
+"$BUILD/fuzz/fuzz_make_seeds" "$WORK/seeds-fuzz_extract_message" "$WORK/seeds-fuzz_read_bmp"
 # Small real-world PNGs from the shared test data seed the PNG reader.
 mkdir -p "$WORK/seeds-fuzz_read_png"
 find ../shared/testdata/images/png -name '*.png' -size -4k -exec cp -n {} "$WORK/seeds-fuzz_read_png/" \; 2>/dev/null || true

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything and launches the Lumenquill window.
+# Builds the window program alone (no tests, benchmarks or fuzz targets) and launches it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)"
-exec ./build/release/src/lumenquill
+bash scripts/setup.sh --app
+cmake --preset app >/dev/null
+cmake --build --preset app -j "$(nproc)"
+exec ./build/app/src/lumenquill

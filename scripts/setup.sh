@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing, benchmarking and fuzzing need.
 # Idempotent: packages already present are skipped, and apt-get update runs at most once.
-# With --bench it adds the peers the side-by-side benchmark runs against.
+# With --app only what building the program needs; with --bench it adds the peers the
+# side-by-side benchmark runs against.
 set -euo pipefail
 
-PACKAGES=(
+APP_PACKAGES=(
   # toolchain
   build-essential cmake ninja-build git pkg-config ca-certificates
-  # fuzzing and sanitizers with clang
-  clang libclang-rt-14-dev
   # libraries
   libssl-dev libspng-dev libturbojpeg0-dev libjpeg62-turbo-dev libdeflate-dev zlib1g-dev
   # GUI toolkit: Dear ImGui's source comes from Debian's archive via apt-get source, unpacked with xz
@@ -17,16 +16,25 @@ PACKAGES=(
   libgtk-3-dev
   # built-in fonts, embedded at build time; fontTools cuts the symbol subset out of Symbola
   fonts-dejavu-core fonts-symbola python3-fonttools
+)
+PACKAGES=(
+  "${APP_PACKAGES[@]}"
+  # fuzzing and sanitizers with clang
+  clang libclang-rt-14-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # the real window under a virtual X server, with software OpenGL
-  xvfb xdotool libgl1-mesa-dri libglx-mesa0 python3 python3-xlib
+  xvfb xdotool xclip libgl1-mesa-dri libglx-mesa0 python3 python3-xlib
+  # checking the Debian package and its installed files, in a fresh Debian root
+  desktop-file-utils appstream lintian debootstrap
   # the Windows executables: cross compiler, target zlib, nasm for libjpeg-turbo's SIMD code,
   # Wine to run them and icoutils to read their resources back
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm wine wine64 icoutils
 )
 
-if [ "${1:-}" = "--bench" ]; then
+if [ "${1:-}" = "--app" ]; then
+  PACKAGES=("${APP_PACKAGES[@]}")
+elif [ "${1:-}" = "--bench" ]; then
   PACKAGES+=(steghide stepic hyperfine time)
 fi
 

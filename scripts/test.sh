@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every check: fuzz targets, the sanitizer suite, the Windows executables under
-# Wine, then the release suite (last, so the output ends with ctest's summary).
+# Builds and runs every check: fuzz targets, the sanitizer suite, the Debian package with its
+# checks, the Windows executables under Wine, then the release suite (last, so the output ends
+# with ctest's summary).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +21,12 @@ echo "== test suite under address and undefined-behaviour sanitizers"
 cmake --preset asan -DLQ_WERROR=ON >/dev/null
 cmake --build --preset asan -j "$JOBS"
 ctest --preset asan -j "$JOBS" --timeout 600
+
+echo "== Debian package: installed files, lintian, a fresh Debian root"
+started=$SECONDS
+bash scripts/package.sh -DLQ_WERROR=ON
+bash scripts/check_package.sh build/package/lumenquill_*.deb
+echo "package built and checked in $((SECONDS - started)) s"
 
 echo "== release build"
 cmake --preset release -DLQ_WERROR=ON >/dev/null

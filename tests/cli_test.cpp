@@ -3,11 +3,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <turbojpeg.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -50,13 +54,32 @@ class Cli : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir_); }
 
+    // How the child runs: its standard streams and the most address space it may take.
+    struct Child {
+        std::string input;  // standard input, unless in is set
+        fs::path in;        // opened as standard input
+        fs::path out;       // standard output; captured when empty
+        rlim_t address_space = RLIM_INFINITY;
+        std::string env;  // a variable set in the child's environment
+    };
+
     CliRun run(const std::vector<std::string>& args, const std::string& input = "",
                const fs::path& out = {}) const {
-        const fs::path in = dir_ / ".stdin";
-        const fs::path captured = dir_ / ".stdout";
-        const fs::path& out_path = out.empty() ? captured : out;
+        return spawn(args, {input, {}, out, RLIM_INFINITY, {}});
+    }
+
+    CliRun spawn(const std::vector<std::string>& args, const Child& child) const {
+        return finish(start(args, child), child);
+    }
+
+    // The child runs on its own until finish() waits for it.
+    pid_t start(const std::vector<std::string>& args, const Child& child) const {
+        const fs::path in = child.in.empty() ? dir_ / ".stdin" : child.in;
+        const fs::path& out_path = child.out.empty() ? dir_ / ".stdout" : child.out;
         const fs::path err = dir_ / ".stderr";
-        put(in, input);
+        if (child.in.empty()) {
+            put(in, child.input);
+        }
         const pid_t pid = fork();
         if (pid == 0) {
             const int fi = open(in.c_str(), O_RDONLY);
@@ -65,6 +88,11 @@ class Cli : public ::testing::Test {
             dup2(fi, 0);
             dup2(fo, 1);
             dup2(fe, 2);
+            const rlimit limit{child.address_space, child.address_space};
+            setrlimit(RLIMIT_AS, &limit);
+            if (!child.env.empty()) {
+                setenv(child.env.c_str(), "1", 1);
+            }
             std::vector<char*> argv{const_cast<char*>(LQ_CLI_PATH)};
             for (const auto& a : args) {
                 argv.push_back(const_cast<char*>(a.c_str()));
@@ -73,11 +101,19 @@ class Cli : public ::testing::Test {
             execv(LQ_CLI_PATH, argv.data());
             _exit(127);
         }
+        return pid;
+    }
+
+    CliRun finish(pid_t pid, const Child& child) const {
+        const fs::path captured = dir_ / ".stdout";
+        const fs::path err = dir_ / ".stderr";
         int status = 0;
         waitpid(pid, &status, 0);
         CliRun r{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(captured),
                  slurp(err)};
-        fs::remove(in);
+        if (child.in.empty()) {
+            fs::remove(dir_ / ".stdin");
+        }
         fs::remove(captured);
         fs::remove(err);
         return r;
@@ -247,6 +283,8 @@ TEST_F(Cli, RefusalsAndFailuresSayWhyAndWriteNothing) {
     const fs::path long_text = file("long.txt", std::string(24, 'x'));  // 24 + 14 = 38 B
     const fs::path fits = file("fits.txt", std::string(23, 'x'));
     const fs::path not_image = file("text.png", "to nie jest obraz");
+    const fs::path huge = file("huge.txt", "");
+    fs::resize_file(huge, std::uintmax_t{1} << 40);  // sparse: refused by its size, unread
     const struct {
         const char* what;
         std::vector<std::string> args;
@@ -270,6 +308,18 @@ TEST_F(Cli, RefusalsAndFailuresSayWhyAndWriteNothing) {
          "pw",
          1,
          "Nie zapisano obrazu: za mała pojemność."},
+        {"endless device as the message",
+         {"hide", small, "/dev/zero"},
+         "",
+         1,
+         "Nie zapisano obrazu: za mała pojemność.\nWiadomość wraz z nagłówkiem wymaga ponad 37 B, "
+         "a obraz mieści tylko 37 B.\n"},
+        {"terabyte message file",
+         {"hide", cover, huge},
+         "",
+         1,
+         "Nie zapisano obrazu: za mała pojemność.\nWiadomość wraz z nagłówkiem wymaga ponad 600 B, "
+         "a obraz mieści tylko 600 B.\n"},
         {"missing message file",
          {"hide", cover, dir_ / "nie.txt"},
          "",
@@ -307,7 +357,101 @@ TEST_F(Cli, RefusalsAndFailuresSayWhyAndWriteNothing) {
         EXPECT_EQ(e.path().string().find("lumenquill"), std::string::npos) << e.path();
         ++files;
     }
-    EXPECT_EQ(files, 7U);
+    EXPECT_EQ(files, 8U);
+}
+
+// A FIFO fed without end is read only as far as anything could fit the cover.
+TEST_F(Cli, EndlessMessageStopsAtWhatCouldFit) {
+    const fs::path cover = file("c.png", png_of(photo(16, 16, false)));
+    const fs::path fifo = dir_ / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        const int fd = open(fifo.c_str(), O_WRONLY);
+        const std::string chunk(4096, 'x');
+        while (write(fd, chunk.data(), chunk.size()) > 0) {
+        }
+        _exit(0);
+    }
+    const CliRun r = run({"hide", cover, fifo});
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "Nie zapisano obrazu: za mała pojemność.\nWiadomość wraz z nagłówkiem wymaga ponad "
+              "96 B, a obraz mieści tylko 96 B.\n");
+}
+
+// Whatever allocation fails, in the reader, the codec or the writer, the answer is a message
+// and exit status 1, never an abort. Address-space limits and ASan's shadow memory exclude
+// each other.
+TEST_F(Cli, RunningOutOfMemoryIsAnErrorNeverAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+#endif
+#endif
+    const fs::path cover = file("c.png", png_of(photo(600, 600, false)));
+    const fs::path message = file("m.txt", MESSAGE);
+    const fs::path stego = dir_ / "s.png";
+    ASSERT_EQ(run({"hide", cover, message, "-o", stego}).status, 0);
+    bool command_ran_out = false;
+    bool all_done = false;
+    // Upwards in steps smaller than one pixel buffer, until every command has what it needs.
+    for (rlim_t mib = 8; mib <= 64 && !all_done; ++mib) {
+        all_done = true;
+        for (const std::vector<std::string>& args :
+             std::vector<std::vector<std::string>>{{"hide", cover, message, "-o", dir_ / "out.png"},
+                                                   {"reveal", stego},
+                                                   {"info", stego}}) {
+            fs::remove(dir_ / "out.png");
+            const CliRun r = spawn(
+                args, {.input = "", .in = {}, .out = {}, .address_space = mib << 20, .env = ""});
+            SCOPED_TRACE(args[0] + " in " + std::to_string(mib) + " MiB: " + r.err);
+            all_done &= r.status == 0;
+            if (r.status == 127) {
+                continue;  // too little even to load the program
+            }
+            ASSERT_TRUE(r.status == 0 || r.status == 1);
+            EXPECT_EQ(r.err.empty(), r.status == 0);
+            // Which layer notices first depends on the build's allocation pattern.
+            command_ran_out |= r.err.find("Za mało pamięci") != std::string::npos;
+        }
+    }
+    EXPECT_TRUE(all_done);
+    EXPECT_TRUE(command_ran_out) << "no limit was reported as running out of memory";
+}
+
+// Ctrl-C, termination or a hang-up while the output is written leave no temporary file, and
+// the caller still learns which signal ended the process.
+TEST_F(Cli, ASignalDuringTheWriteLeavesNothingBehind) {
+    const fs::path cover = file("c.png", png_of(photo(64, 64, false)));
+    const fs::path message = file("m.txt", "abc");
+    const auto temporary = [&] {
+        for (const auto& e : fs::directory_iterator(dir_)) {
+            if (e.path().filename().string().starts_with(".out.png.tmp-")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        // The test hook holds the finished, synced file back from its name until the signal.
+        const Child child{"", {}, {}, RLIM_INFINITY, "LUMENQUILL_TEST_PAUSE_BEFORE_COMMIT"};
+        const pid_t pid = start({"hide", cover, message, "-o", dir_ / "out.png"}, child);
+        for (int wait = 0; wait < 1000 && !temporary(); ++wait) {
+            usleep(10000);
+        }
+        ASSERT_TRUE(temporary());
+        kill(pid, signal);
+        const CliRun r = finish(pid, child);
+        EXPECT_EQ(r.status, 128 + signal) << r.err;
+        EXPECT_FALSE(temporary());
+        EXPECT_FALSE(fs::exists(dir_ / "out.png"));
+    }
 }
 
 TEST_F(Cli, PasswordFromStandardInputLosesExactlyOneLineEnd) {
@@ -325,8 +469,9 @@ TEST_F(Cli, PasswordFromStandardInputLosesExactlyOneLineEnd) {
 TEST_F(Cli, PasswordFromATerminalIsPromptedWithoutEcho) {
     const fs::path cover = file("c.png", png_of(photo(64, 64, false)));
     const fs::path message = file("m.txt", "sekret");
+    // Each of lines after its prompt, then `text` and the end of input (Ctrl-D).
     const auto typed = [&](const std::vector<std::string>& args,
-                           const std::vector<std::string>& lines) {
+                           const std::vector<std::string>& lines, const std::string& text = "") {
         int master = -1;
         int slave = -1;
         EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
@@ -358,8 +503,20 @@ TEST_F(Cli, PasswordFromATerminalIsPromptedWithoutEcho) {
             const std::string line = lines[i] + "\n";
             EXPECT_EQ(write(master, line.data(), line.size()), static_cast<ssize_t>(line.size()));
         }
+        if (!text.empty()) {
+            const std::string rest = text + "\x04";
+            EXPECT_EQ(write(master, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+        }
         int status = 0;
-        waitpid(pid, &status, 0);
+        // A program still waiting for input after ten seconds fails instead of hanging.
+        for (int wait = 0; wait < 1000 && waitpid(pid, &status, WNOHANG) == 0; ++wait) {
+            usleep(10000);
+        }
+        if (waitpid(pid, &status, WNOHANG) == 0) {
+            ADD_FAILURE() << "still waiting for input";
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
         std::string echoed;
         char buf[256];
         ssize_t got = 0;
@@ -387,6 +544,24 @@ TEST_F(Cli, PasswordFromATerminalIsPromptedWithoutEcho) {
     EXPECT_EQ(revealed.status, 0) << revealed.err;
     EXPECT_EQ(revealed.out, "sekret");
     EXPECT_EQ(revealed.err, "Hasło: \n");
+
+    // With the password typed, the text may come from the same terminal.
+    const CliRun both = typed({"hide", cover, "-", "--password-stdin", "-o", dir_ / "b.png"},
+                              {"tajne", "tajne"}, "z terminala\n");
+    ASSERT_EQ(both.status, 0) << both.err;
+    EXPECT_EQ(typed({"reveal", dir_ / "b.png", "--password-stdin"}, {"tajne"}).out,
+              "z terminala\n");
+}
+
+TEST_F(Cli, TextFromStandardInput) {
+    const fs::path cover = file("c.png", png_of(photo(64, 64, false)));
+    const CliRun hidden = run({"hide", cover, "-", "-o", dir_ / "a.png"}, MESSAGE);
+    ASSERT_EQ(hidden.status, 0) << hidden.err;
+    EXPECT_EQ(run({"reveal", dir_ / "a.png"}).out, MESSAGE);
+    // A file named "-" is reached by its path.
+    const CliRun named = run({"hide", cover, file("-", "plik"), "-o", dir_ / "b.png"}, "wejście");
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(run({"reveal", dir_ / "b.png"}).out, "plik");
 }
 
 // A script must not take a lost path or text for a success.
@@ -420,6 +595,20 @@ TEST_F(Cli, RevealDecodesOnlyTheRowsItNeedsYetAnswersAsTheWholeImage) {
     const fs::path message = file("m.txt", text);
     ASSERT_EQ(run({"hide", cover, message, "-o", dir_ / "out.png"}).status, 0);
     EXPECT_EQ(run({"reveal", dir_ / "out.png"}).out, text);
+
+    // The rows after the message still count: a damaged file is refused as info refuses it.
+    const std::string whole = slurp(dir_ / "out.png");
+    std::string late_damage = whole;
+    late_damage[whole.size() - 30] = static_cast<char>(late_damage[whole.size() - 30] ^ 0x10);
+    for (const std::string& damaged : {whole.substr(0, whole.size() / 2), late_damage}) {
+        const fs::path path = file("damaged.png", damaged);
+        const CliRun revealed = run({"reveal", path});
+        EXPECT_EQ(revealed.status, 1);
+        EXPECT_TRUE(revealed.out.empty());
+        EXPECT_EQ(revealed.err.rfind("Błąd wczytywania obrazu: Plik PNG jest uszkodzony", 0), 0U)
+            << revealed.err;
+        EXPECT_EQ(revealed.err, run({"info", path}).err);
+    }
 }
 
 TEST_F(Cli, UsageErrorsExit64WithAHint) {
@@ -435,6 +624,7 @@ TEST_F(Cli, UsageErrorsExit64WithAHint) {
         {"hide", "a.png", "b.txt", "-o", "out.jpg"},
         {"hide", "a.png", "b.txt", "-o", "out_noext"},
         {"hide", "a.png", "b.txt", "-o", "dir/.png"},
+        {"hide", "a.png", "-", "--password-stdin"},
     };
     for (const auto& args : cases) {
         const CliRun r = run(args);

@@ -26,6 +26,7 @@ using stego_codec::PixelBuffer;
 using test_support::picture;
 using test_support::ScriptedFileDialog;
 using test_support::write_bytes;
+using test_support::with_message;
 using test_support::write_png;
 namespace fs = std::filesystem;
 
@@ -34,31 +35,6 @@ namespace {
 // The least the envelope accepts: each derivation here costs a sixth of the program's own.
 constexpr std::uint32_t TEST_ITERATIONS = stego_codec::MIN_PBKDF2_ITERATIONS;
 constexpr std::string_view PASSWORD = "Tajne Hasło 1";
-
-bool counting_fill(std::span<std::uint8_t> out, std::string&) {
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        out[i] = static_cast<std::uint8_t>(i * 7 + 3);
-    }
-    return true;
-}
-
-// cover with message hidden in it, sealed when a password is given.
-PixelBuffer with_message(const PixelBuffer& cover, std::string_view message,
-                         std::optional<std::string_view> password = std::nullopt) {
-    const auto bytes = text::as_bytes(message);
-    stego_codec::StegPacket packet;
-    if (password) {
-        auto sealed = stego_codec::detail::build_sealed_packet(bytes, *password, TEST_ITERATIONS,
-                                                               counting_fill);
-        EXPECT_TRUE(sealed.ok());
-        packet = sealed ? std::move(sealed).value() : stego_codec::StegPacket{};
-    } else {
-        packet = stego_codec::build_plain_packet(bytes);
-    }
-    auto stego = stego_codec::embed_packet(cover, packet);
-    EXPECT_TRUE(stego.ok()) << stego.error().text();
-    return stego ? std::move(stego).value() : PixelBuffer{};
-}
 
 class FakeClipboard final : public platform::Clipboard {
   public:

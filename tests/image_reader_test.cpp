@@ -746,6 +746,51 @@ TEST(Bmp, LayoutsDecodeTopRowFirst) {
           .pixels = {0x00, 0x40, 0, 0, 0xA0, 0x80, 0, 0}},
          {p1, p0, p1, p0, p0, p0, p0, p0, p1, p0,  //
           p0, p0, p0, p0, p0, p0, p0, p0, p0, p1}},
+        {"RLE8: runs, a padded literal stretch, an unreached pixel",
+         {.width = 4,
+          .height = 2,
+          .bpp = 8,
+          .compression = 1,
+          .colours_used = 3,
+          .after_header = palette3,
+          .pixels = {3, 1, 1, 2, 0, 0, 0, 3, 2, 0, 1, 0, 0, 1}},
+         {p2, p0, p1, p0, p1, p1, p1, p2}},
+        {"RLE8: a jump right and up",
+         {.width = 3,
+          .height = 3,
+          .bpp = 8,
+          .compression = 1,
+          .colours_used = 3,
+          .after_header = palette3,
+          .pixels = {1, 1, 0, 2, 1, 1, 1, 2, 0, 1}},
+         {p0, p0, p0, p0, p0, p2, p1, p0, p0}},
+        {"RLE8: a run past the row's end is cut",
+         {.width = 2,
+          .height = 1,
+          .bpp = 8,
+          .compression = 1,
+          .colours_used = 3,
+          .after_header = palette3,
+          .pixels = {5, 1, 0, 1}},
+         {p1, p1}},
+        {"RLE4: alternating run and a literal stretch of nibbles",
+         {.width = 5,
+          .height = 1,
+          .bpp = 4,
+          .compression = 2,
+          .colours_used = 3,
+          .after_header = palette3,
+          .pixels = {2, 0x12, 0, 3, 0x02, 0x10, 0, 1}},
+         {p1, p2, p0, p2, p1}},
+        {"RLE8 top-down",
+         {.width = 1,
+          .height = -2,
+          .bpp = 8,
+          .compression = 1,
+          .colours_used = 3,
+          .after_header = palette3,
+          .pixels = {1, 1, 0, 0, 1, 2, 0, 1}},
+         {p1, p2}},
         {"12-byte header with three-byte palette entries",
          {.width = 2,
           .height = 1,
@@ -770,8 +815,23 @@ TEST(Bmp, RealFilesDecodeOpaque) {
 }
 
 TEST(Bmp, UnsupportedKindsAreNamed) {
-    const BmpLayout rle{
-        .width = 2, .height = 1, .bpp = 8, .compression = 1, .pixels = {2, 0, 0, 1}};
+    const BmpLayout jpeg{.width = 2, .height = 1, .compression = 4, .pixels = {0xFF, 0xD8}};
+    const BmpLayout rle_cut{.width = 2,
+                            .height = 2,
+                            .bpp = 8,
+                            .compression = 1,
+                            .colours_used = 1,
+                            .after_header = {0, 0, 0, 0},
+                            .pixels = {2, 0, 0, 0}};
+    const BmpLayout rle_literal_cut{.width = 8,
+                                    .height = 1,
+                                    .bpp = 8,
+                                    .compression = 1,
+                                    .colours_used = 1,
+                                    .after_header = {0, 0, 0, 0},
+                                    .pixels = {0, 5, 1, 2}};
+    const BmpLayout rle4_at_8_bits{
+        .width = 2, .height = 1, .bpp = 8, .compression = 2, .pixels = {2, 0, 0, 1}};
     BmpLayout bitfields24{.width = 1, .height = 1, .compression = 3, .pixels = {0, 0, 0, 0}};
     bitfields24.after_header = Bytes(12, 0xFF);
     BmpLayout gappy{.width = 1, .height = 1, .bpp = 32, .compression = 3, .pixels = {0, 0, 0, 0}};
@@ -781,9 +841,15 @@ TEST(Bmp, UnsupportedKindsAreNamed) {
         BmpLayout layout;
         std::string message;
     } cases[] = {
-        {"RLE8", rle,
-         "Nieobsługiwany rodzaj pliku BMP: kompresja RLE8; odczytywane są tylko "
-         "nieskompresowane pliki BMP."},
+        {"JPEG inside", jpeg,
+         "Nieobsługiwany rodzaj pliku BMP: kompresja JPEG; odczytywane są tylko pliki BMP "
+         "nieskompresowane lub z kompresją RLE."},
+        {"RLE ends before the last row", rle_cut,
+         "Plik BMP jest uszkodzony lub niekompletny (brakuje danych pikseli)."},
+        {"RLE literal stretch past the end", rle_literal_cut,
+         "Plik BMP jest uszkodzony lub niekompletny (brakuje danych pikseli)."},
+        {"RLE4 at 8 bits per pixel", rle4_at_8_bits,
+         "Nieobsługiwany rodzaj pliku BMP: liczba bitów na piksel to 8."},
         {"24-bit bit fields", bitfields24,
          "Nieobsługiwany rodzaj pliku BMP: liczba bitów na piksel to 24."},
         {"mask with a gap", gappy,
@@ -807,12 +873,24 @@ TEST(DamagedFiles, GiveTheMessageOfTheirFormat) {
     const Bytes bmp = file_bytes(IMAGES / "bmp/vgl_5674_0098.bmp");
     const Bytes text = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0};
     auto half = [](const Bytes& b) { return Bytes(b.begin(), b.begin() + b.size() / 2); };
+    Bytes bad_end_crc = png;
+    bad_end_crc.back() ^= 1;
+    Bytes no_end = png;
+    no_end.resize(png.size() - 12);
+    Bytes late_damage = png;  // a byte of the last rows' compressed data
+    late_damage[png.size() - 12 - 4 - 6] ^= 0x10;
     const struct {
         Bytes bytes;
         ImageFormat format;
         std::string starts_with;
     } cases[] = {
         {half(png), ImageFormat::Png, "Plik PNG jest uszkodzony lub niekompletny ("},
+        {bad_end_crc, ImageFormat::Png,
+         "Plik PNG jest uszkodzony lub niekompletny (zła suma kontrolna bloku IEND)."},
+        {no_end, ImageFormat::Png,
+         "Plik PNG jest uszkodzony lub niekompletny (plik kończy się przed blokiem IEND)."},
+        {late_damage, ImageFormat::Png,
+         "Plik PNG jest uszkodzony lub niekompletny (zła suma kontrolna bloku IDAT)."},
         {half(jpeg), ImageFormat::Jpeg, "Plik JPEG jest uszkodzony lub niekompletny ("},
         {Bytes(jpeg.begin(), jpeg.begin() + 20), ImageFormat::Jpeg,
          "Plik JPEG jest uszkodzony lub niekompletny ("},
@@ -829,6 +907,8 @@ TEST(DamagedFiles, GiveTheMessageOfTheirFormat) {
         const std::string message = error_of(decode_image(c.bytes, c.format));
         EXPECT_EQ(message.rfind(c.starts_with, 0), 0U) << message;
         EXPECT_NE(message.back(), ')') << message;  // a whole sentence
+        // Decoding only the first row checks the rest of the file all the same.
+        EXPECT_EQ(error_of(decode_image(c.bytes, c.format, {.rows_needed = 1})), message);
     }
 }
 
@@ -899,3 +979,38 @@ TEST(RowsNeeded, GivesTheFirstRowsOfTheFullImage) {
 }
 
 }  // namespace
+
+// Decoders that cannot stop early are asked once; the others until the rows are enough or the
+// image is whole, which is then what a plain read gives.
+TEST(RowsNeeded, FormatsThatDecodeWholeAreDecodedOnce) {
+    const fs::path rle = fs::path(::testing::TempDir()) / "rle8.bmp";
+    write_file(rle, make_bmp({.width = 3,
+                              .height = 40,
+                              .bpp = 8,
+                              .compression = 1,
+                              .colours_used = 1,
+                              .after_header = {1, 2, 3, 0},
+                              .pixels = {0, 1}}));
+    const struct {
+        fs::path path;
+        int judged;  // times the rows were judged
+    } cases[] = {
+        {IMAGES / "png/pngsuite/basn6a08.png", 4},   // 4, 8, 16, 32 of 32 rows
+        {IMAGES / "bmp/vgl_6548_0026a.bmp", 5},      // 4 to 64 of 95
+        {IMAGES / "png/pngsuite/ibasn6a08.png", 0},  // interlaced
+        {IMAGES / "jpeg/testorig.jpg", 0},          {rle, 0},
+    };
+    for (const auto& c : cases) {
+        const auto file = files::read_encoded_image(c.path);
+        ASSERT_TRUE(file.ok()) << c.path;
+        int judged = 0;
+        const auto always_more = [&](const PixelBuffer& rows) {
+            ++judged;
+            return std::optional<std::uint64_t>(rows.height + 1);
+        };
+        const PixelBuffer got =
+            pixels_of(files::decode_first_rows(file.value(), always_more, 4), c.path.string());
+        EXPECT_EQ(judged, c.judged) << c.path;
+        EXPECT_EQ(got.data, read_ok(c.path).data) << c.path;
+    }
+}

@@ -115,6 +115,7 @@ std::optional<Item> Harness::focused() const {
 }
 
 void Harness::click(const std::string& label) {
+    frame();  // where the item is now: a dialog raised by the last frame appears in this one
     const auto item = find(label);
     ASSERT_TRUE(item.has_value()) << "no item labelled \"" << label << "\" in the last frame";
     click_at(item->rect.GetCenter());

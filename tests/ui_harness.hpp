@@ -47,7 +47,8 @@ class Harness {
     Harness& operator=(const Harness&) = delete;
 
     void frame();
-    // Moves the mouse to the item's centre, presses and releases over three frames.
+    // Draws a frame, then moves the mouse to the item's centre, presses and releases over three
+    // frames.
     // Fails the test when no item with that label was drawn in the last frame.
     void click(const std::string& label);
     void click_at(ImVec2 pos);

@@ -250,3 +250,41 @@ TEST(Ui, EnterClosesTheDialogButEscapeDoesNot) {
     h.frame();
     EXPECT_TRUE(h.state.pending_dialog.has_value());
 }
+
+TEST(Ui, ClicksGivenWhileTheWindowWasBusyAreDropped) {
+    Harness h;
+    h.frame();
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddMouseButtonEvent(1, true);  // queued before: kept
+    const unsigned first = app::next_input_event(*ImGui::GetCurrentContext());
+    io.AddMousePosEvent(10, 10);
+    io.AddMouseButtonEvent(0, true);
+    io.AddMouseButtonEvent(0, false);
+    io.AddKeyEvent(ImGuiKey_Enter, true);
+    io.AddKeyEvent(ImGuiKey_Enter, false);
+    io.AddInputCharacter('x');
+    app::drop_clicks_since(*ImGui::GetCurrentContext(), first);
+
+    std::vector<std::string> left;
+    for (const ImGuiInputEvent& e : ImGui::GetCurrentContext()->InputEventsQueue) {
+        switch (e.Type) {
+            case ImGuiInputEventType_MousePos:
+                left.emplace_back("move");
+                break;
+            case ImGuiInputEventType_MouseButton:
+                left.emplace_back(e.MouseButton.Down ? "press" : "release");
+                break;
+            case ImGuiInputEventType_Key:
+                left.emplace_back(std::string(ImGui::GetKeyName(e.Key.Key)) +
+                                  (e.Key.Down ? " down" : " up"));
+                break;
+            case ImGuiInputEventType_Text:
+                left.emplace_back("text");
+                break;
+            default:
+                left.emplace_back("other");
+        }
+    }
+    EXPECT_EQ(left, (std::vector<std::string>{"press", "move", "release", "Enter down", "Enter up",
+                                              "text"}));
+}

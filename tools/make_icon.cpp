@@ -1,10 +1,13 @@
-// Draws the program's icon procedurally and writes it as a 256 x 256 RGBA PNG (assets/icon.png).
-// Usage: lumenquill-make-icon [OUTPUT.png]. The same binary always writes the same bytes.
+// Draws the program's icon procedurally and writes it as an RGBA PNG: 256 x 256 is the embedded
+// artwork (assets/icon.png); smaller sizes are drawn from the same scene for the desktop's icon
+// theme, with more samples per pixel instead of a scaled-down copy.
+// Usage: lumenquill-make-icon [OUTPUT.png [SIZE]]. The same binary always writes the same bytes.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -15,8 +18,8 @@
 
 namespace {
 
-constexpr int SIZE = 256;
-constexpr int SUPERSAMPLE = 4;  // 4 x 4 samples per pixel
+constexpr int SIZE = 256;       // the artwork's own coordinates
+constexpr int SUPERSAMPLE = 4;  // 4 x 4 samples per pixel at 256
 
 struct Rgb {
     float r = 0.0F;
@@ -410,23 +413,30 @@ std::uint8_t to_srgb_byte(float v) {
     return static_cast<std::uint8_t>(std::lround(s * 255.0F));
 }
 
-stego_codec::PixelBuffer render() {
+// The artwork at size x size pixels; at 256 exactly the embedded icon. Smaller sizes take
+// samples half an artwork unit apart: many per pixel, at a quarter of the embedded icon's cost.
+stego_codec::PixelBuffer render(int size) {
     stego_codec::PixelBuffer image;
-    image.width = SIZE;
-    image.height = SIZE;
-    image.data.resize(static_cast<std::size_t>(SIZE) * SIZE * 4);
-    constexpr float STEP = 1.0F / SUPERSAMPLE;
-    constexpr float SAMPLES = SUPERSAMPLE * SUPERSAMPLE;
-    for (int py = 0; py < SIZE; ++py) {
-        for (int px = 0; px < SIZE; ++px) {
+    image.width = static_cast<std::uint32_t>(size);
+    image.height = static_cast<std::uint32_t>(size);
+    image.data.resize(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4);
+    const int per_unit = size == SIZE ? SUPERSAMPLE : 2;
+    const int samples = (per_unit * SIZE + size - 1) / size;
+    const float step = 1.0F / static_cast<float>(samples);
+    const float scale = static_cast<float>(SIZE) / static_cast<float>(size);
+    const auto count = static_cast<float>(samples * samples);
+    for (int py = 0; py < size; ++py) {
+        for (int px = 0; px < size; ++px) {
             // Averaged in linear light with premultiplied alpha, so edges neither darken nor
             // fringe.
             Rgb sum;
             float alpha = 0.0F;
-            for (int sy = 0; sy < SUPERSAMPLE; ++sy) {
-                for (int sx = 0; sx < SUPERSAMPLE; ++sx) {
-                    const float x = static_cast<float>(px) + (static_cast<float>(sx) + 0.5F) * STEP;
-                    const float y = static_cast<float>(py) + (static_cast<float>(sy) + 0.5F) * STEP;
+            for (int sy = 0; sy < samples; ++sy) {
+                for (int sx = 0; sx < samples; ++sx) {
+                    const float x =
+                        (static_cast<float>(px) + (static_cast<float>(sx) + 0.5F) * step) * scale;
+                    const float y =
+                        (static_cast<float>(py) + (static_cast<float>(sy) + 0.5F) * step) * scale;
                     const Sample s = shade(x, y);
                     sum = sum +
                           Rgb{to_linear(s.colour.r), to_linear(s.colour.g), to_linear(s.colour.b)} *
@@ -434,12 +444,13 @@ stego_codec::PixelBuffer render() {
                     alpha += s.alpha;
                 }
             }
-            const std::size_t at = (static_cast<std::size_t>(py) * SIZE + px) * 4;
+            const auto row = static_cast<std::size_t>(py) * static_cast<std::size_t>(size);
+            const std::size_t at = (row + static_cast<std::size_t>(px)) * 4;
             const float inv = alpha > 0.0F ? 1.0F / alpha : 0.0F;
             image.data[at + 0] = to_srgb_byte(sum.r * inv);
             image.data[at + 1] = to_srgb_byte(sum.g * inv);
             image.data[at + 2] = to_srgb_byte(sum.b * inv);
-            image.data[at + 3] = static_cast<std::uint8_t>(std::lround(alpha / SAMPLES * 255.0F));
+            image.data[at + 3] = static_cast<std::uint8_t>(std::lround(alpha / count * 255.0F));
         }
     }
     return image;
@@ -449,7 +460,12 @@ stego_codec::PixelBuffer render() {
 
 int main(int argc, char** argv) {
     const std::string path = argc > 1 ? argv[1] : "assets/icon.png";
-    const std::vector<std::uint8_t> png = files::encode_png(render());
+    const int size = argc > 2 ? std::atoi(argv[2]) : SIZE;
+    if (size < 1 || size > SIZE) {
+        std::fprintf(stderr, "lumenquill-make-icon: size must be 1 to %d\n", SIZE);
+        return 2;
+    }
+    const std::vector<std::uint8_t> png = files::encode_png(render(size));
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     out.close();
@@ -457,6 +473,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lumenquill-make-icon: cannot write %s\n", path.c_str());
         return 1;
     }
-    std::printf("%s: %d x %d, %zu bytes\n", path.c_str(), SIZE, SIZE, png.size());
+    std::printf("%s: %d x %d, %zu bytes\n", path.c_str(), size, size, png.size());
     return 0;
 }

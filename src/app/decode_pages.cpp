@@ -84,8 +84,8 @@ void draw_decode_page(std::string_view section_title, AppState& state, const Ui&
         space(ui, 16.0F);
         password_box(state, ui);
     }
+    space(ui, 16.0F);
     if (state.decode_preview) {
-        space(ui, 16.0F);
         const std::uint32_t w =
             state.decode_image ? state.decode_image->width : state.decode_preview->width();
         const std::uint32_t h =

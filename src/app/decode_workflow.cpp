@@ -102,26 +102,16 @@ void load_image_for_decoding_from(AppState& state, platform::TextureFactory& tex
     };
 
     // Everything that can fail happens before the first field of the decoding group changes.
-    std::optional<PixelBuffer> pixels;
-    platform::TextureHandle preview;
-    try {
-        auto read = files::read_image_file(path);
-        if (!read) {
-            fail(read.error());
-            return;
-        }
-        pixels = std::move(read).value();
-        preview = make_preview_texture(textures, "decode_preview", *pixels);
-    } catch (const std::bad_alloc&) {
-        fail("Za mało pamięci, by wczytać ten obraz.");
+    auto loaded = load_image_with_preview(textures, "decode_preview", path);
+    if (!loaded) {
+        fail(loaded.error());
         return;
     }
-
-    const std::uint64_t capacity = stego_codec::capacity_bytes(*pixels);
-    const std::string size =
-        std::to_string(pixels->width) + " × " + std::to_string(pixels->height) + " px";
-    state.decode_preview = std::move(preview);
-    state.decode_image = std::move(pixels);
+    LoadedImage image = std::move(loaded).value();
+    const std::uint64_t capacity = stego_codec::capacity_bytes(image.pixels);
+    const std::string size = size_text(image.pixels);
+    state.decode_preview = std::move(image.preview);
+    state.decode_image = std::move(image.pixels);
     state.decode_path = path;
     state.decode_info = name + " — " + size;
     state.decode_capacity = capacity;

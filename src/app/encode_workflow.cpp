@@ -101,26 +101,16 @@ void load_cover_image_from(AppState& state, platform::TextureFactory& textures,
     };
 
     // Everything that can fail happens before the first field of the cover group changes.
-    std::optional<PixelBuffer> pixels;
-    platform::TextureHandle preview;
-    try {
-        auto read = files::read_image_file(path);
-        if (!read) {
-            fail(read.error());
-            return;
-        }
-        pixels = std::move(read).value();
-        preview = make_preview_texture(textures, "encode_preview", *pixels);
-    } catch (const std::bad_alloc&) {
-        fail("Za mało pamięci, by wczytać ten obraz.");
+    auto loaded = load_image_with_preview(textures, "encode_preview", path);
+    if (!loaded) {
+        fail(loaded.error());
         return;
     }
-
-    const std::uint64_t capacity = stego_codec::capacity_bytes(*pixels);
-    const std::string size =
-        std::to_string(pixels->width) + " × " + std::to_string(pixels->height) + " px";
-    state.encode_preview = std::move(preview);
-    state.cover_image = std::move(pixels);
+    LoadedImage image = std::move(loaded).value();
+    const std::uint64_t capacity = stego_codec::capacity_bytes(image.pixels);
+    const std::string size = size_text(image.pixels);
+    state.encode_preview = std::move(image.preview);
+    state.cover_image = std::move(image.pixels);
     state.cover_path = path;
     state.cover_info = name + " — " + size;
     state.cover_capacity = capacity;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/text_field.hpp"
 #include "app/theme.hpp"
 
 namespace app {
@@ -73,10 +74,12 @@ bool password_field(const Ui& ui, const char* id, const char* hint, std::string&
     {
         const BulletForAsterisk bullets;
         ImGui::SetNextItemWidth(px.x);
+        before_single_line_field(ImGui::GetID(id));
         changed = ImGui::InputTextWithHint(
             id, hint, value.data(), value.capacity() + 1,
             ImGuiInputTextFlags_Password | ImGuiInputTextFlags_CallbackResize, resize_string,
             &value);
+        after_single_line_field(ImGui::GetID(id), ui.scale);
     }
     if (enter != nullptr) {
         *enter = ImGui::IsItemFocused() && (ImGui::IsKeyPressed(ImGuiKey_Enter, false) ||
@@ -92,14 +95,14 @@ bool password_field(const Ui& ui, const char* id, const char* hint, std::string&
 bool multiline_field(const Ui& ui, const char* id, const char* hint, std::string& value,
                      float height) {
     ImGui::PushStyleColor(ImGuiCol_TextDisabled, HINT);
-    const bool changed = ImGui::InputTextEx(
-        id, hint, value.data(), static_cast<int>(value.capacity() + 1), {available_width(), height},
-        static_cast<ImGuiInputTextFlags>(ImGuiInputTextFlags_Multiline) |
-            ImGuiInputTextFlags_CallbackResize,
-        resize_string, &value);
+    const ImVec2 min = ImGui::GetCursorScreenPos();
+    const TextFieldResult field =
+        wrapping_text_field(id, hint, value, {available_width(), height}, ui.scale);
     ImGui::PopStyleColor();
-    outline_last_item(ui);
-    return changed;
+    const WidgetOutline o = widget_outline(field.hovered, field.active);
+    stroke_rect(ImGui::GetWindowDrawList(), min, ImGui::GetItemRectMax(), o.colour,
+                ImGui::GetStyle().FrameRounding, ui.px(o.width));
+    return field.changed;
 }
 
 void row_label(const Ui& ui, Row& row, Face face, float points, ImU32 colour, std::string_view s) {

@@ -20,4 +20,21 @@ FramePlan plan_frames(const ImGuiContext& g) {
     return plan;
 }
 
+unsigned next_input_event(const ImGuiContext& g) {
+    return g.InputEventsNextEventId;
+}
+
+void drop_clicks_since(ImGuiContext& g, unsigned first) {
+    ImVector<ImGuiInputEvent>& queue = g.InputEventsQueue;
+    int kept = 0;
+    for (int i = 0; i < queue.Size; ++i) {
+        const ImGuiInputEvent& e = queue[i];
+        const bool press = e.Type == ImGuiInputEventType_MouseButton && e.MouseButton.Down;
+        if (e.EventId < first || !press) {
+            queue[kept++] = e;
+        }
+    }
+    queue.resize(kept);
+}
+
 }  // namespace app

@@ -16,6 +16,19 @@ struct FramePlan {
 // it, after the header was drawn), and while the dialog appears and its backdrop fades in.
 [[nodiscard]] FramePlan plan_frames(const ImGuiContext& context);
 
+// An operation that ran longer than this inside a frame kept the window from answering (a file
+// dialog, a key derivation, a large image); a slow frame alone does not count.
+inline constexpr double BUSY_SECONDS = 0.1;
+
+// Identifies the input queued from now on.
+[[nodiscard]] unsigned next_input_event(const ImGuiContext& context);
+
+// Drops the mouse presses queued since `first`: a click given while the window could not
+// answer would otherwise act on whatever the operation left on screen, such as a second
+// "Odszyfruj" from an impatient double click. Releases and moves stay, so no button is left
+// held. Keys stay too: the keyboard may still be finishing with the file dialog that closed.
+void drop_clicks_since(ImGuiContext& context, unsigned first);
+
 // Frames drawn after any event, so layout that depends on the previous frame settles.
 inline constexpr int FRAMES_AFTER_EVENT = 2;
 inline constexpr double CURSOR_BLINK_SECONDS = 0.5;

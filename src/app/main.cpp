@@ -78,8 +78,9 @@ int main() {
     glfwWindowHint(GLFW_DEPTH_BITS, 0);
     glfwWindowHint(GLFW_STENCIL_BITS, 0);
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
-    glfwWindowHintString(GLFW_X11_CLASS_NAME, "Lumenquill");
-    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "Lumenquill");
+    // The desktop entry's id: the desktop matches the running window to its menu entry and icon.
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, "org.lumenquill.Lumenquill");
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "org.lumenquill.Lumenquill");
     float scale = 1.0F;
     if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
         float sy = 1.0F;
@@ -152,7 +153,17 @@ int main() {
             ImGui_ImplOpenGL3_NewFrame();
             ImGui_ImplGlfw_NewFrame();
             ImGui::NewFrame();
+            // Every operation logs; one that held the window for long made it deaf meanwhile.
+            const std::size_t log_before = state.event_log.size();
+            const double update_start = glfwGetTime();
             app::update(state, ui);
+            if (state.event_log.size() != log_before &&
+                glfwGetTime() - update_start > app::BUSY_SECONDS) {
+                // Before the result is shown: what is given in answer to it must stay.
+                const unsigned first = app::next_input_event(*context);
+                glfwPollEvents();
+                app::drop_clicks_since(*context, first);
+            }
             ImGui::Render();
             int w = 0;
             int h = 0;

@@ -1,10 +1,13 @@
 // Preview textures for loaded images, shared by the encoding and decoding sides.
 #pragma once
 
+#include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "platform/texture.hpp"
 #include "stego_codec/carrier.hpp"
+#include "stego_codec/steg_error.hpp"
 
 namespace app {
 
@@ -14,4 +17,16 @@ namespace app {
                                                            std::string_view name,
                                                            const stego_codec::PixelBuffer& pixels);
 
+// An image file read for one side of the window, with its preview texture.
+struct LoadedImage {
+    stego_codec::PixelBuffer pixels;
+    platform::TextureHandle preview;
+};
+// The reader's error text, or a clear one when memory runs out, on failure.
+[[nodiscard]] stego_codec::Result<LoadedImage, std::string> load_image_with_preview(
+    platform::TextureFactory& textures, std::string_view texture_name,
+    const std::filesystem::path& path);
+
+// "{width} × {height} px", as the log and the file lines write an image's size.
+[[nodiscard]] std::string size_text(const stego_codec::PixelBuffer& pixels);
 }  // namespace app

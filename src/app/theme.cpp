@@ -3,6 +3,8 @@
 // our own widget helpers.
 #include "app/theme.hpp"
 
+#include <cmath>
+
 namespace app {
 
 namespace {
@@ -84,6 +86,18 @@ WidgetOutline widget_outline(bool hovered, bool active) {
         return {IM_COL32(148, 163, 184, 255), 1.0F, 1.0F};
     }
     return {IM_COL32(203, 213, 225, 255), 1.0F, 0.0F};
+}
+
+bool text_cursor_on(double seconds_since_input) {
+    return seconds_since_input < 0.0 ||
+           std::fmod(seconds_since_input, 2.0 * TEXT_CURSOR_HALF_PERIOD) < TEXT_CURSOR_HALF_PERIOD;
+}
+
+void draw_text_cursor(ImDrawList* dl, float x, float top, float height, float scale) {
+    // Centred on the boundary between two characters, on whole pixels so it stays sharp.
+    const float half = TEXT_CURSOR_WIDTH * scale * 0.5F;
+    const float left = std::round(x - half);
+    dl->AddRectFilled({left, top}, {left + 2.0F * half, top + height}, TEXT_CURSOR_COLOUR);
 }
 
 }  // namespace app

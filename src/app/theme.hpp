@@ -18,4 +18,13 @@ struct WidgetOutline {
 };
 [[nodiscard]] WidgetOutline widget_outline(bool hovered, bool active);
 
+// The text cursor: a bar of this width and colour, on for the first half of every second
+// counted from the field's last key or click, off for the second half.
+inline constexpr float TEXT_CURSOR_WIDTH = 2.0F;  // points
+inline constexpr ImU32 TEXT_CURSOR_COLOUR = IM_COL32(0, 83, 125, 255);
+inline constexpr double TEXT_CURSOR_HALF_PERIOD = 0.5;  // seconds
+[[nodiscard]] bool text_cursor_on(double seconds_since_input);
+// The cursor bar at pixel x from top, height pixels high, at scale pixels per point.
+void draw_text_cursor(ImDrawList* dl, float x, float top, float height, float scale);
+
 }  // namespace app

@@ -10,12 +10,19 @@
 #include <termios.h>
 #include <unistd.h>
 #endif
+#include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crypto/crypto.hpp"
@@ -49,7 +56,8 @@ constexpr const char* HELP_HIDE =
     "Ukrywa tekst z PLIK_TEKSTU (UTF-8, UTF-16 lub Windows-1250) w obrazie OKŁADKA (PNG, BMP,\n"
     "JPEG) i zapisuje nowy plik PNG obok okładki jako {nazwa}_lumenquill.png albo pod ścieżką\n"
     "WYJŚCIE. Istniejący plik nigdy nie jest nadpisywany. Na standardowe wyjście trafia\n"
-    "ścieżka zapisanego pliku.\n"
+    "ścieżka zapisanego pliku. PLIK_TEKSTU „-” to standardowe wejście; z --password-stdin\n"
+    "tylko wtedy, gdy hasło jest wpisywane w terminalu.\n"
     "\n"
     "  --password-stdin  hasło z całego standardowego wejścia (bez jednego końcowego znaku\n"
     "                    nowej linii), a z terminala: wpisane dwa razy, bez echa; puste\n"
@@ -312,30 +320,162 @@ int finish_output(const Streams& io, int status) {
     return status;
 }
 
-std::optional<std::vector<std::uint8_t>> read_whole_file(const fs::path& path, std::string& error) {
+void remove_output_and_end(int signal) {
+    files::remove_unfinished_output();
+    // The default action, so that the caller sees the signal (status 128 + signal in a shell).
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+#ifdef _WIN32
+// Ctrl-C, Ctrl-Break or the console window closed; FALSE passes the event on to the default
+// handler, which ends the process.
+BOOL WINAPI remove_output_on_console_event(DWORD) {
+    files::remove_unfinished_output();
+    return FALSE;
+}
+
+// While the output is written, an interrupt, termination or closed console removes its
+// temporary file before ending the process (Windows has no SIGHUP and no sigaction). A signal
+// the caller chose to ignore stays ignored.
+class RemoveOutputOnSignal {
+  public:
+    RemoveOutputOnSignal() {
+        for (std::size_t i = 0; i < SIGNALS.size(); ++i) {
+            saved_[i] = std::signal(SIGNALS[i], remove_output_and_end);
+            if (saved_[i] == SIG_IGN) {
+                std::signal(SIGNALS[i], SIG_IGN);
+            }
+        }
+        console_ = SetConsoleCtrlHandler(remove_output_on_console_event, TRUE) != FALSE;
+    }
+    ~RemoveOutputOnSignal() {
+        if (console_) {
+            SetConsoleCtrlHandler(remove_output_on_console_event, FALSE);
+        }
+        for (std::size_t i = 0; i < SIGNALS.size(); ++i) {
+            if (saved_[i] != SIG_ERR) {
+                std::signal(SIGNALS[i], saved_[i]);
+            }
+        }
+    }
+    RemoveOutputOnSignal(const RemoveOutputOnSignal&) = delete;
+    RemoveOutputOnSignal& operator=(const RemoveOutputOnSignal&) = delete;
+
+  private:
+    using Handler = void (*)(int);
+    static constexpr std::array<int, 2> SIGNALS = {SIGINT, SIGTERM};
+    std::array<Handler, 2> saved_{};
+    bool console_ = false;
+};
+#else
+// While the output is written, an interrupt, termination or hang-up removes its temporary file
+// before ending the process. A signal the caller chose to ignore (nohup) stays ignored.
+class RemoveOutputOnSignal {
+  public:
+    RemoveOutputOnSignal() {
+        struct sigaction action {};
+        action.sa_handler = remove_output_and_end;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < SIGNALS.size(); ++i) {
+            struct sigaction old {};
+            installed_[i] = ::sigaction(SIGNALS[i], nullptr, &old) == 0 &&
+                            old.sa_handler != SIG_IGN &&
+                            ::sigaction(SIGNALS[i], &action, &saved_[i]) == 0;
+        }
+    }
+    ~RemoveOutputOnSignal() {
+        for (std::size_t i = 0; i < SIGNALS.size(); ++i) {
+            if (installed_[i]) {
+                ::sigaction(SIGNALS[i], &saved_[i], nullptr);
+            }
+        }
+    }
+    RemoveOutputOnSignal(const RemoveOutputOnSignal&) = delete;
+    RemoveOutputOnSignal& operator=(const RemoveOutputOnSignal&) = delete;
+
+  private:
+    static constexpr std::array<int, 3> SIGNALS = {SIGINT, SIGTERM, SIGHUP};
+    std::array<struct sigaction, 3> saved_{};
+    std::array<bool, 3> installed_{};
+};
+#endif
+
+// Tests interrupt a hide at its slowest point through this variable; the pause delays the
+// write and changes nothing else.
+constexpr const char* PAUSE_BEFORE_COMMIT = "LUMENQUILL_TEST_PAUSE_BEFORE_COMMIT";
+
+// What reading the message file gave: its bytes, or a system error, or the news that it is
+// longer than anything the cover could hold.
+struct MessageBytes {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    bool too_long = false;
+};
+
+// The size of a regular file; nothing for pipes, terminals and devices, whose size says nothing.
+std::optional<std::uint64_t> regular_file_size(std::FILE* f) {
+#ifdef _WIN32
+    struct _stat64 st {};
+    if (_fstat64(_fileno(f), &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG) {
+        return static_cast<std::uint64_t>(st.st_size);
+    }
+#else
+    struct stat st {};
+    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
+        return static_cast<std::uint64_t>(st.st_size);
+    }
+#endif
+    return std::nullopt;
+}
+
+// At most max_bytes, so that /dev/zero, a FIFO or a huge file stops at what could matter.
+MessageBytes read_at_most(std::FILE* f, std::uint64_t max_bytes) {
+    MessageBytes r;
+    if (const auto size = regular_file_size(f); size && *size > max_bytes) {
+        r.too_long = true;
+        return r;
+    }
+    std::uint8_t buf[1 << 16];
+    // A short count is the end (or an error): a terminal gives no second end of input.
+    for (std::size_t got = sizeof buf; got == sizeof buf;) {
+        got = std::fread(buf, 1, sizeof buf, f);
+        if (got > max_bytes - r.bytes.size()) {
+            r.too_long = true;
+            break;
+        }
+        r.bytes.insert(r.bytes.end(), buf, buf + got);
+    }
+    if (!r.too_long && std::ferror(f) != 0) {
+        r.error = std::strerror(errno != 0 ? errno : EIO);
+    }
+    return r;
+}
+
+MessageBytes read_message_file(const Streams& io, const std::string& arg, std::uint64_t max_bytes) {
+    if (arg == "-") {
+        errno = 0;
+        return read_at_most(io.in, max_bytes);
+    }
+    const fs::path path = path_arg(arg);
 #ifdef _WIN32
     std::FILE* f = _wfopen(path.c_str(), L"rb");
 #else
     std::FILE* f = std::fopen(path.c_str(), "rb");
 #endif
     if (f == nullptr) {
-        error = std::strerror(errno);
-        return std::nullopt;
+        return {{}, std::strerror(errno), false};
     }
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buf[1 << 16];
-    std::size_t got = 0;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        bytes.insert(bytes.end(), buf, buf + got);
-    }
-    const bool failed = std::ferror(f) != 0;
-    const int saved = errno;
+    errno = 0;
+    MessageBytes r = read_at_most(f, max_bytes);
     std::fclose(f);
-    if (failed) {
-        error = std::strerror(saved);
-        return std::nullopt;
-    }
-    return bytes;
+    return r;
+}
+
+// Input that decodes to no more than `capacity` bytes of UTF-8 is at most twice as long (UTF-16
+// with one code unit per character) plus a byte-order mark; anything longer can never fit.
+std::uint64_t longest_message_file(std::uint64_t capacity) {
+    return capacity * 2 + 4;
 }
 
 // The reader's result, or nothing after telling why on standard error.
@@ -357,7 +497,12 @@ int hide(const Streams& io, const Args& a) {
         return usage(io, "hide wymaga dwóch ścieżek: okładki i pliku z tekstem");
     }
     const fs::path cover_path = path_arg(a.positional[0]);
-    const fs::path message_path = path_arg(a.positional[1]);
+    const bool text_from_stdin = a.positional[1] == "-";
+    if (text_from_stdin && a.password_stdin && !is_terminal(io.in)) {
+        return usage(io,
+                     "tekst ze standardowego wejścia („-”) razem z --password-stdin wymaga "
+                     "wpisania hasła w terminalu");
+    }
     Password password;
     if (a.password_stdin) {
         if (!read_password(io, password, true)) {
@@ -370,18 +515,30 @@ int hide(const Streams& io, const Args& a) {
         }
     }
 
-    std::string io_error;
-    const auto message_bytes = read_whole_file(message_path, io_error);
-    if (!message_bytes) {
-        io.error("Błąd wczytywania tekstu: Błąd odczytu pliku z dysku: " + io_error);
-        return EXIT_FAILED;
-    }
-    const std::string message = text::decode_text_file(*message_bytes).text;
-
     auto cover = load_image(io, cover_path);
     if (!cover) {
         return EXIT_FAILED;
     }
+    const std::uint64_t capacity = stego_codec::capacity_bytes(*cover);
+    const auto too_small = [&](const std::string& required) {
+        io.error("Nie zapisano obrazu: za mała pojemność.");
+        io.error("Wiadomość wraz z nagłówkiem wymaga " + required + " B, a obraz mieści tylko " +
+                 files::group_digits(capacity) + " B.");
+        return EXIT_FAILED;
+    };
+    const MessageBytes read =
+        read_message_file(io, a.positional[1], longest_message_file(capacity));
+    if (read.too_long) {
+        return too_small("ponad " + files::group_digits(capacity));
+    }
+    if (!read.error.empty()) {
+        io.error(std::string("Błąd wczytywania tekstu: ") +
+                 (text_from_stdin ? "Błąd odczytu standardowego wejścia: "
+                                  : "Błąd odczytu pliku z dysku: ") +
+                 read.error);
+        return EXIT_FAILED;
+    }
+    const std::string message = text::decode_text_file(read.bytes).text;
     if (message.empty()) {
         io.error("Nie rozpoczęto ukrywania: tekst jest pusty.");
         return EXIT_FAILED;
@@ -389,12 +546,8 @@ int hide(const Streams& io, const Args& a) {
     const bool sealed = !password.text.empty();
     const std::uint64_t required =
         message.size() + (sealed ? stego_codec::SEALED_PREFIX_LEN : stego_codec::STEG_HEADER_LEN);
-    const std::uint64_t capacity = stego_codec::capacity_bytes(*cover);
     if (required > capacity) {
-        io.error("Nie zapisano obrazu: za mała pojemność.");
-        io.error("Wiadomość wraz z nagłówkiem wymaga " + files::group_digits(required) +
-                 " B, a obraz mieści tylko " + files::group_digits(capacity) + " B.");
-        return EXIT_FAILED;
+        return too_small(files::group_digits(required));
     }
     const fs::path out = a.output ? path_arg(*a.output) : files::output_path_for(cover_path);
     std::error_code ec;
@@ -418,7 +571,12 @@ int hide(const Streams& io, const Args& a) {
         io.error("Błąd ukrywania tekstu: " + stego.error().text());
         return EXIT_FAILED;
     }
-    if (const auto error = files::write_output_png(stego.value(), out)) {
+    files::detail::WriteFaults faults;
+    if (std::getenv(PAUSE_BEFORE_COMMIT) != nullptr) {
+        faults.before_commit = [] { std::this_thread::sleep_for(std::chrono::seconds(10)); };
+    }
+    const RemoveOutputOnSignal remove_on_signal;
+    if (const auto error = files::detail::write_output_png(stego.value(), out, faults)) {
         io.error("Błąd ukrywania tekstu: " + *error);
         return EXIT_FAILED;
     }
@@ -427,26 +585,20 @@ int hide(const Streams& io, const Args& a) {
 }
 
 // Decodes only as many rows as the packet needs: a probe of the header first, then enough rows
-// for the length it states. Extraction from such a prefix answers exactly as from the whole
-// image, because every check depends only on the first bytes and on capacity >= packet length.
+// for the length it states. Extraction from such a prefix answers as from the whole image,
+// because every check depends only on the first bytes and on capacity >= packet length; the
+// reader still checks the rest of the file, so a damaged one is refused as by info.
 std::optional<PixelBuffer> load_for_reveal(const Streams& io, const fs::path& path) {
     const auto file = image_or_report(io, files::read_encoded_image(path));
     if (!file) {
         return std::nullopt;
     }
-    constexpr std::uint32_t FIRST_ROWS = 16;
-    std::uint64_t rows = FIRST_ROWS;
-    for (;;) {
-        files::DecodeOptions options;
-        options.rows_needed = static_cast<std::uint32_t>(std::min<std::uint64_t>(rows, UINT32_MAX));
-        auto image = image_or_report(io, files::decode_image(file->bytes(), file->format, options));
-        if (!image || image->height < rows || rows >= UINT32_MAX) {
-            return image;  // failed, or the whole image
-        }
-        const std::uint64_t cap = stego_codec::capacity_bytes(*image);
+    const auto rows_wanted = [](const PixelBuffer& image) -> std::optional<std::uint64_t> {
+        const std::uint64_t rows = image.height;
+        const std::uint64_t cap = stego_codec::capacity_bytes(image);
         std::uint64_t need = stego_codec::STEG_HEADER_LEN;
         if (cap >= stego_codec::STEG_HEADER_LEN) {
-            const auto head = stego_codec::read_lsb_bytes(*image, stego_codec::STEG_HEADER_LEN);
+            const auto head = stego_codec::read_lsb_bytes(image, stego_codec::STEG_HEADER_LEN);
             const auto h = stego_codec::StegHeader::parse(
                 std::span<const std::uint8_t, stego_codec::STEG_HEADER_LEN>(head.data(), 14));
             const bool plain =
@@ -454,18 +606,18 @@ std::optional<PixelBuffer> load_for_reveal(const Streams& io, const fs::path& pa
             const bool sealed =
                 h.version == stego_codec::SEALED_VERSION && h.flag == stego_codec::SEALED_FLAG;
             if (!h.has_magic() || (!plain && !sealed) || h.length >= (1U << 31)) {
-                return image;  // the answer does not depend on the rest
+                return std::nullopt;  // the answer does not depend on the rest
             }
             need =
                 h.length + (sealed ? stego_codec::SEALED_PREFIX_LEN : stego_codec::STEG_HEADER_LEN);
         }
         if (cap >= need) {
-            return image;
+            return std::nullopt;
         }
-        // Grow in proportion to what is missing, at least doubling.
-        const std::uint64_t scaled = cap == 0 ? rows * 4 : rows * need / cap + 1;
-        rows = std::max(rows * 2, scaled);
-    }
+        // In proportion to what is missing.
+        return cap == 0 ? rows * 4 : rows * need / cap + 1;
+    };
+    return image_or_report(io, files::decode_first_rows(*file, rows_wanted));
 }
 
 int reveal(const Streams& io, const Args& a) {
@@ -517,10 +669,8 @@ int info(const Streams& io, const Args& a) {
     return finish_output(io, EXIT_OK);
 }
 
-}  // namespace
-
-int run(std::span<const std::string_view> args, std::FILE* in, std::FILE* out, std::FILE* err) {
-    const Streams io{in, out, err};
+int run_command(const Streams& io, std::span<const std::string_view> args) {
+    std::FILE* const out = io.out;
     if (args.empty()) {
         return usage(io, "brak polecenia");
     }
@@ -560,6 +710,19 @@ int run(std::span<const std::string_view> args, std::FILE* in, std::FILE* out, s
         return c.run(io, parsed);
     }
     return usage(io, "nieznane polecenie " + std::string(command));
+}
+
+}  // namespace
+
+int run(std::span<const std::string_view> args, std::FILE* in, std::FILE* out, std::FILE* err) {
+    const Streams io{in, out, err};
+    try {
+        return run_command(io, args);
+    } catch (const std::bad_alloc&) {
+        // A literal: reporting the failure must not need memory of its own.
+        std::fputs("Za mało pamięci, aby wykonać polecenie.\n", err);
+        return EXIT_FAILED;
+    }
 }
 
 }  // namespace cli

@@ -1,5 +1,5 @@
 // BMP, our own reader: every header size from the 12-byte OS/2 one to the 124-byte V5,
-// 1 to 32 bits per pixel, palettes and bit fields.
+// 1 to 32 bits per pixel, palettes, bit fields and Windows' RLE4 and RLE8 compression.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -80,6 +80,7 @@ struct BmpLayout {
     std::array<std::array<std::uint8_t, 4>, 256> palette{};
     std::uint64_t pixel_offset = 0;
     std::uint64_t stride = 0;
+    std::uint32_t compression = 0;
 };
 
 std::string compression_name(std::uint32_t compression) {
@@ -156,15 +157,23 @@ stego_codec::Result<BmpLayout, ImageError> parse_bmp(Bytes b, const DecodeOption
         }
     }
 
-    if (compression != BI_RGB && compression != BI_BITFIELDS && compression != BI_ALPHABITFIELDS) {
+    if (compression != BI_RGB && compression != BI_BITFIELDS && compression != BI_ALPHABITFIELDS &&
+        compression != BI_RLE8 && compression != BI_RLE4) {
         return ImageError("Nieobsługiwany rodzaj pliku BMP: kompresja " +
                           compression_name(compression) +
-                          "; odczytywane są tylko nieskompresowane pliki BMP.");
+                          "; odczytywane są tylko pliki BMP nieskompresowane lub z kompresją RLE.");
     }
-    const bool bitfields = compression != BI_RGB;
-    const bool bpp_ok = bitfields ? (l.bpp == 16 || l.bpp == 32)
-                                  : (l.bpp == 1 || l.bpp == 2 || l.bpp == 4 || l.bpp == 8 ||
-                                     l.bpp == 16 || l.bpp == 24 || l.bpp == 32);
+    l.compression = compression;
+    const bool bitfields = compression == BI_BITFIELDS || compression == BI_ALPHABITFIELDS;
+    bool bpp_ok = l.bpp == 1 || l.bpp == 2 || l.bpp == 4 || l.bpp == 8 || l.bpp == 16 ||
+                  l.bpp == 24 || l.bpp == 32;
+    if (bitfields) {
+        bpp_ok = l.bpp == 16 || l.bpp == 32;
+    } else if (compression == BI_RLE8) {
+        bpp_ok = l.bpp == 8;
+    } else if (compression == BI_RLE4) {
+        bpp_ok = l.bpp == 4;
+    }
     if (!bpp_ok) {
         return ImageError("Nieobsługiwany rodzaj pliku BMP: liczba bitów na piksel to " +
                           std::to_string(l.bpp) + ".");
@@ -181,7 +190,8 @@ stego_codec::Result<BmpLayout, ImageError> parse_bmp(Bytes b, const DecodeOption
 
     l.stride = (std::uint64_t{l.width} * l.bpp + 31) / 32 * 4;
     const std::uint64_t pixel_bytes = l.stride * l.height;  // < 2^34 * 2^31: fits
-    if (l.pixel_offset > b.size() || pixel_bytes > b.size() - l.pixel_offset) {
+    const bool rle = compression == BI_RLE8 || compression == BI_RLE4;
+    if (l.pixel_offset > b.size() || (!rle && pixel_bytes > b.size() - l.pixel_offset)) {
         return bmp_corrupt("brakuje danych pikseli");
     }
 
@@ -257,6 +267,80 @@ void convert_bmp_row(const BmpLayout& l, const std::uint8_t* src, std::uint8_t* 
     }
 }
 
+// RLE8 and RLE4, palette indices in stored row order: runs of one index (of two alternating
+// ones for RLE4), literal stretches padded to 16 bits, and escapes for the end of a line, the
+// end of the image and a jump ahead. Pixels no code reaches take palette entry 0, and those
+// past a row's end are dropped.
+std::optional<ImageError> decode_rle(const BmpLayout& l, Bytes data, PixelBuffer& out) {
+    const bool rle4 = l.compression == BI_RLE4;
+    for (std::size_t i = 0; i < out.data.size(); i += 4) {
+        std::memcpy(out.data.data() + i, l.palette[0].data(), 4);
+    }
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;  // in stored order
+    std::uint8_t* row = nullptr;
+    const auto to_row = [&] {
+        const std::uint64_t shown = l.top_down ? y : l.height - 1 - y;
+        row = out.data.data() + std::size_t{4} * l.width * shown;
+    };
+    const auto put = [&](unsigned index) {
+        if (x < l.width) {
+            std::memcpy(row + 4 * x, l.palette[index].data(), 4);
+        }
+        ++x;
+    };
+    std::size_t at = 0;
+    to_row();
+    while (y < l.height) {
+        if (data.size() - at < 2) {
+            return bmp_corrupt("brakuje danych pikseli");
+        }
+        const unsigned count = data[at];
+        const unsigned code = data[at + 1];
+        at += 2;
+        if (count > 0) {
+            const unsigned high = rle4 ? code >> 4 : code;
+            const unsigned low = rle4 ? code & 0x0F : code;
+            for (unsigned i = 0; i < count; ++i) {
+                put(i % 2 == 0 ? high : low);
+            }
+            continue;
+        }
+        switch (code) {
+            case 0:  // end of line
+                x = 0;
+                ++y;
+                break;
+            case 1:  // end of image
+                return std::nullopt;
+            case 2:  // jump right and onwards in stored order
+                if (data.size() - at < 2) {
+                    return bmp_corrupt("brakuje danych pikseli");
+                }
+                x += data[at];
+                y += data[at + 1];
+                at += 2;
+                break;
+            default: {  // `code` indices stored as they are
+                const std::size_t bytes = rle4 ? (code + 1) / 2 : code;
+                if (data.size() - at < bytes) {
+                    return bmp_corrupt("brakuje danych pikseli");
+                }
+                for (unsigned i = 0; i < code; ++i) {
+                    const std::uint8_t b = data[at + (rle4 ? i / 2 : i)];
+                    put(!rle4 ? b : (i % 2 == 0 ? b >> 4 : b & 0x0F));
+                }
+                at = std::min(data.size(), at + bytes + bytes % 2);
+                break;
+            }
+        }
+        if (y < l.height) {
+            to_row();
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 ImageResult decode_bmp(Bytes bytes, const DecodeOptions& options) {
@@ -265,8 +349,16 @@ ImageResult decode_bmp(Bytes bytes, const DecodeOptions& options) {
         return parsed.error();
     }
     const BmpLayout& l = parsed.value();
-    const std::uint32_t rows = rows_to_decode(l.height, options);
     const std::size_t out_stride = std::size_t{4} * l.width;
+    if (l.compression == BI_RLE8 || l.compression == BI_RLE4) {
+        // Stored bottom row first, so the top rows come last: always decoded whole.
+        PixelBuffer out{l.width, l.height, PixelBytes(out_stride * l.height)};
+        if (auto error = decode_rle(l, bytes.subspan(l.pixel_offset), out)) {
+            return *error;
+        }
+        return out;
+    }
+    const std::uint32_t rows = rows_to_decode(l.height, options);
     PixelBuffer out{l.width, rows, PixelBytes(out_stride * rows)};
     const std::uint8_t* const pixels = bytes.data() + l.pixel_offset;
     for (std::uint32_t y = 0; y < rows; ++y) {

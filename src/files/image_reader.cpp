@@ -2,6 +2,7 @@
 // format (one unit per format); allocation failures become the reader's error value.
 #include "files/image_reader.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -181,6 +182,25 @@ EncodedResult read_encoded_image(const std::filesystem::path& path, std::uint64_
         return read_encoded(path, limit_bytes);
     } catch (const std::bad_alloc&) {
         return ImageError(OUT_OF_MEMORY);
+    }
+}
+
+ImageResult decode_first_rows(const EncodedImage& file, const RowsWanted& wanted,
+                              std::uint32_t first_rows, std::uint64_t limit_bytes) {
+    std::uint64_t rows = std::max<std::uint32_t>(first_rows, 1);
+    for (;;) {
+        const auto asked = static_cast<std::uint32_t>(std::min<std::uint64_t>(rows, UINT32_MAX));
+        auto image = decode_image(file.bytes(), file.format,
+                                  {.limit_bytes = limit_bytes, .rows_needed = asked});
+        // Any other number of rows than asked for is the whole image.
+        if (!image || image.value().height != asked || asked == UINT32_MAX) {
+            return image;
+        }
+        const auto more = wanted(image.value());
+        if (!more) {
+            return image;
+        }
+        rows = std::max(rows * 2, *more);
     }
 }
 

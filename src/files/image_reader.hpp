@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -51,6 +52,17 @@ using EncodedResult = stego_codec::Result<EncodedImage, ImageError>;
 
 [[nodiscard]] EncodedResult read_encoded_image(const std::filesystem::path& path,
                                                std::uint64_t limit_bytes = IMAGE_DECODE_LIMIT);
+
+// Judges the first rows decoded so far: nullopt when they are enough, otherwise how many rows
+// are needed in all, as far as can be told.
+using RowsWanted = std::function<std::optional<std::uint64_t>(const stego_codec::PixelBuffer&)>;
+
+// Decodes first_rows rows, then as many as `wanted` asks for (at least twice as many each
+// time), until `wanted` is content or the image is whole. Formats that always decode whole
+// (interlaced PNG, JPEG, RLE BMP) are decoded once.
+[[nodiscard]] ImageResult decode_first_rows(const EncodedImage& file, const RowsWanted& wanted,
+                                            std::uint32_t first_rows = 16,
+                                            std::uint64_t limit_bytes = IMAGE_DECODE_LIMIT);
 
 // Chooses the decoder by the file name's extension; reads and decodes the file.
 [[nodiscard]] ImageResult read_image_file(const std::filesystem::path& path,

@@ -3,6 +3,7 @@
 #include "files/output_file.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <random>
@@ -21,6 +22,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>  // renameat2
 #include <unistd.h>
 #endif
@@ -123,6 +125,35 @@ std::error_code give_name(const fs::path& from, const fs::path& to, bool skip_re
 }
 #endif
 
+// The temporary file of the write in progress, for remove_unfinished_output.
+constinit std::atomic<const fs::path::value_type*> unfinished_output{nullptr};
+static_assert(std::atomic<const fs::path::value_type*>::is_always_lock_free);
+
+// Holds back asynchronous signals while a temporary file is created and registered, so that
+// no handler finds one without the other.
+class SignalsHeld {
+  public:
+#ifdef _WIN32
+    // Nothing to hold: console events reach their handler on a thread of its own.
+    SignalsHeld() = default;
+#else
+    SignalsHeld() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &saved_);
+    }
+    ~SignalsHeld() {
+        pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+    }
+
+  private:
+    sigset_t saved_{};
+#endif
+  public:
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+};
+
 // A freshly created file that is removed again unless commit() gave it its final name.
 class TempFile {
   public:
@@ -136,6 +167,9 @@ class TempFile {
         if (!path_.empty() && !committed_) {
             remove_file(path_);
         }
+        // Only now: a signal before this removes a name that is already gone, never a file
+        // that stays.
+        forget();
     }
 
     // ".{name}.tmp-XXXXXX" beside target; retries while generated names are taken.
@@ -165,9 +199,12 @@ class TempFile {
                 tmp_name += static_cast<fs::path::value_type>(ALPHABET[rng() % 62]);
             }
             fs::path candidate = target.parent_path() / tmp_name;
+            [[maybe_unused]] const SignalsHeld held;
             fd_ = create_exclusive(candidate);
             if (fd_ >= 0) {
                 path_ = std::move(candidate);
+                const fs::path::value_type* none = nullptr;
+                registered_ = unfinished_output.compare_exchange_strong(none, path_.c_str());
                 return {};
             }
             if (errno != EEXIST) {
@@ -217,13 +254,24 @@ class TempFile {
     std::error_code commit(const fs::path& target, bool skip_rename) {
         const std::error_code ec = give_name(path_, target, skip_rename);
         committed_ = !ec;
+        if (committed_) {
+            forget();
+        }
         return ec;
     }
 
   private:
+    void forget() {
+        if (registered_) {
+            unfinished_output.store(nullptr);
+            registered_ = false;
+        }
+    }
+
     fs::path path_;
     int fd_ = -1;
     bool committed_ = false;
+    bool registered_ = false;
 };
 
 }  // namespace
@@ -276,6 +324,9 @@ std::optional<std::string> write_new_file(std::span<const std::uint8_t> bytes, c
     if (ec) {
         return "Zapis pliku nie powiódł się: " + describe(ec);
     }
+    if (faults.before_commit != nullptr) {
+        faults.before_commit();
+    }
     if (const auto commit_ec = tmp.commit(path, faults.without_renameat2)) {
         if (commit_ec == std::errc::file_exists) {
             return "Plik wynikowy już istnieje: " + path_display_text(path);
@@ -286,15 +337,30 @@ std::optional<std::string> write_new_file(std::span<const std::uint8_t> bytes, c
     return std::nullopt;
 }
 
-}  // namespace detail
-
 std::optional<std::string> write_output_png(const stego_codec::PixelBuffer& pixels,
-                                            const fs::path& path) {
+                                            const fs::path& path, const WriteFaults& faults) {
     const std::vector<std::uint8_t> png = files::encode_png(pixels);
     if (png.empty()) {
         return "Nie udało się zakodować obrazu PNG.";
     }
-    return detail::write_new_file(png, path);
+    return write_new_file(png, path, faults);
+}
+
+}  // namespace detail
+
+std::optional<std::string> write_output_png(const stego_codec::PixelBuffer& pixels,
+                                            const fs::path& path) {
+    return detail::write_output_png(pixels, path, {});
+}
+
+void remove_unfinished_output() noexcept {
+    if (const fs::path::value_type* const name = unfinished_output.load()) {
+#ifdef _WIN32
+        _wunlink(name);
+#else
+        ::unlink(name);
+#endif
+    }
 }
 
 }  // namespace files

@@ -30,6 +30,11 @@ namespace files {
 [[nodiscard]] std::optional<std::string> write_output_png(const stego_codec::PixelBuffer& pixels,
                                                           const std::filesystem::path& path);
 
+// For a signal handler that is about to end the process: removes the temporary file of the
+// write in progress, if any, with async-signal-safe calls only. Of writes running at the same
+// time in several threads, only the first is covered.
+void remove_unfinished_output() noexcept;
+
 namespace detail {
 
 // Faults the tests inject into write_new_file.
@@ -38,7 +43,14 @@ struct WriteFaults {
     std::uint64_t byte_limit = std::numeric_limits<std::uint64_t>::max();
     // Takes the final name by the hard-link fallback, as on kernels without renameat2.
     bool without_renameat2 = false;
+    // Runs once the bytes are synced, just before the file takes its final name.
+    void (*before_commit)() = nullptr;
 };
+
+// write_output_png with faults injected.
+[[nodiscard]] std::optional<std::string> write_output_png(const stego_codec::PixelBuffer& pixels,
+                                                          const std::filesystem::path& path,
+                                                          const WriteFaults& faults);
 
 // write_output_png after encoding: bytes into a temporary file beside path, synced, then given
 // path's name only if it is still free.

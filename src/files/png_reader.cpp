@@ -1,10 +1,12 @@
 // PNG through libspng, straight into RGBA8 with the samples exactly as stored; a partial
-// decode reads only the rows asked for.
+// decode reads only the rows asked for, yet every chunk of the file is checked either way.
+#include <libdeflate.h>
 #include <spng.h>
 
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "files/image_decoders.hpp"
@@ -37,6 +39,46 @@ ImageError png_error(int code) {
         default:
             return std::string("Plik PNG jest uszkodzony lub niekompletny (") +
                    spng_strerror(code) + ").";
+    }
+}
+
+ImageError png_corrupt(const std::string& detail) {
+    return "Plik PNG jest uszkodzony lub niekompletny (" + detail + ").";
+}
+
+std::uint32_t be32(Bytes b, std::size_t at) {
+    return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 |
+           std::uint32_t{b[at + 2]} << 8 | b[at + 3];
+}
+
+// Every chunk through IEND must be whole and match its CRC, so that a cut or damaged file is
+// refused however few rows are decoded; libspng stops reading once the pixels are complete.
+// Bytes after IEND are not part of the image.
+std::optional<ImageError> check_chunks(Bytes b) {
+    constexpr std::uint32_t MAX_CHUNK = 0x7FFFFFFF;
+    for (std::size_t at = 8;;) {
+        if (b.size() - at < 12) {
+            return png_corrupt("plik kończy się przed blokiem IEND");
+        }
+        const std::uint32_t length = be32(b, at);
+        const std::string type(b.begin() + static_cast<std::ptrdiff_t>(at) + 4,
+                               b.begin() + static_cast<std::ptrdiff_t>(at) + 8);
+        for (const char c : type) {
+            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) {
+                return png_corrupt("nieprawidłowy typ bloku");
+            }
+        }
+        if (length > MAX_CHUNK || b.size() - at - 12 < length) {
+            return png_corrupt("plik kończy się w środku bloku " + type);
+        }
+        const std::uint32_t crc = libdeflate_crc32(0, b.data() + at + 4, std::size_t{length} + 4);
+        if (crc != be32(b, at + 8 + length)) {
+            return png_corrupt("zła suma kontrolna bloku " + type);
+        }
+        at += std::size_t{12} + length;
+        if (type == "IEND") {
+            return std::nullopt;
+        }
     }
 }
 
@@ -76,6 +118,9 @@ ImageResult decode_png(Bytes bytes, const DecodeOptions& options) {
     }
     if (packed / DEFLATE_MAX_RATIO > bytes.size()) {
         return png_error(SPNG_EOF);
+    }
+    if (auto damaged = check_chunks(bytes)) {
+        return *damaged;
     }
 
     const bool interlaced = ihdr.interlace_method != SPNG_INTERLACE_NONE;

@@ -14,17 +14,11 @@ from Xlib import display
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gtk_dialog  # noqa: E402
+from xsession import check, failures  # noqa: E402
 
 PROBE = sys.argv[1]
 TITLE = "Wybierz obraz — żółw"
 FILTERS = ["Pliki obrazów=png,bmp,jpg,jpeg", "Wszystkie pliki=*"]
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL:", message)
 
 
 def read_line(proc, timeout=20.0):

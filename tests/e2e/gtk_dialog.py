@@ -6,6 +6,8 @@ import time
 
 from Xlib import X
 
+from xsession import start_xvfb  # noqa: F401  (the tests start their server through here)
+
 # GTK under a bare X server: no accessibility bus, no portal, no dconf (it would need D-Bus).
 # xdotool reads its text argument in the locale's encoding, so it gets UTF-8.
 GTK_ENV = {
@@ -13,23 +15,6 @@ GTK_ENV = {
     "GTK_USE_PORTAL": "0",
     "GSETTINGS_BACKEND": "memory",
 }
-
-
-def start_xvfb():
-    """A virtual X server on a free display; returns the process and the display name."""
-    read_fd, write_fd = os.pipe()
-    proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-        pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read_fd, 16)
-        if not chunk:
-            raise RuntimeError("Xvfb did not start")
-        number += chunk
-    os.close(read_fd)
-    return proc, ":" + number.decode().strip()
 
 
 def gtk_env(base, home):

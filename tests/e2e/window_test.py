@@ -7,64 +7,13 @@ import subprocess
 import sys
 import time
 
-from Xlib import X, Xatom, display, protocol
+from Xlib import Xatom, display
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xsession import (check, close, column, failures, find_window, pixel, row,  # noqa: E402
+                      runs, start_xvfb, wait_for)
 
 BINARY = sys.argv[1]
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL:", message)
-
-
-def start_xvfb():
-    read_fd, write_fd = os.pipe()
-    proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "2600x1700x24", "-nolisten", "tcp"],
-        pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read_fd, 16)
-        if not chunk:
-            raise RuntimeError("Xvfb did not start")
-        number += chunk
-    os.close(read_fd)
-    return proc, ":" + number.decode().strip()
-
-
-def find_window(d, name, timeout=20.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        for w in d.screen().root.query_tree().children:
-            try:
-                if w.get_wm_name() == name and w.get_attributes().map_state == X.IsViewable:
-                    return w
-            except Exception:  # window vanished while looking
-                pass
-        time.sleep(0.02)
-    return None
-
-
-def pixel(d, x, y):
-    raw = d.screen().root.get_image(x, y, 1, 1, X.ZPixmap, 0xFFFFFFFF).data
-    return (raw[2], raw[1], raw[0])  # BGRX
-
-
-def row(d, y, x0, x1):
-    raw = d.screen().root.get_image(x0, y, x1 - x0, 1, X.ZPixmap, 0xFFFFFFFF).data
-    return [(raw[i + 2], raw[i + 1], raw[i]) for i in range(0, len(raw), 4)]
-
-
-def wait_for(predicate, timeout=5.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if predicate():
-            return True
-        time.sleep(0.05)
-    return predicate()
 
 
 def cpu_seconds(pid):
@@ -76,32 +25,6 @@ def cpu_seconds(pid):
 def click(env, x, y):
     """A real click through xdotool: press and release arrive back to back."""
     subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], env=env, check=True)
-
-
-def close(d, window):
-    wm_protocols = d.intern_atom("WM_PROTOCOLS")
-    wm_delete = d.intern_atom("WM_DELETE_WINDOW")
-    event = protocol.event.ClientMessage(window=window, client_type=wm_protocols,
-                                         data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))
-    window.send_event(event)
-    d.flush()
-
-
-def column(d, x, y0, y1):
-    raw = d.screen().root.get_image(x, y0, 1, y1 - y0, X.ZPixmap, 0xFFFFFFFF).data
-    return [(raw[i + 2], raw[i + 1], raw[i]) for i in range(0, len(raw), 4)]
-
-
-def runs(pixels, colour):
-    """(start, length) of every run of one colour along a line of pixels."""
-    found, start = [], None
-    for i, p in enumerate(pixels + [None]):
-        if p == colour and start is None:
-            start = i
-        elif p != colour and start is not None:
-            found.append((start, i - start))
-            start = None
-    return found
 
 
 def set_scale(d, scale):

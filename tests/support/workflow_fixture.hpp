@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <span>
 #include <new>
 #include <random>
 #include <string>
@@ -20,6 +22,9 @@
 #include "files/png_writer.hpp"
 #include "platform/texture.hpp"
 #include "stego_codec/carrier.hpp"
+#include "stego_codec/envelope.hpp"
+#include "stego_codec/packet.hpp"
+#include "text/text_decode.hpp"
 #include "support/scripted_file_dialog.hpp"
 
 namespace test_support {
@@ -90,6 +95,33 @@ inline void write_png(const std::filesystem::path& path, const stego_codec::Pixe
     const auto png = files::encode_png(pixels);
     ASSERT_FALSE(png.empty());
     write_bytes(path, {reinterpret_cast<const char*>(png.data()), png.size()});
+}
+
+// Not random, so test packets are repeatable; the envelope only needs bytes.
+inline bool counting_fill(std::span<std::uint8_t> out, std::string&) {
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    }
+    return true;
+}
+
+// cover with message hidden in it, sealed when a password is given, at the least iteration
+// count the envelope accepts so each derivation costs a sixth of the program's own.
+inline stego_codec::PixelBuffer with_message(const stego_codec::PixelBuffer& cover, std::string_view message,
+                         std::optional<std::string_view> password = std::nullopt) {
+    const auto bytes = text::as_bytes(message);
+    stego_codec::StegPacket packet;
+    if (password) {
+        auto sealed = stego_codec::detail::build_sealed_packet(bytes, *password, stego_codec::MIN_PBKDF2_ITERATIONS,
+                                                               counting_fill);
+        EXPECT_TRUE(sealed.ok());
+        packet = sealed ? std::move(sealed).value() : stego_codec::StegPacket{};
+    } else {
+        packet = stego_codec::build_plain_packet(bytes);
+    }
+    auto stego = stego_codec::embed_packet(cover, packet);
+    EXPECT_TRUE(stego.ok()) << stego.error().text();
+    return stego ? std::move(stego).value() : stego_codec::PixelBuffer{};
 }
 
 // A fresh state, a scripted dialog, recorded textures and an empty temporary folder.

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Hiding end to end in the real window under Xvfb, as a person does it: the cover chosen in the
-real GTK dialog, a message with Polish letters typed, a password set, "Zaszyfruj" clicked, the
-"Gotowe" dialog confirmed; lumenquill-cli then reveals exactly the typed message. A second
-click is refused and leaves the written file byte for byte as it was."""
+"""Hiding and revealing end to end in the real window under Xvfb, as a person does it.
+Hiding: the cover chosen in the real GTK dialog, a message with Polish letters typed, a password
+set, "Zaszyfruj" clicked, "Gotowe" confirmed; lumenquill-cli reveals exactly the typed message,
+and a second click is refused, leaving the file byte for byte as it was. Revealing: the file
+just written, loaded on the decoding side, asks for its password and shows the message; an
+image protected by lumenquill-cli likewise, its text copied to the X clipboard, then cleared."""
 import hashlib
 import os
 import struct
@@ -12,21 +14,18 @@ import tempfile
 import time
 import zlib
 
-from Xlib import X, display, protocol
+from Xlib import display
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gtk_dialog  # noqa: E402
+import xsession  # noqa: E402
+from xsession import check, close, failures, find_window, pixel, wait_for  # noqa: E402
 
 BINARY, CLI = sys.argv[1], sys.argv[2]
 MESSAGE = "Zażółć gęślą jaźń — wiadomość testowa 123"
 PASSWORD = "hasło-Żółw 42"
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL:", message)
+CLI_MESSAGE = "Spotkanie o 7:00 przy moście — ściśle tajne"
+CLI_PASSWORD = "źdźbło"
 
 
 def write_png(path, width, height):
@@ -41,33 +40,6 @@ def write_png(path, width, height):
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
                 + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
-
-
-def pixel(d, x, y):
-    raw = d.screen().root.get_image(x, y, 1, 1, X.ZPixmap, 0xFFFFFFFF).data
-    return (raw[2], raw[1], raw[0])
-
-
-def wait_for(predicate, timeout=10.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if predicate():
-            return True
-        time.sleep(0.05)
-    return predicate()
-
-
-def find_window(d, name, timeout=20.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        for w in d.screen().root.query_tree().children:
-            try:
-                if w.get_wm_name() == name and w.get_attributes().map_state == X.IsViewable:
-                    return w
-            except Exception:
-                pass
-        time.sleep(0.02)
-    return None
 
 
 def xdotool(env, *args):
@@ -88,7 +60,15 @@ def main():
         output = os.path.join(work, "okładka_lumenquill.png")
         env = gtk_dialog.gtk_env(dict(os.environ, DISPLAY=name), os.path.join(work, "home"))
         d = display.Display(name)
-        gtk_dialog.add_keys(d, MESSAGE + PASSWORD + cover)
+        cli_image = os.path.join(work, "od_cli.png")
+        write_png(os.path.join(work, "od.png"), 64, 64)
+        with open(os.path.join(work, "m.txt"), "w", encoding="utf-8") as f:
+            f.write(CLI_MESSAGE)
+        made = subprocess.run([CLI, "hide", os.path.join(work, "od.png"), os.path.join(work, "m.txt"),
+                               "--password-stdin", "-o", cli_image],
+                              input=CLI_PASSWORD.encode(), capture_output=True, timeout=60)
+        check(made.returncode == 0, f"lumenquill-cli hide: {made.stderr!r}")
+        gtk_dialog.add_keys(d, MESSAGE + PASSWORD + cover + CLI_PASSWORD)
         app = subprocess.Popen([BINARY], env=env)
         window = find_window(d, "Lumenquill")
         check(window is not None, "the window did not appear")
@@ -100,12 +80,14 @@ def main():
         wait_for(lambda: pixel(d, ox + 5, oy + 5) == (19, 34, 71), 20.0)
 
         def click(x, y):
+            # The pointer arrives from beside the target, as a hand moves it.
+            xdotool(env, "mousemove", str(ox + x - 5), str(oy + y - 3))
+            time.sleep(0.1)
             xdotool(env, "mousemove", str(ox + x), str(oy + y), "click", "1")
             time.sleep(0.3)
 
         def column(x, y0, y1):
-            raw = d.screen().root.get_image(ox + x, oy + y0, 1, y1 - y0, X.ZPixmap, 0xFFFFFFFF).data
-            return [(raw[i + 2], raw[i + 1], raw[i]) for i in range(0, len(raw), 4)]
+            return xsession.column(d, ox + x, oy + y0, oy + y1)
 
         def focused_field(x, y0, y1):  # an active field's outline is the accent blue
             return wait_for(lambda: any(b > 200 and r < 90 and g < 140 for r, g, b in column(x, y0, y1)))
@@ -168,11 +150,55 @@ def main():
             xdotool(env, "key", "Return")
             wait_for(lambda: not dimmed())
 
-        wm_protocols = d.intern_atom("WM_PROTOCOLS")
-        wm_delete = d.intern_atom("WM_DELETE_WINDOW")
-        window.send_event(protocol.event.ClientMessage(
-            window=window, client_type=wm_protocols, data=(32, [wm_delete, X.CurrentTime, 0, 0, 0])))
-        d.flush()
+        def reveal(path, password):
+            """Loads path on the decoding page, answers the prompt, lands on the decoded text."""
+            click(100, 221)
+            check(selected(221), "the decoding page was not selected")
+            click(348, 299)
+            chooser = gtk_dialog.find_dialog(d, "Wybierz obraz do odczytania")
+            check(chooser is not None, "the dialog 'Wybierz obraz do odczytania' did not appear")
+            if chooser is None:
+                return False
+            gtk_dialog.type_path(env, chooser, path)
+            check(wait_for(dimmed), "no 'Wymagane hasło' dialog")
+            xdotool(env, "windowfocus", "--sync", str(window.id))
+            xdotool(env, "key", "Return")
+            check(wait_for(lambda: not dimmed()), "the dialog stayed")
+            check(wait_for(lambda: pixel(d, ox + 700, oy + 345) == (254, 243, 199)),
+                  "no password prompt")
+            click(580, 417)
+            check(focused_field(580, 400, 406), "the password field did not take the focus")
+            xdotool(env, "type", "--delay", "40", password)
+            time.sleep(0.3)
+            click(775, 417)
+            return check_shown()
+
+        def check_shown():
+            shown = wait_for(lambda: pixel(d, ox + 20, oy + 265) == (219, 232, 250), 30.0)
+            check(shown, "the decoded text page was not shown")
+            return shown
+
+        def clipboard():
+            got = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=env,
+                                 capture_output=True, timeout=10)
+            return got.stdout
+
+        # The full circle: what was hidden above comes back in the same window.
+        if os.path.exists(output) and reveal(output, PASSWORD):
+            click(446, 299)
+            check(wait_for(lambda: clipboard() == MESSAGE.encode()),
+                  f"clipboard holds {clipboard()!r}, wanted the hidden message")
+
+        # An image protected by lumenquill-cli; its text copied, then cleared.
+        if os.path.exists(cli_image) and reveal(cli_image, CLI_PASSWORD):
+            click(446, 299)
+            check(wait_for(lambda: clipboard() == CLI_MESSAGE.encode()),
+                  f"clipboard holds {clipboard()!r}, wanted the CLI's message")
+            click(328, 299)
+            click(446, 299)
+            check(wait_for(lambda: clipboard() == b""), "after czyść the copied text is not empty")
+
+        close(d, window)
         try:
             status = app.wait(timeout=15)
         except subprocess.TimeoutExpired:

@@ -1,0 +1,737 @@
+// The wrapping text field: item and focus handling as the toolkit's own multi-line field does
+// it (an item in the page, a child window for scrolling), editing on UTF-8 byte offsets, and
+// drawing of the visible lines only, so a text of millions of characters costs no more per
+// frame than a short one.
+#include "app/text_field.hpp"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <string_view>
+#include <unordered_map>
+
+#include "app/text_layout.hpp"
+#include "app/theme.hpp"
+
+namespace app {
+
+namespace {
+
+constexpr std::size_t UNDO_DEPTH = 256;
+constexpr std::size_t UNDO_BYTES = std::size_t{64} << 20;
+
+struct Edit {
+    std::size_t at = 0;
+    std::string removed;
+    std::string inserted;
+    std::size_t cursor_before = 0;
+    std::size_t anchor_before = 0;
+    bool typing = false;  // typed characters: runs of them undo a word at a time
+};
+
+struct FieldState {
+    std::size_t cursor = 0;
+    std::size_t anchor = 0;     // the selection's other end; equal to cursor when none
+    bool at_line_end = false;   // at a wrap point, the cursor shows at the end of the upper line
+    float preferred_x = -1.0F;  // kept through Up and Down; < 0 when not moving vertically
+    double input_time = 0.0;    // last key or click, for the blink
+    bool dragging = false;
+    bool follow = false;  // scroll the cursor into view
+    WrappedText layout;
+    std::deque<Edit> undo;
+    std::deque<Edit> redo;
+    std::size_t undo_bytes = 0;
+
+    [[nodiscard]] std::size_t sel_min() const { return std::min(cursor, anchor); }
+    [[nodiscard]] std::size_t sel_max() const { return std::max(cursor, anchor); }
+    [[nodiscard]] bool has_selection() const { return cursor != anchor; }
+};
+
+struct FieldStore {
+    std::unordered_map<ImGuiID, FieldState> fields;
+    std::unordered_map<ImGuiID, double> single_line_input_time;
+};
+
+// The fields' states live as long as the toolkit context, like its own text-edit state: a
+// shutdown hook owns them.
+FieldStore& field_store() {
+    ImGuiContext& g = *GImGui;
+    const ImGuiID owner = ImHashStr("app::text_fields");
+    for (ImGuiContextHook& hook : g.Hooks) {
+        if (hook.Owner == owner) {
+            return *static_cast<FieldStore*>(hook.UserData);
+        }
+    }
+    ImGuiContextHook hook;
+    hook.Type = ImGuiContextHookType_Shutdown;
+    hook.Owner = owner;
+    hook.UserData = new FieldStore();  // NOLINT(cppcoreguidelines-owning-memory): the hook owns it
+    hook.Callback = [](ImGuiContext*, ImGuiContextHook* h) {
+        delete static_cast<FieldStore*>(h->UserData);  // NOLINT(cppcoreguidelines-owning-memory)
+        h->UserData = nullptr;
+    };
+    ImGui::AddContextHook(&g, &hook);
+    return *static_cast<FieldStore*>(hook.UserData);
+}
+
+bool is_continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U;
+}
+
+std::size_t next_char(const std::string& s, std::size_t i) {
+    if (i >= s.size()) {
+        return s.size();
+    }
+    ++i;
+    while (i < s.size() && is_continuation(s[i])) {
+        ++i;
+    }
+    return i;
+}
+
+std::size_t prev_char(const std::string& s, std::size_t i) {
+    if (i == 0) {
+        return 0;
+    }
+    --i;
+    while (i > 0 && is_continuation(s[i])) {
+        --i;
+    }
+    return i;
+}
+
+std::size_t char_boundary(const std::string& s, std::size_t i) {
+    i = std::min(i, s.size());
+    while (i > 0 && i < s.size() && is_continuation(s[i])) {
+        --i;
+    }
+    return i;
+}
+
+// Letters of any script, digits and '_' make words; ASCII spaces and punctuation part them.
+// Word ends therefore always follow an ASCII byte, so they are character boundaries.
+bool is_word_byte(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 || (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') ||
+           (u >= 'A' && u <= 'Z') || u == '_';
+}
+
+std::size_t word_left(const std::string& s, std::size_t i) {
+    while (i > 0 && !is_word_byte(s[i - 1])) {
+        --i;
+    }
+    while (i > 0 && is_word_byte(s[i - 1])) {
+        --i;
+    }
+    return i;
+}
+
+std::size_t word_right(const std::string& s, std::size_t i) {
+    while (i < s.size() && is_word_byte(s[i])) {
+        ++i;
+    }
+    while (i < s.size() && !is_word_byte(s[i])) {
+        ++i;
+    }
+    return i;
+}
+
+void append_utf8(std::string& out, unsigned int c) {
+    char buf[5] = {};
+    out += ImTextCharToUtf8(buf, c);
+}
+
+// Pasted text as valid UTF-8, line feeds and tabs kept, other control characters (the '\r'
+// of Windows line ends among them) dropped.
+std::string clean_paste(std::string_view in) {
+    std::string out;
+    out.reserve(in.size());
+    const char* p = in.data();
+    const char* end = p + in.size();
+    while (p < end) {
+        unsigned int c = static_cast<unsigned char>(*p);
+        int len = 1;
+        if (c >= 0x80) {
+            len = ImTextCharFromUtf8(&c, p, end);
+        }
+        p += len;
+        if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) {
+            continue;
+        }
+        append_utf8(out, c);
+    }
+    return out;
+}
+
+// A typed character is kept unless it is a control or private-use one (some systems send
+// function keys as such); Tab never arrives here as a character.
+bool typeable(unsigned int c) {
+    if (c == '\n') {
+        return true;
+    }
+    return c >= 0x20 && c != 0x7F && !(c >= 0xE000 && c <= 0xF8FF);
+}
+
+// One frame's editing of one field.
+class Editor {
+  public:
+    Editor(FieldState& st, std::string& text, const TextMetrics& metrics, float width)
+        : st_(st), text_(text), metrics_(metrics), width_(width) {}
+
+    [[nodiscard]] bool changed() const { return changed_; }
+    [[nodiscard]] const WrappedText& layout() const { return st_.layout; }
+
+    void relayout() { st_.layout.update(text_, metrics_, width_); }
+
+    void place(std::size_t at, bool extend, bool at_line_end = false) {
+        st_.cursor = at;
+        if (!extend) {
+            st_.anchor = at;
+        }
+        st_.at_line_end = at_line_end;
+        st_.preferred_x = -1.0F;
+        st_.follow = true;
+    }
+
+    void replace(std::size_t from, std::size_t to, std::string_view with, bool typing) {
+        if (from == to && with.empty()) {
+            return;
+        }
+        Edit e{from,  text_.substr(from, to - from), std::string(with), st_.cursor, st_.anchor,
+               typing};
+        text_.replace(from, to - from, with);
+        record(std::move(e));
+        place(from + with.size(), false);
+        changed_ = true;
+        relayout();
+    }
+
+    void type(std::string_view s) { replace(st_.sel_min(), st_.sel_max(), s, true); }
+    void erase_selection() { replace(st_.sel_min(), st_.sel_max(), {}, false); }
+
+    void undo() { step(st_.undo, st_.redo, true); }
+    void redo() { step(st_.redo, st_.undo, false); }
+
+    void left(bool word, bool extend) {
+        if (st_.has_selection() && !extend) {
+            place(st_.sel_min(), false);
+        } else {
+            place(word ? word_left(text_, st_.cursor) : prev_char(text_, st_.cursor), extend);
+        }
+    }
+    void right(bool word, bool extend) {
+        if (st_.has_selection() && !extend) {
+            place(st_.sel_max(), false);
+        } else {
+            place(word ? word_right(text_, st_.cursor) : next_char(text_, st_.cursor), extend);
+        }
+    }
+
+    // By visual lines, keeping the column the cursor had before the first such move.
+    void vertical(long lines, bool extend) {
+        const WrappedText& l = st_.layout;
+        const std::size_t line = l.line_of(st_.cursor, st_.at_line_end);
+        const float x = st_.preferred_x >= 0.0F ? st_.preferred_x : l.x_of(line, st_.cursor);
+        const long last = static_cast<long>(l.line_count()) - 1;
+        const auto target =
+            static_cast<std::size_t>(std::clamp(static_cast<long>(line) + lines, 0L, last));
+        const std::size_t at = l.offset_at(target, x);
+        place(at, extend, at == l.line_end(target) && l.wraps(target));
+        st_.preferred_x = x;
+    }
+
+    void home(bool extend) {
+        const WrappedText& l = st_.layout;
+        place(l.line_start(l.line_of(st_.cursor, st_.at_line_end)), extend);
+    }
+    void end(bool extend) {
+        const WrappedText& l = st_.layout;
+        const std::size_t line = l.line_of(st_.cursor, st_.at_line_end);
+        place(l.line_end(line), extend, l.wraps(line));
+    }
+
+    void backspace(bool word) {
+        if (!st_.has_selection()) {
+            st_.anchor = word ? word_left(text_, st_.cursor) : prev_char(text_, st_.cursor);
+        }
+        erase_selection();
+    }
+    void forward_delete(bool word) {
+        if (!st_.has_selection()) {
+            st_.anchor = word ? word_right(text_, st_.cursor) : next_char(text_, st_.cursor);
+        }
+        erase_selection();
+    }
+
+    void select_word_at(std::size_t at) {
+        std::size_t from = at;
+        std::size_t to = at;
+        if (at < text_.size() && is_word_byte(text_[at])) {
+            from = word_left(text_, at + 1);
+            while (to < text_.size() && is_word_byte(text_[to])) {
+                ++to;
+            }
+        } else {
+            to = next_char(text_, at);
+        }
+        if (from > at) {  // word_left skipped the separator we started on
+            from = at;
+        }
+        place(from, false);
+        place(to, true);
+    }
+
+    [[nodiscard]] std::string selected() const {
+        return text_.substr(st_.sel_min(), st_.sel_max() - st_.sel_min());
+    }
+
+  private:
+    void record(Edit e) {
+        st_.redo.clear();
+        if (e.typing && !st_.undo.empty()) {
+            Edit& last = st_.undo.back();
+            const bool contiguous = last.typing && last.removed.empty() && e.removed.empty() &&
+                                    last.at + last.inserted.size() == e.at;
+            const bool new_word = !last.inserted.empty() &&
+                                  (last.inserted.back() == ' ' || last.inserted.back() == '\n') &&
+                                  e.inserted.front() != ' ' && e.inserted.front() != '\n';
+            if (contiguous && !new_word) {
+                last.inserted += e.inserted;
+                st_.undo_bytes += e.inserted.size();
+                trim();
+                return;
+            }
+        }
+        st_.undo_bytes += e.removed.size() + e.inserted.size();
+        st_.undo.push_back(std::move(e));
+        trim();
+    }
+
+    void trim() {
+        while (st_.undo.size() > 1 &&
+               (st_.undo.size() > UNDO_DEPTH || st_.undo_bytes > UNDO_BYTES)) {
+            st_.undo_bytes -= st_.undo.front().removed.size() + st_.undo.front().inserted.size();
+            st_.undo.pop_front();
+        }
+    }
+
+    // Undoes (or redoes) the newest edit of from and files it in to.
+    void step(std::deque<Edit>& from, std::deque<Edit>& to, bool undoing) {
+        if (from.empty()) {
+            return;
+        }
+        Edit e = std::move(from.back());
+        from.pop_back();
+        if (undoing) {
+            text_.replace(e.at, e.inserted.size(), e.removed);
+            st_.undo_bytes -= e.removed.size() + e.inserted.size();
+            place(char_boundary(text_, e.anchor_before), false);
+            place(char_boundary(text_, e.cursor_before), true);
+        } else {
+            text_.replace(e.at, e.removed.size(), e.inserted);
+            st_.undo_bytes += e.removed.size() + e.inserted.size();
+            place(e.at + e.inserted.size(), false);
+        }
+        to.push_back(std::move(e));
+        changed_ = true;
+        relayout();
+    }
+
+    FieldState& st_;
+    std::string& text_;
+    TextMetrics metrics_;
+    float width_;
+    bool changed_ = false;
+};
+
+// Was a key pressed, a character typed or a mouse button pressed in this frame?
+bool input_in_frame(const ImGuiContext& g) {
+    for (const ImGuiInputEvent& e : g.InputEventsTrail) {
+        if ((e.Type == ImGuiInputEventType_Key && e.Key.Down) ||
+            e.Type == ImGuiInputEventType_Text ||
+            (e.Type == ImGuiInputEventType_MouseButton && e.MouseButton.Down)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct View {
+    ImVec2 origin;  // screen position of the first line's top-left
+    float line_height;
+};
+
+// The character boundary under the pointer, and whether it is the end of a wrapped line.
+std::pair<std::size_t, bool> hit(const WrappedText& l, const View& v, ImVec2 mouse) {
+    const float row = std::floor((mouse.y - v.origin.y) / v.line_height);
+    const auto last = static_cast<float>(l.line_count() - 1);
+    const auto line = static_cast<std::size_t>(std::clamp(row, 0.0F, last));
+    const std::size_t at = l.offset_at(line, mouse.x - v.origin.x);
+    return {at, at == l.line_end(line) && l.wraps(line)};
+}
+
+void handle_keys(ImGuiID id, Editor& ed, FieldState& st, int page_lines, ImGuiWindow* scroll_window,
+                 bool& leave) {
+    const ImGuiIO& io = ImGui::GetIO();
+    const bool shift = io.KeyShift;
+    const bool word = io.ConfigMacOSXBehaviors ? io.KeyAlt : io.KeyCtrl;
+    const ImGuiInputFlags repeat = ImGuiInputFlags_Repeat;
+    const bool cut = ImGui::Shortcut(ImGuiMod_Shortcut | ImGuiKey_X, id, repeat) ||
+                     ImGui::Shortcut(ImGuiMod_Shift | ImGuiKey_Delete, id, repeat);
+    const bool copy = ImGui::Shortcut(ImGuiMod_Shortcut | ImGuiKey_C, id) ||
+                      ImGui::Shortcut(ImGuiMod_Ctrl | ImGuiKey_Insert, id);
+    const bool paste = ImGui::Shortcut(ImGuiMod_Shortcut | ImGuiKey_V, id, repeat) ||
+                       ImGui::Shortcut(ImGuiMod_Shift | ImGuiKey_Insert, id, repeat);
+    const bool undo = ImGui::Shortcut(ImGuiMod_Shortcut | ImGuiKey_Z, id, repeat);
+    const bool redo = ImGui::Shortcut(ImGuiMod_Shortcut | ImGuiKey_Y, id, repeat) ||
+                      ImGui::Shortcut(ImGuiMod_Shortcut | ImGuiMod_Shift | ImGuiKey_Z, id, repeat);
+    const bool select_all = ImGui::Shortcut(ImGuiMod_Shortcut | ImGuiKey_A, id);
+    const float line_height = ImGui::GetFontSize();
+
+    if (ImGui::IsKeyPressed(ImGuiKey_LeftArrow)) {
+        ed.left(word, shift);
+    } else if (ImGui::IsKeyPressed(ImGuiKey_RightArrow)) {
+        ed.right(word, shift);
+    } else if (ImGui::IsKeyPressed(ImGuiKey_UpArrow)) {
+        if (io.KeyCtrl) {
+            ImGui::SetScrollY(scroll_window, std::max(scroll_window->Scroll.y - line_height, 0.0F));
+        } else {
+            ed.vertical(-1, shift);
+        }
+    } else if (ImGui::IsKeyPressed(ImGuiKey_DownArrow)) {
+        if (io.KeyCtrl) {
+            ImGui::SetScrollY(scroll_window, scroll_window->Scroll.y + line_height);
+        } else {
+            ed.vertical(1, shift);
+        }
+    } else if (ImGui::IsKeyPressed(ImGuiKey_PageUp)) {
+        ed.vertical(-page_lines, shift);
+    } else if (ImGui::IsKeyPressed(ImGuiKey_PageDown)) {
+        ed.vertical(page_lines, shift);
+    } else if (ImGui::IsKeyPressed(ImGuiKey_Home)) {
+        if (io.KeyCtrl) {
+            ed.place(0, shift);
+        } else {
+            ed.home(shift);
+        }
+    } else if (ImGui::IsKeyPressed(ImGuiKey_End)) {
+        if (io.KeyCtrl) {
+            ed.place(ed.layout().text().size(), shift);
+        } else {
+            ed.end(shift);
+        }
+    } else if (cut || copy) {
+        if (st.has_selection()) {
+            ImGui::SetClipboardText(ed.selected().c_str());
+            if (cut) {
+                ed.erase_selection();
+            }
+        }
+    } else if (paste) {
+        if (const char* clip = ImGui::GetClipboardText(); clip != nullptr) {
+            const std::string text = clean_paste(clip);
+            if (!text.empty()) {
+                ed.replace(st.sel_min(), st.sel_max(), text, false);
+            }
+        }
+    } else if (ImGui::IsKeyPressed(ImGuiKey_Delete)) {
+        ed.forward_delete(word);
+    } else if (ImGui::IsKeyPressed(ImGuiKey_Backspace)) {
+        ed.backspace(word);
+    } else if (ImGui::IsKeyPressed(ImGuiKey_Enter) || ImGui::IsKeyPressed(ImGuiKey_KeypadEnter)) {
+        ed.type("\n");
+    } else if (ImGui::Shortcut(ImGuiKey_Escape, id)) {
+        leave = true;
+    } else if (undo) {
+        ed.undo();
+    } else if (redo) {
+        ed.redo();
+    } else if (select_all) {
+        ed.place(0, false);
+        ed.place(ed.layout().text().size(), true);
+    }
+}
+
+// Scrolls so the cursor's line and the inner margins around it show.
+void follow_cursor(const FieldState& st, ImGuiWindow* w, float line_height, float pad_y) {
+    const auto line = static_cast<float>(st.layout.line_of(st.cursor, st.at_line_end));
+    const float top = line * line_height;  // the line's top above the inner margin
+    const float bottom = top + line_height + 2.0F * pad_y;
+    const float view = w->InnerRect.GetHeight();
+    if (top < w->Scroll.y) {
+        ImGui::SetScrollY(w, top);
+    } else if (bottom > w->Scroll.y + view) {
+        ImGui::SetScrollY(w, bottom - view);
+    }
+}
+
+void draw(const FieldState& st, const std::string& value, const char* hint, const View& v,
+          bool active, bool cursor_on, float scale) {
+    ImGuiContext& g = *GImGui;
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const WrappedText& l = st.layout;
+    const float h = v.line_height;
+    if (value.empty()) {
+        if (hint != nullptr) {
+            dl->AddText(g.Font, g.FontSize, v.origin, ImGui::GetColorU32(ImGuiCol_TextDisabled),
+                        hint);
+        }
+    } else {
+        const ImRect clip(dl->GetClipRectMin(), dl->GetClipRectMax());
+        const float last = static_cast<float>(l.line_count());
+        const auto first = static_cast<std::size_t>(
+            std::clamp(std::floor((clip.Min.y - v.origin.y) / h), 0.0F, last));
+        const auto end = static_cast<std::size_t>(
+            std::clamp(std::ceil((clip.Max.y - v.origin.y) / h), 0.0F, last));
+        const ImU32 text_colour = ImGui::GetColorU32(ImGuiCol_Text);
+        const ImU32 selection_colour = ImGui::GetColorU32(ImGuiCol_TextSelectedBg);
+        const std::size_t sel_min = st.sel_min();
+        const std::size_t sel_max = st.sel_max();
+        const bool selection = active && st.has_selection();
+        const float half_space = g.Font->GetCharAdvance(' ') * g.FontSize / g.Font->FontSize * 0.5F;
+        for (std::size_t i = first; i < end; ++i) {
+            const ImVec2 at(v.origin.x, v.origin.y + static_cast<float>(i) * h);
+            const std::size_t start = l.line_start(i);
+            const std::size_t stop = l.line_end(i);
+            const std::size_t next =
+                i + 1 < l.line_count() ? l.line_start(i + 1) : value.size() + 1;
+            if (selection && sel_min < next && sel_max > start) {
+                const float x0 = l.x_of(i, std::max(sel_min, start));
+                float x1 = l.x_of(i, std::min(sel_max, stop));
+                if (sel_max > stop && i + 1 < l.line_count() && !l.wraps(i)) {
+                    x1 += half_space;  // the selected line feed, so selected empty lines show
+                }
+                dl->AddRectFilled({at.x + x0, at.y}, {at.x + x1, at.y + h}, selection_colour);
+            }
+            dl->AddText(g.Font, g.FontSize, at, text_colour, value.data() + start,
+                        value.data() + stop);
+        }
+    }
+    if (active) {
+        const std::size_t line = l.line_of(st.cursor, st.at_line_end);
+        const float x = v.origin.x + l.x_of(line, st.cursor);
+        const float top = v.origin.y + static_cast<float>(line) * h;
+        if (cursor_on) {
+            draw_text_cursor(dl, x, top, h, scale);
+        }
+        // Where the system's input method shows what is being composed.
+        g.PlatformImeData.WantVisible = true;
+        g.PlatformImeData.InputPos = ImVec2(x - 1.0F, top);
+        g.PlatformImeData.InputLineHeight = h;
+    }
+}
+
+}  // namespace
+
+TextFieldResult wrapping_text_field(const char* label, const char* hint, std::string& value,
+                                    ImVec2 size, float scale) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    if (window->SkipItems) {
+        return {};
+    }
+    ImGuiContext& g = *GImGui;
+    ImGuiIO& io = g.IO;
+    const ImGuiStyle& style = g.Style;
+
+    // The field is an item of the page (focus, Tab, the item hooks) and a child window (the
+    // scroll bar, the mouse wheel, clipping), as the toolkit's multi-line field is.
+    ImGui::BeginGroup();
+    const ImGuiID id = window->GetID(label);
+    const ImVec2 at = window->DC.CursorPos;
+    const ImRect frame_bb(at, {at.x + size.x, at.y + size.y});
+    const ImVec2 backup_pos = window->DC.CursorPos;
+    ImGui::ItemSize(frame_bb, style.FramePadding.y);
+    if (!ImGui::ItemAdd(frame_bb, id, &frame_bb, ImGuiItemFlags_Inputable)) {
+        ImGui::EndGroup();
+        return {};
+    }
+    ImGuiLastItemData item_data = g.LastItemData;
+    window->DC.CursorPos = backup_pos;
+    const ImGuiID backup_activate_id = g.NavActivateId;
+    if (g.ActiveId == id) {
+        g.NavActivateId = 0;  // no reactivation while active
+    }
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, style.Colors[ImGuiCol_FrameBg]);
+    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, style.FrameRounding);
+    ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0.0F);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    const bool visible = ImGui::BeginChildEx(label, id, frame_bb.GetSize(), ImGuiChildFlags_None,
+                                             ImGuiWindowFlags_NoMove);
+    g.NavActivateId = backup_activate_id;
+    ImGui::PopStyleVar(3);
+    ImGui::PopStyleColor();
+    if (!visible) {
+        ImGui::EndChild();
+        ImGui::EndGroup();
+        return {};
+    }
+    ImGuiWindow* child = g.CurrentWindow;
+    child->DC.NavLayersActiveMaskNext |= (1 << child->DC.NavLayerCurrent);
+
+    TextFieldResult result;
+    result.hovered = ImGui::ItemHoverable(frame_bb, id, g.LastItemData.InFlags);
+    if (result.hovered) {
+        g.MouseCursor = ImGuiMouseCursor_TextInput;
+    }
+
+    FieldState& st = field_store().fields[id];
+    const ImVec2 pad = style.FramePadding;
+    // The scroll bar's width is always kept free, so the text never re-wraps when it appears.
+    const float wrap_width = std::max(size.x - 2.0F * pad.x - style.ScrollbarSize, 1.0F);
+    const TextMetrics metrics{g.Font, g.FontSize};
+    if (st.layout.update(value, metrics, wrap_width).text_changed) {
+        // Replaced from outside (an import, a decode, clearing): old edits no longer apply.
+        st.undo.clear();
+        st.redo.clear();
+        st.undo_bytes = 0;
+        st.cursor = char_boundary(value, st.cursor);
+        st.anchor = char_boundary(value, st.anchor);
+        st.at_line_end = false;
+    }
+    const View view{{child->DC.CursorPos.x + pad.x, child->DC.CursorPos.y + pad.y}, g.FontSize};
+
+    const bool by_nav = g.ActiveId != id && g.NavActivateId == id &&
+                        ((g.NavActivateFlags & ImGuiActivateFlags_PreferInput) != 0 ||
+                         g.NavInputSource == ImGuiInputSource_Keyboard);
+    const bool clicked = result.hovered && io.MouseClicked[0];
+    if (g.ActiveId != id && (clicked || by_nav)) {
+        ImGui::SetActiveID(id, window);
+        ImGui::SetFocusID(id, window);
+        ImGui::FocusWindow(window);
+        st.input_time = g.Time;
+    }
+
+    Editor ed(st, value, metrics, wrap_width);
+    bool leave = false;
+    if (g.ActiveId == id) {
+        if (clicked) {
+            ImGui::SetKeyOwner(ImGuiKey_MouseLeft, id);
+        }
+        g.ActiveIdUsingNavDirMask |= (1 << ImGuiDir_Left) | (1 << ImGuiDir_Right) |
+                                     (1 << ImGuiDir_Up) | (1 << ImGuiDir_Down);
+        ImGui::SetKeyOwner(ImGuiKey_Home, id);
+        ImGui::SetKeyOwner(ImGuiKey_End, id);
+        ImGui::SetKeyOwner(ImGuiKey_PageUp, id);
+        ImGui::SetKeyOwner(ImGuiKey_PageDown, id);
+        g.ActiveIdAllowOverlap = !io.MouseDown[0];
+        if (io.MouseClicked[0] && !result.hovered) {
+            leave = true;  // a click elsewhere
+        }
+
+        if (result.hovered && io.MouseClickedCount[0] == 2 && !io.KeyShift) {
+            ed.select_word_at(hit(st.layout, view, io.MousePos).first);
+            st.dragging = false;
+        } else if (clicked) {
+            const auto [at, line_end] = hit(st.layout, view, io.MousePos);
+            ed.place(at, io.KeyShift, line_end);
+            st.dragging = true;
+        } else if (io.MouseDown[0] && st.dragging &&
+                   (io.MouseDelta.x != 0.0F || io.MouseDelta.y != 0.0F)) {
+            const auto [at, line_end] = hit(st.layout, view, io.MousePos);
+            ed.place(at, true, line_end);
+        }
+        if (!io.MouseDown[0]) {
+            st.dragging = false;
+        }
+
+        // Characters come before keys, as some input methods send a Return after a word.
+        const bool ctrl_only = io.KeyCtrl && !io.KeyAlt;  // AltGr is Ctrl+Alt on some keyboards
+        if (io.InputQueueCharacters.Size > 0) {
+            if (!ctrl_only && !by_nav) {
+                std::string typed;
+                for (const ImWchar c : io.InputQueueCharacters) {
+                    if (c != '\t' && typeable(c)) {
+                        append_utf8(typed, c);
+                    }
+                }
+                if (!typed.empty()) {
+                    ed.type(typed);
+                }
+            }
+            io.InputQueueCharacters.resize(0);
+        }
+        if (!g.ActiveIdIsJustActivated && !leave) {
+            const int page_lines =
+                std::max(static_cast<int>((size.y - 2.0F * pad.y) / g.FontSize), 1);
+            handle_keys(id, ed, st, page_lines, child, leave);
+        }
+        if (input_in_frame(g)) {
+            st.input_time = g.Time;
+        }
+        if (st.follow) {
+            follow_cursor(st, child, g.FontSize, pad.y);
+            st.follow = false;
+        }
+    }
+    if (g.ActiveId == id && leave) {
+        ImGui::ClearActiveID();
+    } else if (g.ActiveId == id) {
+        g.WantTextInputNextFrame = 1;
+    }
+    result.active = g.ActiveId == id;
+    result.changed = ed.changed();
+
+    draw(st, value, hint, view, result.active, text_cursor_on(g.Time - st.input_time), scale);
+
+    // The content's height, for the scroll bar.
+    ImGui::Dummy(
+        ImVec2(wrap_width, static_cast<float>(st.layout.line_count()) * g.FontSize + 2.0F * pad.y));
+    g.NextItemData.ItemFlags |= ImGuiItemFlags_Inputable | ImGuiItemFlags_NoTabStop;
+    ImGui::EndChild();
+    item_data.StatusFlags |= (g.LastItemData.StatusFlags & ImGuiItemStatusFlags_HoveredWindow);
+    ImGui::EndGroup();
+    // The page sees the field as its last item, not the child window.
+    g.LastItemData.ID = id;
+    g.LastItemData.InFlags = item_data.InFlags;
+    g.LastItemData.StatusFlags = item_data.StatusFlags;
+    IMGUI_TEST_ENGINE_ITEM_INFO(id, label, g.LastItemData.StatusFlags);
+    return result;
+}
+
+std::optional<TextFieldSelection> text_field_selection(ImGuiID id) {
+    const FieldStore& store = field_store();
+    const auto it = store.fields.find(id);
+    if (it == store.fields.end()) {
+        return std::nullopt;
+    }
+    return TextFieldSelection{it->second.cursor, it->second.anchor};
+}
+
+// The toolkit draws its cursor while fmod(CursorAnim, 1.2) <= 0.8 and restarts CursorAnim below
+// zero at every key or click; it adds the frame's time step before drawing.
+constexpr float TOOLKIT_CURSOR_OFF = 1.0F;
+
+void before_single_line_field(ImGuiID id) {
+    ImGuiContext& g = *GImGui;
+    if (g.ActiveId == id && g.InputTextState.ID == id) {
+        g.InputTextState.CursorAnim = TOOLKIT_CURSOR_OFF - g.IO.DeltaTime;
+    }
+}
+
+void after_single_line_field(ImGuiID id, float scale) {
+    ImGuiContext& g = *GImGui;
+    const ImGuiInputTextState& s = g.InputTextState;
+    if (g.ActiveId != id || s.ID != id) {
+        return;
+    }
+    double& input_time = field_store().single_line_input_time[id];
+    if (std::abs(s.CursorAnim - TOOLKIT_CURSOR_OFF) > 1e-3F) {
+        input_time = g.Time;  // the toolkit restarted its blink: a key or a click
+    }
+    if (!text_cursor_on(g.Time - input_time)) {
+        return;
+    }
+    // Every character is drawn with the glyph of '*' (the bullet, while the field is drawn).
+    const ImFontGlyph* glyph = g.Font->FindGlyph('*');
+    const float advance = glyph != nullptr ? glyph->AdvanceX * g.FontSize / g.Font->FontSize : 0.0F;
+    const ImVec2 min = g.LastItemData.Rect.Min;
+    const ImVec2 pad = g.Style.FramePadding;
+    const float x = min.x + pad.x + static_cast<float>(s.Stb.cursor) * advance - s.ScrollX;
+    ImGui::PushClipRect(g.LastItemData.Rect.Min, g.LastItemData.Rect.Max, true);
+    draw_text_cursor(ImGui::GetWindowDrawList(), x, min.y + pad.y, g.FontSize, scale);
+    ImGui::PopClipRect();
+}
+
+}  // namespace app

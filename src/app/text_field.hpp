@@ -1,0 +1,39 @@
+// A multi-line text field of our own on Dear ImGui's drawing and input: wrapped at the field's
+// width for display only, edited in place in a std::string of any length.
+#pragma once
+
+#include <imgui.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct TextFieldResult {
+    bool changed = false;  // the field edited the text in this frame
+    bool hovered = false;
+    bool active = false;
+};
+
+// The field `size` pixels large at the layout cursor, in the current font, bound to value;
+// hint is drawn in the disabled-text colour while value is empty. Tab is not typed: it moves
+// the keyboard focus on. scale is pixels per point, for the cursor's width.
+TextFieldResult wrapping_text_field(const char* label, const char* hint, std::string& value,
+                                    ImVec2 size, float scale);
+
+// The cursor and the other end of the selection, as byte offsets, of the field with that
+// item id, once it has been drawn.
+struct TextFieldSelection {
+    std::size_t cursor = 0;
+    std::size_t anchor = 0;
+};
+[[nodiscard]] std::optional<TextFieldSelection> text_field_selection(ImGuiID id);
+
+// The theme's cursor on the toolkit's own single-line field with that id: call the first
+// right before the field, the second right after it, in the field's font. The toolkit's cursor
+// is kept in its off phase and the theme's drawn in its place.
+void before_single_line_field(ImGuiID id);
+void after_single_line_field(ImGuiID id, float scale);
+
+}  // namespace app

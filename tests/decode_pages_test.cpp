@@ -1,0 +1,114 @@
+// The two decoding pages in headless frames: the note, the password prompt answered by click
+// or Enter, the status line's forms with its live character count, clear and copy, a drop.
+#include <gtest/gtest.h>
+
+#include "app/decode_pages.hpp"
+#include "app/fields.hpp"
+#include "support/workflow_fixture.hpp"
+#include "ui_harness.hpp"
+
+using app::Tab;
+using ui_test::Harness;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view PASSWORD = "Tajne Hasło 1";
+
+class DecodePages : public test_support::WorkflowTest {
+  protected:
+    // A 40 × 30 picture with message hidden in it, written as PNG in the test's folder.
+    fs::path image(const std::string& name, std::string_view message,
+                   std::optional<std::string_view> password = std::nullopt) {
+        const fs::path path = dir_ / name;
+        test_support::write_png(path, test_support::with_message(test_support::picture(40, 30),
+                                                                 message, password));
+        return path;
+    }
+    Harness h;
+};
+
+}  // namespace
+
+TEST_F(DecodePages, TheNoteAndAProtectedImageAnsweredThroughThePrompt) {
+    h.state.current_tab = Tab::Decode;
+    h.frame();
+    EXPECT_EQ(app::decode_note(h.state),
+              "Plik obrazu: obraz...\nWybierz plik graficzny PNG, BMP lub JPG z zakodowaną "
+              "wiadomością Lumenquill.");
+    EXPECT_FALSE(h.find("Odszyfruj"));
+
+    h.file_dialog.choose(image("tajne.png", "łoś", PASSWORD));
+    h.click("załaduj obraz##decode");
+    EXPECT_EQ(app::decode_note(h.state),
+              "Plik obrazu: tajne.png — 40 × 30 px\nDostępna pojemność obrazu: 450 B");
+    ASSERT_TRUE(h.state.pending_dialog);
+    EXPECT_EQ(h.state.pending_dialog->title, "Wymagane hasło");
+    h.click("OK");
+    ASSERT_TRUE(h.find("Odszyfruj")) << "the prompt shows while a password is awaited";
+
+    // A wrong password keeps the prompt; the right one, confirmed with Enter, reveals.
+    h.click("##decode_password");
+    h.type("złe");
+    h.click("Odszyfruj");
+    ASSERT_TRUE(h.state.pending_dialog);
+    EXPECT_EQ(h.state.pending_dialog->title, "Nieprawidłowe hasło lub dane");
+    EXPECT_EQ(h.state.decode_password, "złe");
+    h.click("OK");
+    h.click("##decode_password");
+    h.key(ImGuiKey_End);
+    for (int i = 0; i < 3; ++i) {
+        h.key(ImGuiKey_Backspace);
+    }
+    h.type(std::string(PASSWORD));
+    h.key(ImGuiKey_Enter);
+    EXPECT_EQ(h.state.current_tab, Tab::DecodedText);
+    EXPECT_EQ(h.state.decoded_text, "łoś");
+    EXPECT_EQ(h.state.decode_password, "");
+    EXPECT_FALSE(h.state.password_required);
+    EXPECT_FALSE(h.find("Odszyfruj"));
+}
+
+TEST_F(DecodePages, StatusLineFormsFollowTheTextAndClearAndCopyWork) {
+    h.state.current_tab = Tab::DecodedText;
+    h.frame();
+    EXPECT_EQ(app::decoded_status(h.state),
+              "Brak zdekodowanego tekstu. Przejdź do zakładki „Dekodowanie” i załaduj obraz.");
+    h.click("##decoded_text");
+    h.type("ab");
+    EXPECT_EQ(app::decoded_status(h.state), "Długość tekstu: 2 znaków");
+
+    h.state.current_tab = Tab::Decode;
+    h.frame();
+    h.dropped = {image("jawne.png", "łoś!")};
+    h.frame();
+    EXPECT_EQ(h.state.current_tab, Tab::DecodedText);
+    EXPECT_EQ(app::decoded_status(h.state),
+              "Status: Zweryfikowano pomyślnie | Wersja STEG: 1 | Zaszyfrowane: NIE | Długość: "
+              "6 B (4 znaków)");
+    // Edits change the character count, never the stored length.
+    h.frame();
+    h.click("##decoded_text");
+    h.key(ImGuiKey_End);
+    h.type("xy");
+    EXPECT_EQ(app::decoded_status(h.state),
+              "Status: Zweryfikowano pomyślnie | Wersja STEG: 1 | Zaszyfrowane: NIE | Długość: "
+              "6 B (6 znaków)");
+
+    h.click("Kopiuj tekst");
+    ASSERT_EQ(h.clipboard.texts.size(), 1U);
+    EXPECT_EQ(h.clipboard.texts[0], h.state.decoded_text);
+    h.click("czyść");
+    EXPECT_EQ(h.state.decoded_text, "");
+    EXPECT_FALSE(h.state.decoded_message);
+    EXPECT_EQ(h.state.status_text, "GOTOWY DO PRACY");
+    EXPECT_EQ(app::decoded_status(h.state),
+              "Brak zdekodowanego tekstu. Przejdź do zakładki „Dekodowanie” i załaduj obraz.");
+}
+
+TEST(DecodePreview, NeverEnlargedAndAtMost280PointsHigh) {
+    EXPECT_FLOAT_EQ(app::preview_size(100, 50).width, 100.0F);
+    EXPECT_FLOAT_EQ(app::preview_size(100, 50).height, 50.0F);
+    EXPECT_FLOAT_EQ(app::preview_size(300, 1400).height, 280.0F);
+    EXPECT_FLOAT_EQ(app::preview_size(300, 1400).width, 60.0F);
+}

@@ -1,0 +1,42 @@
+#!/usr/bin/env python3
+"""The manual page keeps up with the CLI's own help: every command, option and exit code the
+help names is in the page, and the page's version is the program's."""
+import re
+import subprocess
+import sys
+
+CLI, PAGE = sys.argv[1], sys.argv[2]
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL:", message)
+
+
+def run(*args):
+    return subprocess.run([CLI, *args], capture_output=True, text=True, check=True).stdout
+
+
+with open(PAGE, encoding="utf-8") as f:
+    roff = f.read()
+page = roff.replace("\\-", "-").replace("\\fI", "").replace("\\fP", "")
+exit_section = page.split('.SH "KOD WYJŚCIA"', 1)[1].split(".SH", 1)[0]
+
+version = run("--version").split()[-1]
+check(f'"lumenquill-cli {version}"' in page, f"the page's .TH does not name version {version}")
+
+commands = re.findall(r"^  lumenquill-cli (\w+)", run("--help"), re.M)
+check(commands == ["hide", "reveal", "info"], f"commands in the help: {commands}")
+for command in commands:
+    help_text = run(command, "--help")
+    check(f".B {command}" in page or f".B lumenquill-cli {command}" in page,
+          f"{command}: not described in the page")
+    for option in sorted(set(re.findall(r"(?<![\w-])(--?[a-z][a-z-]*)", help_text))):
+        check(option in page, f"{command}: option {option} is not in the page")
+    codes = re.search(r"Kody wyjścia: (.*?)\n\n", help_text + "\n\n", re.S).group(1)
+    for code in re.findall(r"(?:^|,\s+)(\d+) ", codes):
+        check(f".B {code}\n" in exit_section, f"{command}: exit code {code} is not in the page")
+
+sys.exit(1 if failures else 0)
