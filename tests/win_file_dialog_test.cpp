@@ -6,7 +6,7 @@
 TEST(WinFileDialog, FilterSpecsListEveryPatternInOrder) {
     const struct {
         platform::FileFilter filter;
-        const wchar_t* spec;
+        const wchar_t* patterns;
     } cases[] = {
         {{"Obrazy", {"png", "bmp", "jpg", "jpeg"}}, L"*.png;*.bmp;*.jpg;*.jpeg"},
         {{"PNG", {"png"}}, L"*.png"},
@@ -14,6 +14,6 @@ TEST(WinFileDialog, FilterSpecsListEveryPatternInOrder) {
         {{"Puste", {}}, L""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(platform::filter_spec(c.filter), c.spec) << c.filter.name;
+        EXPECT_EQ(platform::filter_patterns(c.filter), c.patterns) << c.filter.name;
     }
 }

@@ -73,15 +73,15 @@ void report(const char* what, HRESULT hr) {
 
 }  // namespace
 
-std::wstring filter_spec(const FileFilter& filter) {
-    std::wstring spec;
+std::wstring filter_patterns(const FileFilter& filter) {
+    std::wstring joined;
     for (const std::string& pattern : filter.patterns) {
-        if (!spec.empty()) {
-            spec += L';';
+        if (!joined.empty()) {
+            joined += L';';
         }
-        spec += pattern == "*" ? L"*.*" : L"*." + utf16(pattern);
+        joined += pattern == "*" ? L"*.*" : L"*." + utf16(pattern);
     }
-    return spec;
+    return joined;
 }
 
 std::optional<std::filesystem::path> WinFileDialog::open(const std::string& title,
@@ -103,14 +103,14 @@ std::optional<std::filesystem::path> WinFileDialog::open(const std::string& titl
 
     // The strings must outlive SetFileTypes' array, which points into them.
     std::vector<std::wstring> names;
-    std::vector<std::wstring> specs;
+    std::vector<std::wstring> pattern_lists;
     for (const FileFilter& f : filters) {
         names.push_back(utf16(f.name));
-        specs.push_back(filter_spec(f));
+        pattern_lists.push_back(filter_patterns(f));
     }
     std::vector<COMDLG_FILTERSPEC> types;
     for (std::size_t i = 0; i < filters.size(); ++i) {
-        types.push_back({names[i].c_str(), specs[i].c_str()});
+        types.push_back({names[i].c_str(), pattern_lists[i].c_str()});
     }
     if (!types.empty()) {
         dialog->SetFileTypes(static_cast<UINT>(types.size()), types.data());

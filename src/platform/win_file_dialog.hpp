@@ -21,6 +21,6 @@ class WinFileDialog final : public FileDialog {
 
 // "*.png;*.bmp" for the patterns {"png", "bmp"}; "*.*" for "*". The file type list of the
 // dialog is built from these.
-[[nodiscard]] std::wstring filter_spec(const FileFilter& filter);
+[[nodiscard]] std::wstring filter_patterns(const FileFilter& filter);
 
 }  // namespace platform
