@@ -86,11 +86,8 @@ void draw_decode_page(std::string_view section_title, AppState& state, const Ui&
     }
     space(ui, 16.0F);
     if (state.decode_preview) {
-        const std::uint32_t w =
-            state.decode_image ? state.decode_image->width : state.decode_preview->width();
-        const std::uint32_t h =
-            state.decode_image ? state.decode_image->height : state.decode_preview->height();
-        preview_image(ui, Face::Bold, "Podgląd analizowanego obrazu:", *state.decode_preview, w, h);
+        preview_image(ui, Face::Bold, "Podgląd analizowanego obrazu:", *state.decode_preview,
+                      state.decode_image);
     }
 }
 

@@ -73,13 +73,8 @@ void draw_encode_page(std::string_view section_title, AppState& state, const Ui&
 
     if (state.encode_preview) {
         space(ui, 16.0F);
-        // The cover's own size, also when the texture is a reduced copy.
-        const std::uint32_t w =
-            state.cover_image ? state.cover_image->width : state.encode_preview->width();
-        const std::uint32_t h =
-            state.cover_image ? state.cover_image->height : state.encode_preview->height();
-        preview_image(ui, Face::Regular, "Podgląd załadowanego obrazu:", *state.encode_preview, w,
-                      h);
+        preview_image(ui, Face::Regular, "Podgląd załadowanego obrazu:", *state.encode_preview,
+                      state.cover_image);
     }
 }
 

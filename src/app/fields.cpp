@@ -123,10 +123,12 @@ PreviewSize preview_size(std::uint32_t width, std::uint32_t height) {
 }
 
 void preview_image(const Ui& ui, Face caption_face, std::string_view caption,
-                   const platform::Texture& texture, std::uint32_t width, std::uint32_t height) {
+                   const platform::Texture& texture,
+                   const std::optional<stego_codec::PixelBuffer>& image) {
     text(ui, caption_face, 13.0F, rgb(30, 41, 59), caption);
     space(ui, 6.0F);
-    const PreviewSize size = preview_size(width, height);
+    const PreviewSize size = image ? preview_size(image->width, image->height)
+                                   : preview_size(texture.width(), texture.height());
     FrameStyle frame;
     frame.fill = rgb(243, 246, 250);
     frame.stroke = rgb(203, 213, 225);

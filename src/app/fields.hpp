@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/widgets.hpp"
 #include "platform/texture.hpp"
+#include "stego_codec/carrier.hpp"
 
 namespace app {
 
@@ -33,9 +35,10 @@ struct PreviewSize {
 };
 [[nodiscard]] PreviewSize preview_size(std::uint32_t width, std::uint32_t height);
 
-// The caption, 6 points of space and the framed preview of an image width × height pixels
-// (its own size, also when the texture is a reduced copy).
+// The caption, 6 points of space and the framed preview at the image's own size, also when the
+// texture is a reduced copy of it.
 void preview_image(const Ui& ui, Face caption_face, std::string_view caption,
-                   const platform::Texture& texture, std::uint32_t width, std::uint32_t height);
+                   const platform::Texture& texture,
+                   const std::optional<stego_codec::PixelBuffer>& image);
 
 }  // namespace app

@@ -46,7 +46,6 @@ class Row {
     Row& operator=(const Row&) = delete;
     // Call before each item with the item's height.
     void next(float item_height);
-    [[nodiscard]] float top() const { return top_; }
 
   private:
     ImVec2 start_;
