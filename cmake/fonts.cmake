@@ -61,7 +61,33 @@ lq_embed_files(TARGET lq_fonts OUTPUT_HEADER lq_fonts_data.hpp NAMESPACE lq_font
         symbols=${_lq_symbols_ttf}
         icon_png=${CMAKE_SOURCE_DIR}/assets/icon.png)
 
+# The characters of the program's own texts, baked into the atlas at start: every character
+# beyond ASCII in the sources, so a new text brings its glyphs along.
+file(GLOB_RECURSE _lq_text_sources CONFIGURE_DEPENDS
+  "${CMAKE_SOURCE_DIR}/src/*.cpp" "${CMAKE_SOURCE_DIR}/src/*.hpp")
+set(_lq_ui_glyphs "${CMAKE_BINARY_DIR}/generated/ui_glyphs.inc")
+add_custom_command(
+  OUTPUT "${_lq_ui_glyphs}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/generated"
+  COMMAND "${LQ_FONTTOOLS_PYTHON}" "${CMAKE_SOURCE_DIR}/cmake/ui_glyphs.py" "${_lq_ui_glyphs}"
+    ${_lq_text_sources}
+  DEPENDS "${CMAKE_SOURCE_DIR}/cmake/ui_glyphs.py" ${_lq_text_sources}
+  COMMENT "Listing the characters of the program's texts"
+  VERBATIM)
+
+# Installed fonts for the characters the built-in ones lack: fontconfig on Linux, the fonts
+# folder on Windows.
+add_library(lq_font_finder STATIC "${CMAKE_SOURCE_DIR}/src/platform/folder_font_finder.cpp")
+target_include_directories(lq_font_finder PUBLIC "${CMAKE_SOURCE_DIR}/src")
+target_link_libraries(lq_font_finder PRIVATE Freetype::Freetype lq_warnings)
+if(NOT WIN32)
+  pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+  target_sources(lq_font_finder PRIVATE "${CMAKE_SOURCE_DIR}/src/platform/fontconfig_font_finder.cpp")
+  target_link_libraries(lq_font_finder PRIVATE PkgConfig::FONTCONFIG)
+endif()
+
 # The fonts of the type scale in a Dear ImGui atlas.
-add_library(lq_app_fonts STATIC "${CMAKE_SOURCE_DIR}/src/app/font_atlas.cpp")
-target_include_directories(lq_app_fonts PUBLIC "${CMAKE_SOURCE_DIR}/src")
-target_link_libraries(lq_app_fonts PUBLIC lq_imgui PRIVATE lq_fonts lq_warnings)
+add_library(lq_app_fonts STATIC "${CMAKE_SOURCE_DIR}/src/app/font_atlas.cpp" "${_lq_ui_glyphs}")
+target_include_directories(lq_app_fonts PUBLIC "${CMAKE_SOURCE_DIR}/src"
+  PRIVATE "${CMAKE_BINARY_DIR}/generated")
+target_link_libraries(lq_app_fonts PUBLIC lq_imgui lq_font_finder PRIVATE lq_fonts lq_warnings)

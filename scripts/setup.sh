@@ -12,8 +12,8 @@ APP_PACKAGES=(
   libssl-dev libspng-dev libturbojpeg0-dev libjpeg62-turbo-dev libdeflate-dev zlib1g-dev
   # GUI toolkit: Dear ImGui's source comes from Debian's archive via apt-get source, unpacked with xz
   libfreetype-dev libglfw3-dev libgl-dev libopengl-dev xz-utils
-  # the open-file dialog on Linux
-  libgtk-3-dev
+  # the open-file dialog on Linux; installed fonts for the characters the built-in ones lack
+  libgtk-3-dev libfontconfig-dev
   # built-in fonts, embedded at build time; fontTools cuts the symbol subset out of Symbola
   fonts-dejavu-core fonts-symbola python3-fonttools
 )
@@ -21,8 +21,8 @@ PACKAGES=(
   "${APP_PACKAGES[@]}"
   # fuzzing and sanitizers with clang
   clang libclang-rt-14-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # tests and benchmarks; a colour emoji font and a Han font for the font fall-back tests
+  libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-color-emoji fonts-wqy-microhei
   # the real window under a virtual X server, with software OpenGL
   xvfb xdotool xclip libgl1-mesa-dri libglx-mesa0 python3 python3-xlib
   # checking the Debian package and its installed files, in a fresh Debian root

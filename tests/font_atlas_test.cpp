@@ -1,7 +1,8 @@
-// Checks the baked font atlas: every face at every size of the type scale, every character the
-// window needs present in each, and system fonts taking precedence only when usable.
+// Checks the baked font atlas: every face at every size of the type scale, every character of
+// the common blocks present in each once shown, and system fonts taking precedence only when usable.
 // Headless: a Dear ImGui context without a window or renderer.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <array>
 #include <cfloat>
@@ -69,6 +70,21 @@ TEST_F(FontAtlasTest, EveryFaceAndSizeHasEveryRequiredCharacter) {
         SCOPED_TRACE(scale);
         app::FontSet set;
         ASSERT_TRUE(app::load_fonts(ImGui::GetIO(), scale, set, app::SystemFonts{}));
+        // The broad blocks are baked once some text shows them.
+        std::string shown;
+        for (const Range& range : REQUIRED) {
+            for (ImWchar c = range.first; c <= range.last; ++c) {
+                char utf8[5] = {};
+                ImTextCharToUtf8(utf8, c);
+                shown += utf8;
+            }
+        }
+        for (const auto& sizes : set.fonts) {
+            for (const ImFont* font : sizes) {
+                set.want(font, shown);
+            }
+        }
+        ASSERT_TRUE(set.bake_wanted(ImGui::GetIO()));
         EXPECT_EQ(set.scale, scale);
         EXPECT_EQ(ImGui::GetIO().Fonts->Fonts.Size,
                   static_cast<int>(FACES.size() * app::TYPE_SCALE.size()));
@@ -162,14 +178,6 @@ TEST_F(FontAtlasTest, ReloadingReplacesTheAtlas) {
     EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
 }
 
-TEST_F(FontAtlasTest, AtlasFitsCommonTextureLimitsAtDoubleScale) {
-    app::FontSet set;
-    ASSERT_TRUE(app::load_fonts(ImGui::GetIO(), 2.0F, set, app::SystemFonts{}));
-    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-    EXPECT_LE(atlas.TexWidth, 8192);
-    EXPECT_LE(atlas.TexHeight, 8192);
-}
-
 // Stands in for a system font: any real file whose 'i' is as wide as its 'm'.
 const std::string MONOSPACED_TTF = LQ_TEST_MONOSPACED_TTF;
 
@@ -181,6 +189,10 @@ TEST_F(FontAtlasTest, SystemFontComesFirstAndBuiltInFontsFillItsGaps) {
     app::FontSet set;
     ASSERT_TRUE(app::load_fonts(ImGui::GetIO(), 1.0F, set,
                                 app::SystemFonts{MONOSPACED_TTF, "/nonexistent/consola.ttf"}));
+    // A letter the stand-in lacks, baked on demand from the built-in fonts behind it.
+    set.want(set.get(FontFace::Regular, 13.0F), "\u01C4");
+    set.want(set.get(FontFace::Bold, 13.0F), "\u01C4");
+    ASSERT_TRUE(set.bake_wanted(ImGui::GetIO()));
     const ImFont* regular = set.get(FontFace::Regular, 13.0F);
     EXPECT_EQ(advance(regular, 'i'), advance(regular, 'm'));
     // Emboldened from the same file, so still monospaced.

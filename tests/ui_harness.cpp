@@ -63,9 +63,20 @@ Harness::~Harness() {
     ImGui::DestroyContext(context_);
 }
 
+bool Harness::use_fonts(platform::FontFinder* finder) {
+    if (!app::load_fonts(ImGui::GetIO(), ui.scale, fonts, app::SystemFonts{}, finder)) {
+        return false;
+    }
+    ui.fonts = &fonts;
+    return true;
+}
+
 void Harness::frame() {
     recorded_items().clear();
     rects().clear();
+    if (ui.fonts != nullptr) {
+        ui.fonts->bake_wanted(ImGui::GetIO());
+    }
     ImGui::NewFrame();
     app::update(state, ui);
     ImGui::Render();

@@ -47,6 +47,9 @@ class Harness {
     Harness& operator=(const Harness&) = delete;
 
     void frame();
+    // Draws with the program's real fonts from here on, baking wanted glyphs between frames as
+    // the window does; finder may be null.
+    bool use_fonts(platform::FontFinder* finder);
     // Draws a frame, then moves the mouse to the item's centre, presses and releases over three
     // frames.
     // Fails the test when no item with that label was drawn in the last frame.
@@ -61,6 +64,7 @@ class Harness {
     [[nodiscard]] std::optional<Item> find(const std::string& label) const;
 
     app::AppState state = app::new_app_state();
+    app::FontSet fonts;
     app::Ui ui;
     RecordingClipboard clipboard;
     FakeTextures textures;

@@ -99,6 +99,7 @@ bool multiline_field(const Ui& ui, const char* id, const char* hint, std::string
     const TextFieldResult field =
         wrapping_text_field(id, hint, value, {available_width(), height}, ui.scale);
     ImGui::PopStyleColor();
+    want_glyphs(ui, field.shown);
     const WidgetOutline o = widget_outline(field.hovered, field.active);
     stroke_rect(ImGui::GetWindowDrawList(), min, ImGui::GetItemRectMax(), o.colour,
                 ImGui::GetStyle().FrameRounding, ui.px(o.width));
@@ -107,6 +108,7 @@ bool multiline_field(const Ui& ui, const char* id, const char* hint, std::string
 
 void row_label(const Ui& ui, Row& row, Face face, float points, ImU32 colour, std::string_view s) {
     const FontScope font(ui, face, points);
+    want_glyphs(ui, s);
     row.next(ImGui::GetTextLineHeight());
     ImGui::PushStyleColor(ImGuiCol_Text, colour);
     ImGui::TextUnformatted(s.data(), s.data() + s.size());

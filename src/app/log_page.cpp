@@ -32,6 +32,7 @@ void console(AppState& state, const Ui& ui) {
     while (clipper.Step()) {
         for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
             const std::string& line = state.event_log[static_cast<std::size_t>(i)].line;
+            want_glyphs(ui, line);
             ImGui::PushStyleColor(ImGuiCol_Text, rgb(log_kind_colour(classify_log_line(line))));
             ImGui::TextUnformatted(line.data(), line.data() + line.size());
             ImGui::PopStyleColor();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "app/frame.hpp"
 #include "app/frame_pacing.hpp"
 #include "files/image_reader.hpp"
+#include "platform/font_finder.hpp"
 #include "platform/gl_textures.hpp"
 #ifdef _WIN32
 #include "platform/win_file_dialog.hpp"
@@ -104,8 +106,10 @@ int main() {
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    // Asked only when some text shows a character the built-in fonts lack.
+    const std::unique_ptr<platform::FontFinder> font_finder = platform::system_font_finder();
     app::FontSet fonts;
-    if (!app::load_fonts(io, scale, fonts)) {
+    if (!app::load_fonts(io, scale, fonts, app::default_system_fonts(), font_finder.get())) {
         return fail("cannot build the font atlas");
     }
     ImGui_ImplGlfw_InitForOpenGL(window, true);
@@ -150,6 +154,11 @@ int main() {
                 // The drop's data can come in the last polled frame: give it whole frames.
                 frames_due = std::max(frames_due, app::FRAMES_AFTER_EVENT);
             }
+            // Characters the last frame showed for the first time get their glyphs now.
+            if (fonts.bake_wanted(io)) {
+                ImGui_ImplOpenGL3_DestroyFontsTexture();
+                ImGui_ImplOpenGL3_CreateFontsTexture();
+            }
             ImGui_ImplOpenGL3_NewFrame();
             ImGui_ImplGlfw_NewFrame();
             ImGui::NewFrame();
@@ -175,6 +184,9 @@ int main() {
             glfwSwapBuffers(window);
             const app::FramePlan plan = app::plan_frames(*context);
             frames_due = std::max(frames_due - 1, plan.frames);
+            if (fonts.has_wanted()) {
+                frames_due = std::max(frames_due, 1);
+            }
             timeout = plan.wait_timeout;
         }
     }  // the state's textures go while the context is still current

@@ -467,8 +467,10 @@ void follow_cursor(const FieldState& st, ImGuiWindow* w, float line_height, floa
     }
 }
 
-void draw(const FieldState& st, const std::string& value, const char* hint, const View& v,
-          bool active, bool cursor_on, float scale) {
+// Returns the bytes of value on the lines drawn.
+std::string_view draw(const FieldState& st, const std::string& value, const char* hint,
+                      const View& v, bool active, bool cursor_on, float scale) {
+    std::string_view shown;
     ImGuiContext& g = *GImGui;
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const WrappedText& l = st.layout;
@@ -491,6 +493,10 @@ void draw(const FieldState& st, const std::string& value, const char* hint, cons
         const std::size_t sel_max = st.sel_max();
         const bool selection = active && st.has_selection();
         const float half_space = g.Font->GetCharAdvance(' ') * g.FontSize / g.Font->FontSize * 0.5F;
+        if (first < end) {
+            shown = std::string_view(value).substr(l.line_start(first),
+                                                   l.line_end(end - 1) - l.line_start(first));
+        }
         for (std::size_t i = first; i < end; ++i) {
             const ImVec2 at(v.origin.x, v.origin.y + static_cast<float>(i) * h);
             const std::size_t start = l.line_start(i);
@@ -521,6 +527,7 @@ void draw(const FieldState& st, const std::string& value, const char* hint, cons
         g.PlatformImeData.InputPos = ImVec2(x - 1.0F, top);
         g.PlatformImeData.InputLineHeight = h;
     }
+    return shown;
 }
 
 }  // namespace
@@ -580,7 +587,7 @@ TextFieldResult wrapping_text_field(const char* label, const char* hint, std::st
     const ImVec2 pad = style.FramePadding;
     // The scroll bar's width is always kept free, so the text never re-wraps when it appears.
     const float wrap_width = std::max(size.x - 2.0F * pad.x - style.ScrollbarSize, 1.0F);
-    const TextMetrics metrics{g.Font, g.FontSize};
+    const TextMetrics metrics{g.Font, g.FontSize, g.Font->Glyphs.Size};
     if (st.layout.update(value, metrics, wrap_width).text_changed) {
         // Replaced from outside (an import, a decode, clearing): old edits no longer apply.
         st.undo.clear();
@@ -673,7 +680,8 @@ TextFieldResult wrapping_text_field(const char* label, const char* hint, std::st
     result.active = g.ActiveId == id;
     result.changed = ed.changed();
 
-    draw(st, value, hint, view, result.active, text_cursor_on(g.Time - st.input_time), scale);
+    result.shown =
+        draw(st, value, hint, view, result.active, text_cursor_on(g.Time - st.input_time), scale);
 
     // The content's height, for the scroll bar.
     ImGui::Dummy(

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace app {
 
@@ -14,6 +15,7 @@ struct TextFieldResult {
     bool changed = false;  // the field edited the text in this frame
     bool hovered = false;
     bool active = false;
+    std::string_view shown;  // the part of the text on the lines drawn, valid until it changes
 };
 
 // The field `size` pixels large at the layout cursor, in the current font, bound to value;

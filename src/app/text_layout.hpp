@@ -15,6 +15,7 @@ namespace app {
 struct TextMetrics {
     const ImFont* font = nullptr;
     float size = 0.0F;
+    int glyphs = 0;  // glyphs baked: more characters may since have real advances
 
     [[nodiscard]] float advance(unsigned int c) const {
         if (c == '\r') {

@@ -21,7 +21,7 @@ using Face = FontFace;
 
 struct Ui {
     float scale = 1.0F;              // pixels per point
-    const FontSet* fonts = nullptr;  // none in headless tests: the default font is used
+    FontSet* fonts = nullptr;  // none in headless tests: the default font is used
     platform::TextureFactory* textures = nullptr;
     platform::Clipboard* clipboard = nullptr;
     platform::FileDialog* file_dialog = nullptr;
@@ -47,6 +47,9 @@ struct Ui {
 void text(const Ui& ui, Face face, float points, ImU32 colour, std::string_view s);
 // The same, wrapped to the available width.
 void text_wrapped(const Ui& ui, Face face, float points, ImU32 colour, std::string_view s);
+
+// Asks for the glyphs of s that the current font lacks, baked before the next frame.
+void want_glyphs(const Ui& ui, std::string_view s);
 
 // RAII font push for a face and size.
 class FontScope {

@@ -23,8 +23,15 @@ FontScope::~FontScope() {
     }
 }
 
+void want_glyphs(const Ui& ui, std::string_view s) {
+    if (ui.fonts != nullptr) {
+        ui.fonts->want(ImGui::GetFont(), s);
+    }
+}
+
 void text(const Ui& ui, Face face, float points, ImU32 colour, std::string_view s) {
     const FontScope font(ui, face, points);
+    want_glyphs(ui, s);
     ImGui::PushStyleColor(ImGuiCol_Text, colour);
     ImGui::TextUnformatted(s.data(), s.data() + s.size());
     ImGui::PopStyleColor();
@@ -32,6 +39,7 @@ void text(const Ui& ui, Face face, float points, ImU32 colour, std::string_view 
 
 void text_wrapped(const Ui& ui, Face face, float points, ImU32 colour, std::string_view s) {
     const FontScope font(ui, face, points);
+    want_glyphs(ui, s);
     ImGui::PushStyleColor(ImGuiCol_Text, colour);
     // Inside a frame the frame's wrap position holds; elsewhere wrap at the region's edge.
     const bool own_wrap = ImGui::GetCurrentWindow()->DC.TextWrapPos < 0.0F;

@@ -1,0 +1,44 @@
+#!/usr/bin/env python3
+"""Lists every character the program's own texts can show, for the font atlas baked at start:
+printable ASCII, each character beyond ASCII found in the given source files, and the few the
+toolkit draws by itself. Writes Dear ImGui glyph ranges (inclusive pairs, zero-terminated).
+
+Usage: ui_glyphs.py OUTPUT SOURCE...
+"""
+import sys
+
+ALWAYS = {
+    0x2022,  # • hides each character of a password
+    0x2026,  # … ends clipped text
+    0xFFFD,  # replacement character, drawn for any glyph no font has
+}
+
+
+def main():
+    out, sources = sys.argv[1], sys.argv[2:]
+    chars = set(range(0x20, 0x7F)) | ALWAYS
+    for path in sources:
+        with open(path, encoding="utf-8") as f:
+            chars.update(ord(c) for c in f.read() if ord(c) > 0x7E and c.isprintable())
+    ranges = []
+    for c in sorted(chars):
+        if ranges and ranges[-1][1] + 1 == c:
+            ranges[-1][1] = c
+        else:
+            ranges.append([c, c])
+    lines = [f"    0x{a:04X}, 0x{b:04X},  // {chr(a)}{'–' + chr(b) if b != a else ''}"
+             for a, b in ranges]
+    text = ("// Generated from the program's sources at build time: the characters of its own texts.\n"
+            + "\n".join(lines) + "\n    0,\n")
+    try:
+        with open(out, encoding="utf-8") as f:
+            if f.read() == text:
+                return  # unchanged: nothing that includes it rebuilds
+    except FileNotFoundError:
+        pass
+    with open(out, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+if __name__ == "__main__":
+    main()
