@@ -10,8 +10,10 @@ import sys
 ALWAYS = {
     0x2022,  # • hides each character of a password
     0x2026,  # … ends clipped text
-    0xFFFD,  # replacement character, drawn for any glyph no font has
 }
+# The replacement character is drawn by the atlas code under a low code: a glyph at U+FFFD would
+# make every font's lookup tables 65 536 entries long.
+NEVER = {0xFFFD}
 
 
 def main():
@@ -20,6 +22,7 @@ def main():
     for path in sources:
         with open(path, encoding="utf-8") as f:
             chars.update(ord(c) for c in f.read() if ord(c) > 0x7E and c.isprintable())
+    chars -= NEVER
     ranges = []
     for c in sorted(chars):
         if ranges and ranges[-1][1] + 1 == c:

@@ -40,13 +40,12 @@ constexpr auto REQUIRED = std::to_array<Range>({
     {0x2000, 0x2064}, {0x206A, 0x206F},                                      // General Punctuation
     {0x2192, 0x2192},                                                        // →
     {0x2139, 0x2139}, {0x26A0, 0x26A0}, {0x2714, 0x2714}, {0x274C, 0x274C},  // ℹ ⚠ ✔ ❌
-    {0xFFFD, 0xFFFD},
 });
 
 // The symbols the window draws must have ink, not just an entry.
 constexpr auto INKED =
     std::to_array<ImWchar>({0x00D7, 0x2192, 0x2139, 0x26A0, 0x2714, 0x274C, 0x2013, 0x2014, 0x201E,
-                            0x201D, 0x2026, 0x2022, 0xFFFD, 0x0105});
+                            0x201D, 0x2026, 0x2022, 0x0105});
 
 class FontAtlasTest : public ::testing::Test {
   protected:
@@ -110,6 +109,13 @@ TEST_F(FontAtlasTest, EveryFaceAndSizeHasEveryRequiredCharacter) {
                     EXPECT_TRUE(glyph->Visible) << std::hex << c;
                     EXPECT_GT(glyph->AdvanceX, 0.0F) << std::hex << c;
                 }
+                // Whatever no font has is drawn as U+FFFD, which is the fall-back glyph.
+                const ImFontGlyph* replacement = font->FindGlyph(0xFFFD);
+                ASSERT_NE(replacement, nullptr);
+                EXPECT_EQ(replacement, font->FindGlyph(0x10FFFD));
+                EXPECT_TRUE(replacement->Visible);
+                EXPECT_NE(replacement->Codepoint, static_cast<unsigned int>('?'));
+                EXPECT_GT(replacement->AdvanceX, 0.0F);
                 // Sharp: from a whole-pixel pen position every glyph lands on whole pixels.
                 for (const ImFontGlyph& glyph : font->Glyphs) {
                     for (const float v : {glyph.X0, glyph.Y0, glyph.AdvanceX}) {

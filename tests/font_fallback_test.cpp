@@ -75,7 +75,7 @@ TEST_F(FontFallbackTest, StartBakesOnlyTheProgramsOwnCharactersIntoASmallAtlas) 
         EXPECT_LE(atlas.TexWidth, limit) << scale;
         EXPECT_LE(atlas.TexHeight, limit) << scale;
         const ImFont* body = set.get(FontFace::Regular, 13.0F);
-        for (const char32_t c : {U'a', U'Ł', U'„', U'→', U'•', U'\uFFFD'}) {
+        for (const char32_t c : {U'a', U'Ł', U'„', U'→', U'•'}) {
             EXPECT_NE(glyph(body, c), nullptr) << std::hex << static_cast<unsigned>(c);
         }
         EXPECT_EQ(glyph(body, U'Ж'), nullptr);  // not before some text shows it
@@ -147,7 +147,7 @@ TEST_F(FontFallbackTest, ACharacterNoFontHasIsLookedForOnceAndDrawnAsReplacement
     const ImFont* mono = set.get(FontFace::Mono, 12.0F);
     const ImFontGlyph* drawn = mono->FindGlyph(static_cast<ImWchar>(NOWHERE));
     ASSERT_NE(drawn, nullptr);
-    EXPECT_EQ(drawn->Codepoint, 0xFFFDU);
+    EXPECT_EQ(drawn, mono->FindGlyph(static_cast<ImWchar>(0xFFFD)));
     EXPECT_TRUE(drawn->Visible);
 }
 

@@ -112,6 +112,11 @@ void release_input(ImFontAtlas& atlas) {
     atlas.ClearInputData();
 }
 
+// U+FFFD is drawn under DEL, a code never shown as itself, as each font's fall-back glyph. Baked
+// at its own code it would make every font's lookup tables span U+0000..U+FFFD: building those
+// was most of the time the atlas took at start.
+constexpr unsigned int REPLACEMENT_SLOT = 0x7F;
+
 float snap(float v, float scale) {
     return std::round(v * scale) / scale;
 }
@@ -130,7 +135,8 @@ void snap_to_pixels(ImFont& font, float target) {
         glyph.Y1 += dy;
         glyph.AdvanceX = snap(glyph.AdvanceX, size.scale);
     }
-    font.BuildLookupTable();  // advances changed
+    font.FallbackChar = static_cast<ImWchar>(REPLACEMENT_SLOT);
+    font.BuildLookupTable();  // advances changed, and the fall-back is the replacement glyph
 }
 
 // Appends the characters of set as inclusive pairs.
@@ -222,6 +228,19 @@ struct FontSet::Baker {
         float scale;
     };
 
+    // The replacement character's coverage at one font's size, for its custom rectangle.
+    struct ReplacementGlyph {
+        int rect;
+        ImFont* font;
+        int width;
+        int height;
+        int left;
+        int top;
+        float advance;
+        float density;
+        std::vector<unsigned char> alpha;
+    };
+
     float scale = 1.0F;
     std::vector<char> proportional_file;
     std::vector<char> monospace_file;
@@ -236,12 +255,19 @@ struct FontSet::Baker {
     bool pending = false;
     std::vector<std::vector<ImWchar>> ranges;  // the current build's glyph ranges
     std::vector<ColourGlyph> colour_glyphs;
+    std::vector<ReplacementGlyph> replacements;
+    std::array<FT_Face, FONT_FACE_COUNT> replacement_faces{};
 
     Baker() = default;
     Baker(const Baker&) = delete;
     Baker& operator=(const Baker&) = delete;
     ~Baker() {
         close_faces();
+        for (FT_Face f : replacement_faces) {
+            if (f != nullptr) {
+                FT_Done_Face(f);
+            }
+        }
         for (auto& f : fallbacks) {
             if (f->face != nullptr) {
                 FT_Done_Face(f->face);
@@ -444,6 +470,7 @@ struct FontSet::Baker {
     bool build(ImFontAtlas& atlas, FaceFonts& fonts, bool with_fallbacks) {
         ranges.clear();
         colour_glyphs.clear();
+        replacements.clear();
         ranges.reserve(SLOT_COUNT * 8);
         for (std::size_t face = 0; face < FONT_FACE_COUNT; ++face) {
             // No bold file among the system fonts: FreeType emboldens the regular one.
@@ -468,6 +495,7 @@ struct FontSet::Baker {
                 }
                 ImFont* font = atlas.Fonts.back();
                 fonts[face][size] = font;
+                add_replacement_glyph(atlas, font, face, target);
                 if (!with_fallbacks) {
                     continue;
                 }
@@ -490,10 +518,89 @@ struct FontSet::Baker {
         }
         const bool built = atlas.Build();
         if (built) {
-            paint_colour_glyphs(atlas);  // while the atlas still knows its custom rectangles
+            // While the atlas still knows its custom rectangles.
+            paint_replacement_glyphs(atlas);
+            paint_colour_glyphs(atlas);
         }
         release_input(atlas);
         return built;
+    }
+
+    // U+FFFD from the face's built-in font, rendered as the toolkit's FreeType builder renders
+    // glyphs at this size, placed under REPLACEMENT_SLOT.
+    void add_replacement_glyph(ImFontAtlas& atlas, ImFont* font, std::size_t face, float target) {
+        FT_Face& f = replacement_faces[face];
+        if (f == nullptr) {
+            const EmbeddedFile file = face == static_cast<std::size_t>(FontFace::Bold)
+                                          ? dejavu_sans_bold()
+                                          : face == static_cast<std::size_t>(FontFace::Mono)
+                                                ? dejavu_sans_mono()
+                                                : dejavu_sans();
+            if (!open_library() ||
+                FT_New_Memory_Face(library, file.data, static_cast<FT_Long>(file.size), 0, &f) != 0) {
+                f = nullptr;
+                return;
+            }
+        }
+        const BakeSize size = bake_size(target);
+        FT_Size_RequestRec request{};
+        request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
+        request.height = static_cast<FT_Long>(size.pixels * 64.0F * size.density);
+        if (FT_Request_Size(f, &request) != 0 ||
+            FT_Load_Char(f, IM_UNICODE_CODEPOINT_INVALID,
+                         FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL | FT_LOAD_RENDER) != 0) {
+            return;
+        }
+        const FT_Bitmap& bm = f->glyph->bitmap;
+        if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.width == 0 || bm.rows == 0) {
+            return;
+        }
+        ReplacementGlyph g{};
+        g.font = font;
+        g.width = static_cast<int>(bm.width);
+        g.height = static_cast<int>(bm.rows);
+        g.left = f->glyph->bitmap_left;
+        g.top = f->glyph->bitmap_top;
+        g.advance = static_cast<float>((f->glyph->advance.x + 63) / 64);
+        g.density = size.density;
+        g.alpha.resize(static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height));
+        for (int y = 0; y < g.height; ++y) {
+            const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
+            std::copy(row, row + g.width, g.alpha.begin() + static_cast<std::ptrdiff_t>(y) * g.width);
+        }
+        g.rect = atlas.AddCustomRectFontGlyph(font, static_cast<ImWchar>(REPLACEMENT_SLOT), g.width,
+                                              g.height, g.advance / g.density);
+        replacements.push_back(std::move(g));
+    }
+
+    void paint_replacement_glyphs(ImFontAtlas& atlas) {
+        for (const ReplacementGlyph& g : replacements) {
+            const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(g.rect);
+            for (int y = 0; y < g.height; ++y) {
+                for (int x = 0; x < g.width; ++x) {
+                    const unsigned char a =
+                        g.alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.width) +
+                                static_cast<std::size_t>(x)];
+                    const std::size_t at =
+                        static_cast<std::size_t>(r->Y + y) * static_cast<std::size_t>(atlas.TexWidth) +
+                        static_cast<std::size_t>(r->X + x);
+                    if (atlas.TexPixelsAlpha8 != nullptr) {
+                        atlas.TexPixelsAlpha8[at] = a;
+                    } else {
+                        atlas.TexPixelsRGBA32[at] = IM_COL32(255, 255, 255, a);
+                    }
+                }
+            }
+            // Where the builder puts its glyphs: the font's rounded ascent above the baseline.
+            auto* glyph =
+                const_cast<ImFontGlyph*>(g.font->FindGlyphNoFallback(static_cast<ImWchar>(REPLACEMENT_SLOT)));
+            if (glyph != nullptr) {
+                glyph->X0 = static_cast<float>(g.left) / g.density;
+                glyph->X1 = glyph->X0 + static_cast<float>(g.width) / g.density;
+                glyph->Y0 = IM_ROUND(g.font->Ascent) - static_cast<float>(g.top) / g.density;
+                glyph->Y1 = glyph->Y0 + static_cast<float>(g.height) / g.density;
+            }
+        }
     }
 
     // Colour bitmaps are drawn into the atlas by us, a line high and as wide as they are in

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "app/app_state.hpp"
@@ -88,17 +90,6 @@ int main() {
         float sy = 1.0F;
         glfwGetMonitorContentScale(monitor, &scale, &sy);
     }
-    GLFWwindow* window = glfwCreateWindow(1200, 760, "Lumenquill", nullptr, nullptr);
-    if (window == nullptr) {
-        glfwTerminate();
-        return fail("cannot create the window");
-    }
-    glfwGetWindowContentScale(window, &scale, nullptr);
-    glfwSetWindowSizeLimits(window, static_cast<int>(960 * scale), static_cast<int>(640 * scale),
-                            GLFW_DONT_CARE, GLFW_DONT_CARE);
-    set_window_icon(window);
-    glfwMakeContextCurrent(window);
-    glfwSwapInterval(1);
 
     IMGUI_CHECKVERSION();
     ImGuiContext* context = ImGui::CreateContext();
@@ -109,9 +100,41 @@ int main() {
     // Asked only when some text shows a character the built-in fonts lack.
     const std::unique_ptr<platform::FontFinder> font_finder = platform::system_font_finder();
     app::FontSet fonts;
-    if (!app::load_fonts(io, scale, fonts, app::default_system_fonts(), font_finder.get())) {
+    bool fonts_loaded = false;
+    const auto load = [&] {
+        fonts_loaded =
+            app::load_fonts(io, scale, fonts, app::default_system_fonts(), font_finder.get());
+    };
+    // The atlas is baked on the other core while the window and its GL context are made: both
+    // take a while, and the first frame waits for both.
+    std::thread baking;
+    try {
+        baking = std::thread(load);
+    } catch (const std::system_error&) {
+        load();
+    }
+    GLFWwindow* window = glfwCreateWindow(1200, 760, "Lumenquill", nullptr, nullptr);
+    if (baking.joinable()) {
+        baking.join();
+    }
+    if (window == nullptr) {
+        ImGui::DestroyContext(context);
+        glfwTerminate();
+        return fail("cannot create the window");
+    }
+    const float monitor_scale = scale;
+    glfwGetWindowContentScale(window, &scale, nullptr);
+    if (scale != monitor_scale) {
+        load();  // the window opened on another monitor than the primary one
+    }
+    if (!fonts_loaded) {
         return fail("cannot build the font atlas");
     }
+    glfwSetWindowSizeLimits(window, static_cast<int>(960 * scale), static_cast<int>(640 * scale),
+                            GLFW_DONT_CARE, GLFW_DONT_CARE);
+    set_window_icon(window);
+    glfwMakeContextCurrent(window);
+    glfwSwapInterval(1);
     ImGui_ImplGlfw_InitForOpenGL(window, true);
     ImGui_ImplOpenGL3_Init("#version 130");
 
