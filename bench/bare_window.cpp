@@ -1,0 +1,39 @@
+// The floor for the window's start-up: a GLFW + OpenGL 3 window with the program's hints that
+// clears to the header's fill once and then waits, so both are timed to the same pixel.
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+
+int main() {
+    if (glfwInit() == GLFW_FALSE) {
+        std::fputs("Error: cannot initialise the window system\n", stderr);
+        return 1;
+    }
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_SAMPLES, 0);
+    glfwWindowHint(GLFW_DEPTH_BITS, 0);
+    glfwWindowHint(GLFW_STENCIL_BITS, 0);
+    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    GLFWwindow* window = glfwCreateWindow(1200, 760, "Lumenquill bare", nullptr, nullptr);
+    if (window == nullptr) {
+        glfwTerminate();
+        std::fputs("Error: cannot create the window\n", stderr);
+        return 1;
+    }
+    glfwMakeContextCurrent(window);
+    glfwSwapInterval(1);
+    while (glfwWindowShouldClose(window) == GLFW_FALSE) {
+        int w = 0;
+        int h = 0;
+        glfwGetFramebufferSize(window, &w, &h);
+        glViewport(0, 0, w, h);
+        glClearColor(19.0F / 255.0F, 34.0F / 255.0F, 71.0F / 255.0F, 1.0F);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glfwSwapBuffers(window);
+        glfwWaitEvents();
+    }
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    return 0;
+}
