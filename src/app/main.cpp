@@ -26,7 +26,7 @@
 #ifdef _WIN32
 #include "platform/win_file_dialog.hpp"
 #else
-#include "platform/gtk_file_dialog.hpp"
+#include "platform/gtk_dialog_module.hpp"
 #endif
 
 namespace {
@@ -132,7 +132,6 @@ int main() {
     }
     glfwSetWindowSizeLimits(window, static_cast<int>(960 * scale), static_cast<int>(640 * scale),
                             GLFW_DONT_CARE, GLFW_DONT_CARE);
-    set_window_icon(window);
     glfwMakeContextCurrent(window);
     glfwSwapInterval(1);
     ImGui_ImplGlfw_InitForOpenGL(window, true);
@@ -143,7 +142,7 @@ int main() {
 #ifdef _WIN32
     platform::WinFileDialog file_dialog(window);
 #else
-    platform::GtkFileDialog file_dialog(window);
+    platform::LazyGtkFileDialog file_dialog(window);
 #endif
     std::vector<std::filesystem::path> dropped_files;
     glfwSetWindowUserPointer(window, &dropped_files);
@@ -161,6 +160,7 @@ int main() {
     {
         app::AppState state = app::new_app_state();
         int frames_due = app::FRAMES_AFTER_EVENT;
+        bool icon_set = false;
         double timeout = -1.0;
         while (glfwWindowShouldClose(window) == GLFW_FALSE) {
             if (frames_due > 0) {
@@ -205,6 +205,10 @@ int main() {
             glClear(GL_COLOR_BUFFER_BIT);
             ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
             glfwSwapBuffers(window);
+            if (!icon_set) {
+                set_window_icon(window);  // after the first frame, which need not wait for it
+                icon_set = true;
+            }
             const app::FramePlan plan = app::plan_frames(*context);
             frames_due = std::max(frames_due - 1, plan.frames);
             if (fonts.has_wanted()) {

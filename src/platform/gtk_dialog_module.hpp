@@ -1,0 +1,37 @@
+// The GTK file dialog, loaded from its own module when first needed.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/file_dialog.hpp"
+
+struct GLFWwindow;
+
+// What the module exports: makes a dialog owned by the caller, deleted through FileDialog.
+#define LQ_GTK_DIALOG_FACTORY lumenquill_gtk_file_dialog
+// The module's file name, beside the program or in its private library folder.
+#define LQ_GTK_DIALOG_MODULE "lumenquill-gtk.so"
+
+namespace platform {
+
+// Loads the module on the first open() and hands every call on to the dialog it makes; when
+// the module cannot be loaded it says why on stderr and shows nothing, as when GTK cannot start.
+class LazyGtkFileDialog final : public FileDialog {
+  public:
+    explicit LazyGtkFileDialog(GLFWwindow* parent) : parent_(parent) {}
+    ~LazyGtkFileDialog() override;
+    LazyGtkFileDialog(const LazyGtkFileDialog&) = delete;
+    LazyGtkFileDialog& operator=(const LazyGtkFileDialog&) = delete;
+
+    [[nodiscard]] std::optional<std::filesystem::path> open(
+        const std::string& title, std::span<const FileFilter> filters) override;
+
+  private:
+    GLFWwindow* parent_;
+    bool tried_ = false;
+    std::unique_ptr<FileDialog> dialog_;
+};
+
+}  // namespace platform
