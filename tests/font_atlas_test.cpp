@@ -69,6 +69,12 @@ TEST_F(FontAtlasTest, EveryFaceAndSizeHasEveryRequiredCharacter) {
         SCOPED_TRACE(scale);
         app::FontSet set;
         ASSERT_TRUE(app::load_fonts(ImGui::GetIO(), scale, set, app::SystemFonts{}));
+        for (const FontFace face : FACES) {
+            for (const float points : app::TYPE_SCALE) {
+                (void)set.get(face, points);  // every size, not only those baked at start
+            }
+        }
+        ASSERT_TRUE(set.bake_wanted(ImGui::GetIO()));
         // The broad blocks are baked once some text shows them.
         std::string shown;
         for (const Range& range : REQUIRED) {
@@ -166,9 +172,15 @@ TEST_F(FontAtlasTest, ReloadingReplacesTheAtlas) {
     ASSERT_TRUE(app::load_fonts(ImGui::GetIO(), 1.0F, set, app::SystemFonts{}));
     ASSERT_TRUE(app::load_fonts(ImGui::GetIO(), 1.5F, set, app::SystemFonts{}));
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-    EXPECT_EQ(atlas.Fonts.Size, static_cast<int>(FACES.size() * app::TYPE_SCALE.size()));
+    const int at_start = atlas.Fonts.Size;
+    // A size the pages do not use is baked once asked for; the nearest stands in till then.
     const ImFont* mono = set.get(FontFace::Mono, 24.0F);
+    EXPECT_FLOAT_EQ(mono->FontSize * mono->Scale, 18.0F);
+    EXPECT_TRUE(set.has_wanted());
+    ASSERT_TRUE(set.bake_wanted(ImGui::GetIO()));
+    mono = set.get(FontFace::Mono, 24.0F);
     EXPECT_FLOAT_EQ(mono->FontSize * mono->Scale, 36.0F);
+    EXPECT_EQ(atlas.Fonts.Size, at_start + 1);
     // A frame renders with the new atlas.
     unsigned char* pixels = nullptr;
     int width = 0;

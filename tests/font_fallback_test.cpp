@@ -16,6 +16,7 @@
 
 #include "app/font_atlas.hpp"
 #include "platform/font_finder.hpp"
+#include "support/workflow_fixture.hpp"
 #include "ui_harness.hpp"
 
 namespace {
@@ -204,6 +205,43 @@ TEST_F(FontFallbackTest, TextShownInTheWindowGetsItsGlyphsByTheNextFrame) {
     h.frame();
     h.frame();
     EXPECT_NE(glyph(h.fonts.get(FontFace::Mono, 12.0F), U'к'), nullptr);
+}
+
+// Every page in its states draws with faces and sizes baked at start: none waits a frame.
+class StartSizes : public test_support::WorkflowTest {};
+
+TEST_F(StartSizes, CoverEveryPageInItsStates) {
+    ui_test::Harness h;
+    ASSERT_TRUE(h.use_fonts(nullptr));
+    const auto every_page = [&](const char* when) {
+        for (int tab = 0; tab <= static_cast<int>(app::Tab::EventLog); ++tab) {
+            h.state.current_tab = static_cast<app::Tab>(tab);
+            h.frame();
+            EXPECT_FALSE(h.fonts.has_wanted()) << when << ", page " << tab;
+        }
+    };
+    every_page("at start");
+
+    const fs::path cover = dir_ / "kot.png";
+    test_support::write_png(cover, test_support::picture(40, 30));
+    h.file_dialog.choose(cover);
+    h.state.current_tab = app::Tab::Encode;
+    h.frame();
+    h.click("załaduj obraz##cover");
+    h.state.pending_dialog.reset();
+    const fs::path sealed = dir_ / "tajne.png";
+    test_support::write_png(sealed,
+                            test_support::with_message(test_support::picture(40, 30), "x", "h"));
+    h.file_dialog.choose(sealed);
+    h.state.current_tab = app::Tab::Decode;
+    h.frame();
+    h.click("załaduj obraz##decode");
+    ASSERT_TRUE(h.state.password_required);
+    every_page("with a dialog up and images loaded");
+    h.state.pending_dialog.reset();
+    h.state.use_password = true;
+    h.state.decoded_text = "tekst";
+    every_page("with the prompt, the password field and revealed text");
 }
 
 }  // namespace

@@ -192,6 +192,38 @@ void paint_scaled(const ColourBitmap& src, unsigned int* dst, int pitch, int w, 
 }
 
 constexpr std::size_t SLOT_COUNT = FONT_FACE_COUNT * TYPE_SCALE.size();
+
+constexpr std::size_t size_index(float points) {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < TYPE_SCALE.size(); ++i) {
+        const float d = TYPE_SCALE[i] - points;
+        const float b = TYPE_SCALE[best] - points;
+        if ((d < 0 ? -d : d) < (b < 0 ? -b : b)) {
+            best = i;
+        }
+    }
+    return best;
+}
+
+constexpr std::size_t slot_of(FontFace face, float points) {
+    return static_cast<std::size_t>(face) * TYPE_SCALE.size() + size_index(points);
+}
+
+// The faces and sizes the window's pages draw with, baked at start. Any other is baked when
+// first asked for, the nearest size standing in for one frame; a test keeps this list whole.
+struct FaceSize {
+    FontFace face;
+    float points;
+};
+constexpr FaceSize BAKED_AT_START[] = {
+    {FontFace::Regular, 24.0F}, {FontFace::Regular, 14.0F}, {FontFace::Regular, 13.5F},
+    {FontFace::Regular, 13.0F}, {FontFace::Regular, 12.5F}, {FontFace::Regular, 12.0F},
+    {FontFace::Regular, 11.5F}, {FontFace::Regular, 11.0F}, {FontFace::Bold, 24.0F},
+    {FontFace::Bold, 22.0F},    {FontFace::Bold, 17.0F},    {FontFace::Bold, 16.0F},
+    {FontFace::Bold, 14.0F},    {FontFace::Bold, 13.5F},    {FontFace::Bold, 13.0F},
+    {FontFace::Bold, 12.0F},    {FontFace::Bold, 11.5F},    {FontFace::Bold, 11.0F},
+    {FontFace::Mono, 12.0F},
+};
 using FaceFonts = std::array<std::array<ImFont*, TYPE_SCALE.size()>, FONT_FACE_COUNT>;
 
 }  // namespace
@@ -252,7 +284,15 @@ struct FontSet::Baker {
     std::vector<std::unique_ptr<Fallback>> fallbacks;
     std::unordered_map<char32_t, std::optional<std::size_t>> found;  // per character, once
     std::array<Slot, SLOT_COUNT> slots;
+    std::array<bool, SLOT_COUNT> baked = [] {
+        std::array<bool, SLOT_COUNT> start{};
+        for (const FaceSize& f : BAKED_AT_START) {
+            start[slot_of(f.face, f.points)] = true;
+        }
+        return start;
+    }();
     bool pending = false;
+    bool sizes_added = false;  // a face and size not baked before was asked for
     std::vector<std::vector<ImWchar>> ranges;  // the current build's glyph ranges
     std::vector<ColourGlyph> colour_glyphs;
     std::vector<ReplacementGlyph> replacements;
@@ -478,6 +518,10 @@ struct FontSet::Baker {
                 face == static_cast<std::size_t>(FontFace::Bold) ? ImGuiFreeTypeBuilderFlags_Bold : 0;
             const std::vector<FontBytes> files = chain(face);
             for (std::size_t size = 0; size < TYPE_SCALE.size(); ++size) {
+                if (!baked[face * TYPE_SCALE.size() + size]) {
+                    fonts[face][size] = nullptr;
+                    continue;
+                }
                 const Slot& s = slots[face * TYPE_SCALE.size() + size];
                 const float target = TYPE_SCALE[size] * scale;
                 std::vector<ImWchar>& own = ranges.emplace_back(std::begin(UI_GLYPHS),
@@ -676,9 +720,16 @@ bool rebuild(ImGuiIO& io, FontSet::Baker& baker, FaceFonts& fonts) {
     }
     for (std::size_t face = 0; face < FONT_FACE_COUNT; ++face) {
         for (std::size_t size = 0; size < TYPE_SCALE.size(); ++size) {
-            snap_to_pixels(*fonts[face][size], TYPE_SCALE[size] * baker.scale);
+            if (fonts[face][size] != nullptr) {
+                snap_to_pixels(*fonts[face][size], TYPE_SCALE[size] * baker.scale);
+            }
         }
     }
+    // The renderer uploads RGBA: converted here, which at start is off the window's thread.
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
     return true;
 }
 
@@ -703,13 +754,27 @@ FontSet& FontSet::operator=(FontSet&&) noexcept = default;
 
 ImFont* FontSet::get(FontFace face, float points) const {
     const auto& sizes = fonts.at(static_cast<std::size_t>(face));
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < TYPE_SCALE.size(); ++i) {
-        if (std::abs(TYPE_SCALE[i] - points) < std::abs(TYPE_SCALE[best] - points)) {
-            best = i;
+    const std::size_t best = size_index(points);
+    if (sizes[best] != nullptr || !baker_) {
+        return sizes[best];
+    }
+    // Not baked yet: from the next frame on; till then the nearest size of the face.
+    const std::size_t slot = slot_of(face, points);
+    if (!baker_->baked[slot]) {
+        baker_->baked[slot] = true;
+        baker_->pending = true;
+        baker_->sizes_added = true;
+    }
+    ImFont* nearest = nullptr;
+    float distance = 0.0F;
+    for (std::size_t i = 0; i < TYPE_SCALE.size(); ++i) {
+        const float d = std::abs(TYPE_SCALE[i] - TYPE_SCALE[best]);
+        if (sizes[i] != nullptr && (nearest == nullptr || d < distance)) {
+            nearest = sizes[i];
+            distance = d;
         }
     }
-    return sizes[best];
+    return nearest != nullptr ? nearest : fonts[0][size_index(BODY_POINTS)];
 }
 
 void FontSet::want(const ImFont* font, std::string_view utf8) {
@@ -752,7 +817,8 @@ bool FontSet::bake_wanted(ImGuiIO& io) {
         return false;
     }
     baker_->pending = false;
-    if (!baker_->classify()) {
+    const bool sizes_added = std::exchange(baker_->sizes_added, false);
+    if (!baker_->classify() && !sizes_added) {
         return false;  // no font has any of them: U+FFFD stays
     }
     FaceFonts rebuilt{};

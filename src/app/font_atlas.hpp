@@ -51,7 +51,9 @@ class FontSet {
     float scale = 0.0F;  // pixels per point the fonts were baked for
     std::array<std::array<ImFont*, TYPE_SCALE.size()>, FONT_FACE_COUNT> fonts{};
 
-    // The face at the size of the type scale nearest to points; null before loading.
+    // The face at the size of the type scale nearest to points; null before loading. The sizes
+    // the pages use are baked at start; any other is baked by the next bake_wanted(), and until
+    // then the nearest baked size of the face stands in.
     [[nodiscard]] ImFont* get(FontFace face, float points) const;
 
     // Notes the characters of utf8 that font lacks, to be baked by the next bake_wanted().
