@@ -1,12 +1,17 @@
 // Time of one frame's update on each page, headless with the real fonts, and on the log page
-// holding 100 000 lines.
+// holding 100 000 lines; the atlas baked at start, and baked again when a text shows a script
+// the built-in fonts lack.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include <imgui_internal.h>
+
+#include <memory>
 #include <string>
 
 #include "app/app_state.hpp"
 #include "app/frame.hpp"
+#include "platform/font_finder.hpp"
 
 namespace {
 
@@ -121,6 +126,62 @@ void BM_message_page(benchmark::State& bench) {
     bench.SetLabel(typing ? "typing" : resizing ? "resizing" : "idle");
 }
 BENCHMARK(BM_message_page)->ArgsProduct({{0, 80}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+
+// The atlas as the window bakes it at start, at 100 % and 200 %; its size in the counters.
+void BM_bake_at_start(benchmark::State& bench) {
+    ImGui::CreateContext();
+    const auto scale = static_cast<float>(bench.range(0)) / 100.0F;
+    app::FontSet fonts;
+    for (auto _ : bench) {
+        if (!app::load_fonts(ImGui::GetIO(), scale, fonts)) {
+            bench.SkipWithError("fonts");
+            break;
+        }
+    }
+    bench.counters["atlas_width"] = static_cast<double>(ImGui::GetIO().Fonts->TexWidth);
+    bench.counters["atlas_height"] = static_cast<double>(ImGui::GetIO().Fonts->TexHeight);
+    ImGui::DestroyContext();
+}
+BENCHMARK(BM_bake_at_start)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// A pasted text in a new script: 500 different Han characters and a few emoji wanted by the
+// message field's font, found through the system's fonts and baked (argument 0); then, with all
+// of them baked, one more typed Han character, which bakes the whole atlas again (argument 1).
+void BM_bake_new_script(benchmark::State& bench) {
+    ImGui::CreateContext();
+    std::string text;
+    for (unsigned int c = 0x4E00; c < 0x4E00 + 500; ++c) {
+        char utf8[5] = {};
+        ImTextCharToUtf8(utf8, c);
+        text += utf8;
+    }
+    text += "😀🎉👍";
+    const bool one_more = bench.range(0) == 1;
+    double width = 0;
+    double height = 0;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        const auto finder = platform::system_font_finder();
+        app::FontSet fonts;
+        if (!app::load_fonts(ImGui::GetIO(), 1.0F, fonts, app::SystemFonts{}, finder.get())) {
+            bench.SkipWithError("fonts");
+            break;
+        }
+        if (one_more) {
+            fonts.want(fonts.get(app::FontFace::Regular, 13.0F), text);
+            fonts.bake_wanted(ImGui::GetIO());
+        }
+        bench.ResumeTiming();
+        fonts.want(fonts.get(app::FontFace::Regular, 13.0F), one_more ? "\u5FC3" : text);
+        fonts.bake_wanted(ImGui::GetIO());
+        width = ImGui::GetIO().Fonts->TexWidth;
+        height = ImGui::GetIO().Fonts->TexHeight;
+    }
+    bench.counters["atlas_width"] = width;
+    bench.counters["atlas_height"] = height;
+    ImGui::DestroyContext();
+}
+BENCHMARK(BM_bake_new_script)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
