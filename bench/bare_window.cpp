@@ -4,17 +4,14 @@
 
 #include <cstdio>
 
+#include "platform/window_hints.hpp"
+
 int main() {
     if (glfwInit() == GLFW_FALSE) {
         std::fputs("Error: cannot initialise the window system\n", stderr);
         return 1;
     }
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-    glfwWindowHint(GLFW_SAMPLES, 0);
-    glfwWindowHint(GLFW_DEPTH_BITS, 0);
-    glfwWindowHint(GLFW_STENCIL_BITS, 0);
-    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    platform::hint_window();
     GLFWwindow* window = glfwCreateWindow(1200, 760, "Lumenquill bare", nullptr, nullptr);
     if (window == nullptr) {
         glfwTerminate();

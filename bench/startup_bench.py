@@ -16,31 +16,14 @@ import sys
 import tempfile
 import time
 
-from Xlib import X, Xatom, display
+from Xlib import display
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from xsession import close, pixel, start_xvfb  # noqa: E402
+from xsession import close, pixel, set_scale, start_xvfb, viewable_window  # noqa: E402
 
 HEADER = (19, 34, 71)
 POLL = 0.002
 TIMEOUT = 30.0
-
-
-def set_scale(d, scale):
-    """The X resource GLFW reads its content scale from, as a desktop sets it."""
-    d.screen().root.change_property(d.intern_atom("RESOURCE_MANAGER"), Xatom.STRING, 8,
-                                    f"Xft.dpi:\t{96 * scale:g}\n".encode())
-    d.sync()
-
-
-def viewable_window(d, name):
-    for w in d.screen().root.query_tree().children:
-        try:
-            if w.get_wm_name() == name and w.get_attributes().map_state == X.IsViewable:
-                return w
-        except Exception:  # window vanished while looking
-            pass
-    return None
 
 
 def launch(d, env, binary, name):

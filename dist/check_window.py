@@ -9,41 +9,15 @@ import subprocess
 import sys
 import time
 
-from Xlib import X, display, protocol
+from Xlib import display
 
-
-def start_xvfb():
-    read_fd, write_fd = os.pipe()
-    proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-        pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read_fd, 16)
-        if not chunk:
-            raise RuntimeError("Xvfb did not start")
-        number += chunk
-    os.close(read_fd)
-    return proc, ":" + number.decode().strip()
-
-
-def find_window(d, name, timeout):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        for w in d.screen().root.query_tree().children:
-            try:
-                if w.get_wm_name() == name and w.get_attributes().map_state == X.IsViewable:
-                    return w
-            except Exception:  # window vanished while looking
-                pass
-        time.sleep(0.05)
-    return None
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from xsession import close, find_window, start_xvfb  # noqa: E402
 
 
 def main():
     wm_class, command = sys.argv[1], sys.argv[2:]
-    xvfb, name = start_xvfb()
+    xvfb, name = start_xvfb("1600x1000")
     try:
         d = display.Display(name)
         started = time.monotonic()
@@ -62,11 +36,7 @@ def main():
             app.kill()
             return 1
         time.sleep(1.0)  # a few frames drawn before closing
-        wm_protocols = d.intern_atom("WM_PROTOCOLS")
-        wm_delete = d.intern_atom("WM_DELETE_WINDOW")
-        window.send_event(protocol.event.ClientMessage(
-            window=window, client_type=wm_protocols, data=(32, [wm_delete, X.CurrentTime, 0, 0, 0])))
-        d.flush()
+        close(d, window)
         try:
             status = app.wait(timeout=20)
         except subprocess.TimeoutExpired:

@@ -1,6 +1,6 @@
 // Checks the baked font atlas: every face at every size of the type scale, every character of
-// the common blocks present in each once shown, and system fonts taking precedence only when usable.
-// Headless: a Dear ImGui context without a window or renderer.
+// the common blocks present in each once shown, and system fonts taking precedence only when
+// usable. Headless: a Dear ImGui context without a window or renderer.
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
@@ -34,12 +34,20 @@ constexpr auto REQUIRED = std::to_array<Range>({
     {0x00A0, 0x00FF},  // Latin-1 Supplement
     {0x0100, 0x017F},  // Latin Extended-A
     {0x0180, 0x024F},  // Latin Extended-B
-    {0x0370, 0x0377}, {0x037A, 0x037F}, {0x0384, 0x038A}, {0x038C, 0x038C},
-    {0x038E, 0x03A1}, {0x03A3, 0x03FF},                                      // Greek and Coptic
-    {0x0400, 0x04FF},                                                        // Cyrillic
-    {0x2000, 0x2064}, {0x206A, 0x206F},                                      // General Punctuation
-    {0x2192, 0x2192},                                                        // →
-    {0x2139, 0x2139}, {0x26A0, 0x26A0}, {0x2714, 0x2714}, {0x274C, 0x274C},  // ℹ ⚠ ✔ ❌
+    {0x0370, 0x0377},
+    {0x037A, 0x037F},
+    {0x0384, 0x038A},
+    {0x038C, 0x038C},
+    {0x038E, 0x03A1},
+    {0x03A3, 0x03FF},  // Greek and Coptic
+    {0x0400, 0x04FF},  // Cyrillic
+    {0x2000, 0x2064},
+    {0x206A, 0x206F},  // General Punctuation
+    {0x2192, 0x2192},  // →
+    {0x2139, 0x2139},
+    {0x26A0, 0x26A0},
+    {0x2714, 0x2714},
+    {0x274C, 0x274C},  // ℹ ⚠ ✔ ❌
 });
 
 // The symbols the window draws must have ink, not just an entry.

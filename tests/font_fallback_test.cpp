@@ -28,9 +28,9 @@ using platform::FontFileFace;
 const fs::path EMOJI_FONT = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
 const fs::path CJK_FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
-constexpr char32_t HAN = 0x4E2D;         // 中
-constexpr char32_t GRINNING = 0x1F600;   // 😀
-constexpr char32_t NOWHERE = 0x10FFFD;   // private use: no font has it
+constexpr char32_t HAN = 0x4E2D;        // 中
+constexpr char32_t GRINNING = 0x1F600;  // 😀
+constexpr char32_t NOWHERE = 0x10FFFD;  // private use: no font has it
 
 // The system's finder, with a record of what it was asked and what it answered.
 class RecordingFinder final : public platform::FontFinder {

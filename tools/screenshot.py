@@ -10,40 +10,13 @@ import sys
 import time
 import zlib
 
-from Xlib import X, display, protocol
+from Xlib import X, display
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from xsession import close, find_window, start_xvfb  # noqa: E402
 
 WIDTH, HEIGHT = 1200, 760
 HEADER = (19, 34, 71)  # the header's fill: the first frame is on screen
-
-
-def start_xvfb():
-    read_fd, write_fd = os.pipe()
-    proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{WIDTH + 200}x{HEIGHT + 200}x24",
-         "-nolisten", "tcp"],
-        pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read_fd, 16)
-        if not chunk:
-            raise RuntimeError("Xvfb did not start")
-        number += chunk
-    os.close(read_fd)
-    return proc, ":" + number.decode().strip()
-
-
-def find_window(d, name, timeout=30.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        for w in d.screen().root.query_tree().children:
-            try:
-                if w.get_wm_name() == name and w.get_attributes().map_state == X.IsViewable:
-                    return w
-            except Exception:  # window vanished while looking
-                pass
-        time.sleep(0.05)
-    raise RuntimeError(f"no window named {name}")
 
 
 def grab(d, x, y, width, height):
@@ -70,11 +43,13 @@ def write_png(path, width, height, rows):
 def main():
     binary = sys.argv[1]
     output = sys.argv[2] if len(sys.argv) > 2 else "assets/screenshot.png"
-    xvfb, name = start_xvfb()
+    xvfb, name = start_xvfb(f"{WIDTH + 200}x{HEIGHT + 200}")
     try:
         d = display.Display(name)
         app = subprocess.Popen([binary], env=dict(os.environ, DISPLAY=name))
-        window = find_window(d, "Lumenquill")
+        window = find_window(d, "Lumenquill", 30.0)
+        if window is None:
+            raise RuntimeError("no window named Lumenquill")
         origin = window.translate_coords(d.screen().root, 0, 0)
         ox, oy = -origin.x, -origin.y
         deadline = time.monotonic() + 30
@@ -84,11 +59,7 @@ def main():
             time.sleep(0.05)
         time.sleep(1.0)  # a few more frames: the header picture and fonts settle
         write_png(output, WIDTH, HEIGHT, grab(d, ox, oy, WIDTH, HEIGHT))
-        wm_protocols = d.intern_atom("WM_PROTOCOLS")
-        wm_delete = d.intern_atom("WM_DELETE_WINDOW")
-        window.send_event(protocol.event.ClientMessage(
-            window=window, client_type=wm_protocols, data=(32, [wm_delete, X.CurrentTime, 0, 0, 0])))
-        d.flush()
+        close(d, window)
         app.wait(timeout=10)
         print(f"{output}: {WIDTH} x {HEIGHT}")
     finally:

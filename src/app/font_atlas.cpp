@@ -5,8 +5,8 @@
 // again; the program's own characters alone are baked at start, which keeps start-up short.
 #include "app/font_atlas.hpp"
 
-#include <imgui_internal.h>
 #include <ft2build.h>
+#include <imgui_internal.h>
 #include FT_FREETYPE_H
 #include <misc/freetype/imgui_freetype.h>
 
@@ -244,9 +244,9 @@ struct FontSet::Baker {
     // Characters one font of the set wanted beyond the program's own.
     struct Slot {
         std::set<char32_t> wanted;
-        std::set<char32_t> from_faces;                 // one of the face's own files has it
+        std::set<char32_t> from_faces;                   // one of the face's own files has it
         std::map<std::size_t, std::set<char32_t>> from;  // by index into fallbacks
-        std::size_t classified = 0;                    // of wanted, how many were placed
+        std::size_t classified = 0;                      // of wanted, how many were placed
         std::set<char32_t> placed;
     };
     // A colour glyph waiting for its pixels after the atlas is built.
@@ -292,7 +292,7 @@ struct FontSet::Baker {
         return start;
     }();
     bool pending = false;
-    bool sizes_added = false;  // a face and size not baked before was asked for
+    bool sizes_added = false;                  // a face and size not baked before was asked for
     std::vector<std::vector<ImWchar>> ranges;  // the current build's glyph ranges
     std::vector<ColourGlyph> colour_glyphs;
     std::vector<ReplacementGlyph> replacements;
@@ -319,16 +319,16 @@ struct FontSet::Baker {
     }
 
     [[nodiscard]] FontBytes proportional() const {
-        return system_usable ? FontBytes{proportional_file.data(),
-                                         static_cast<int>(proportional_file.size()),
-                                         "system proportional"}
-                             : FontBytes{};
+        return system_usable
+                   ? FontBytes{proportional_file.data(), static_cast<int>(proportional_file.size()),
+                               "system proportional"}
+                   : FontBytes{};
     }
     [[nodiscard]] FontBytes monospace() const {
-        return system_usable ? FontBytes{monospace_file.data(),
-                                         static_cast<int>(monospace_file.size()),
-                                         "system monospace"}
-                             : FontBytes{};
+        return system_usable
+                   ? FontBytes{monospace_file.data(), static_cast<int>(monospace_file.size()),
+                               "system monospace"}
+                   : FontBytes{};
     }
 
     bool open_library() {
@@ -423,8 +423,7 @@ struct FontSet::Baker {
         f->bytes = read_file(where.path);
         if (f->bytes.empty() ||
             FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(f->bytes.data()),
-                               static_cast<FT_Long>(f->bytes.size()), where.index,
-                               &f->face) != 0) {
+                               static_cast<FT_Long>(f->bytes.size()), where.index, &f->face) != 0) {
             return std::nullopt;
         }
         f->colour = FT_HAS_COLOR(f->face);
@@ -514,8 +513,9 @@ struct FontSet::Baker {
         ranges.reserve(SLOT_COUNT * 8);
         for (std::size_t face = 0; face < FONT_FACE_COUNT; ++face) {
             // No bold file among the system fonts: FreeType emboldens the regular one.
-            const unsigned int bold =
-                face == static_cast<std::size_t>(FontFace::Bold) ? ImGuiFreeTypeBuilderFlags_Bold : 0;
+            const unsigned int bold = face == static_cast<std::size_t>(FontFace::Bold)
+                                          ? ImGuiFreeTypeBuilderFlags_Bold
+                                          : 0;
             const std::vector<FontBytes> files = chain(face);
             for (std::size_t size = 0; size < TYPE_SCALE.size(); ++size) {
                 if (!baked[face * TYPE_SCALE.size() + size]) {
@@ -524,8 +524,8 @@ struct FontSet::Baker {
                 }
                 const Slot& s = slots[face * TYPE_SCALE.size() + size];
                 const float target = TYPE_SCALE[size] * scale;
-                std::vector<ImWchar>& own = ranges.emplace_back(std::begin(UI_GLYPHS),
-                                                                std::end(UI_GLYPHS) - 1);
+                std::vector<ImWchar>& own =
+                    ranges.emplace_back(std::begin(UI_GLYPHS), std::end(UI_GLYPHS) - 1);
                 append_ranges(own, s.from_faces);
                 own.push_back(0);
                 bool first = true;
@@ -555,7 +555,9 @@ struct FontSet::Baker {
                     const FontBytes bytes{f.bytes.data(), static_cast<int>(f.bytes.size()),
                                           f.name.c_str(), f.where.index};
                     add_font(atlas, bytes, target, true,
-                             bold | (f.colour ? static_cast<unsigned int>(ImGuiFreeTypeBuilderFlags_LoadColor) : 0U),
+                             bold | (f.colour ? static_cast<unsigned int>(
+                                                    ImGuiFreeTypeBuilderFlags_LoadColor)
+                                              : 0U),
                              r.data());
                 }
             }
@@ -575,13 +577,13 @@ struct FontSet::Baker {
     void add_replacement_glyph(ImFontAtlas& atlas, ImFont* font, std::size_t face, float target) {
         FT_Face& f = replacement_faces[face];
         if (f == nullptr) {
-            const EmbeddedFile file = face == static_cast<std::size_t>(FontFace::Bold)
-                                          ? dejavu_sans_bold()
-                                          : face == static_cast<std::size_t>(FontFace::Mono)
-                                                ? dejavu_sans_mono()
-                                                : dejavu_sans();
+            const EmbeddedFile file =
+                face == static_cast<std::size_t>(FontFace::Bold)   ? dejavu_sans_bold()
+                : face == static_cast<std::size_t>(FontFace::Mono) ? dejavu_sans_mono()
+                                                                   : dejavu_sans();
             if (!open_library() ||
-                FT_New_Memory_Face(library, file.data, static_cast<FT_Long>(file.size), 0, &f) != 0) {
+                FT_New_Memory_Face(library, file.data, static_cast<FT_Long>(file.size), 0, &f) !=
+                    0) {
                 f = nullptr;
                 return;
             }
@@ -610,7 +612,8 @@ struct FontSet::Baker {
         g.alpha.resize(static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height));
         for (int y = 0; y < g.height; ++y) {
             const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
-            std::copy(row, row + g.width, g.alpha.begin() + static_cast<std::ptrdiff_t>(y) * g.width);
+            std::copy(row, row + g.width,
+                      g.alpha.begin() + static_cast<std::ptrdiff_t>(y) * g.width);
         }
         g.rect = atlas.AddCustomRectFontGlyph(font, static_cast<ImWchar>(REPLACEMENT_SLOT), g.width,
                                               g.height, g.advance / g.density);
@@ -625,9 +628,9 @@ struct FontSet::Baker {
                     const unsigned char a =
                         g.alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.width) +
                                 static_cast<std::size_t>(x)];
-                    const std::size_t at =
-                        static_cast<std::size_t>(r->Y + y) * static_cast<std::size_t>(atlas.TexWidth) +
-                        static_cast<std::size_t>(r->X + x);
+                    const std::size_t at = static_cast<std::size_t>(r->Y + y) *
+                                               static_cast<std::size_t>(atlas.TexWidth) +
+                                           static_cast<std::size_t>(r->X + x);
                     if (atlas.TexPixelsAlpha8 != nullptr) {
                         atlas.TexPixelsAlpha8[at] = a;
                     } else {
@@ -636,8 +639,8 @@ struct FontSet::Baker {
                 }
             }
             // Where the builder puts its glyphs: the font's rounded ascent above the baseline.
-            auto* glyph =
-                const_cast<ImFontGlyph*>(g.font->FindGlyphNoFallback(static_cast<ImWchar>(REPLACEMENT_SLOT)));
+            auto* glyph = const_cast<ImFontGlyph*>(
+                g.font->FindGlyphNoFallback(static_cast<ImWchar>(REPLACEMENT_SLOT)));
             if (glyph != nullptr) {
                 glyph->X0 = static_cast<float>(g.left) / g.density;
                 glyph->X1 = glyph->X0 + static_cast<float>(g.width) / g.density;
@@ -658,9 +661,10 @@ struct FontSet::Baker {
                 continue;
             }
             const int h = std::max(1, static_cast<int>(std::lround(target)));
-            const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) *
-                                                                   static_cast<float>(bitmap->width) /
-                                                                   static_cast<float>(bitmap->height))));
+            const int w =
+                std::max(1, static_cast<int>(std::lround(static_cast<float>(h) *
+                                                         static_cast<float>(bitmap->width) /
+                                                         static_cast<float>(bitmap->height))));
             const int rect = atlas.AddCustomRectFontGlyph(
                 font, static_cast<ImWchar>(c), w, h, static_cast<float>(w) / size.scale, {0, 0});
             colour_glyphs.push_back({rect, font, c, bitmap, w, h, size.scale});
@@ -678,11 +682,11 @@ struct FontSet::Baker {
         auto* texels = reinterpret_cast<unsigned int*>(pixels);
         for (const ColourGlyph& g : colour_glyphs) {
             const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(g.rect);
-            paint_scaled(*g.bitmap,
-                         texels + static_cast<std::ptrdiff_t>(r->Y) * width + r->X, width, g.width,
-                         g.height);
+            paint_scaled(*g.bitmap, texels + static_cast<std::ptrdiff_t>(r->Y) * width + r->X,
+                         width, g.width, g.height);
             // Screen pixels one to one at the font's scale, the line's height centred.
-            auto* glyph = const_cast<ImFontGlyph*>(g.font->FindGlyphNoFallback(static_cast<ImWchar>(g.c)));
+            auto* glyph =
+                const_cast<ImFontGlyph*>(g.font->FindGlyphNoFallback(static_cast<ImWchar>(g.c)));
             if (glyph != nullptr) {
                 glyph->Colored = 1;
                 glyph->X1 = glyph->X0 + static_cast<float>(g.width) / g.scale;
@@ -799,7 +803,8 @@ void FontSet::want(const ImFont* font, std::string_view utf8) {
         }
         unsigned int c = 0;
         p += std::max(1, ImTextCharFromUtf8(&c, p, end));
-        if (c == IM_UNICODE_CODEPOINT_INVALID || font->FindGlyphNoFallback(static_cast<ImWchar>(c))) {
+        if (c == IM_UNICODE_CODEPOINT_INVALID ||
+            font->FindGlyphNoFallback(static_cast<ImWchar>(c))) {
             continue;
         }
         if (baker_->slots[slot].wanted.insert(c).second) {

@@ -23,6 +23,7 @@
 #include "files/image_reader.hpp"
 #include "platform/font_finder.hpp"
 #include "platform/gl_textures.hpp"
+#include "platform/window_hints.hpp"
 #ifdef _WIN32
 #include "platform/win_file_dialog.hpp"
 #else
@@ -76,12 +77,7 @@ int main() {
     if (glfwInit() == GLFW_FALSE) {
         return fail("cannot initialise the window system");
     }
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-    glfwWindowHint(GLFW_SAMPLES, 0);
-    glfwWindowHint(GLFW_DEPTH_BITS, 0);
-    glfwWindowHint(GLFW_STENCIL_BITS, 0);
-    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    platform::hint_window();
     // The desktop entry's id: the desktop matches the running window to its menu entry and icon.
     glfwWindowHintString(GLFW_X11_CLASS_NAME, "org.lumenquill.Lumenquill");
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "org.lumenquill.Lumenquill");

@@ -20,7 +20,7 @@ namespace app {
 using Face = FontFace;
 
 struct Ui {
-    float scale = 1.0F;              // pixels per point
+    float scale = 1.0F;        // pixels per point
     FontSet* fonts = nullptr;  // none in headless tests: the default font is used
     platform::TextureFactory* textures = nullptr;
     platform::Clipboard* clipboard = nullptr;

@@ -7,11 +7,11 @@ import subprocess
 import sys
 import time
 
-from Xlib import Xatom, display
+from Xlib import display
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import (check, close, column, failures, find_window, pixel, row,  # noqa: E402
-                      runs, start_xvfb, wait_for)
+                      runs, set_scale, start_xvfb, wait_for)
 
 BINARY = sys.argv[1]
 
@@ -25,13 +25,6 @@ def cpu_seconds(pid):
 def click(env, x, y):
     """A real click through xdotool: press and release arrive back to back."""
     subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], env=env, check=True)
-
-
-def set_scale(d, scale):
-    """The X resource GLFW reads its content scale from, as a desktop sets it."""
-    d.screen().root.change_property(d.intern_atom("RESOURCE_MANAGER"), Xatom.STRING, 8,
-                                    f"Xft.dpi:\t{96 * scale}\n".encode())
-    d.sync()
 
 
 def run_window(scale):

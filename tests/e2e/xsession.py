@@ -1,11 +1,11 @@
-"""What the real-window tests share: a virtual X server, finding a top-level window, reading
-pixels off the screen, waiting for what a frame shows, closing a window as its title bar would,
-and collecting failures."""
+"""What the real-window tests and tools share: a virtual X server and its display scale, finding
+a top-level window, reading pixels off the screen, waiting for what a frame shows, closing a
+window as its title bar would, and collecting failures."""
 import os
 import subprocess
 import time
 
-from Xlib import X, protocol
+from Xlib import X, Xatom, protocol
 
 failures = []
 
@@ -34,18 +34,33 @@ def start_xvfb(size="2600x1700"):
     return proc, ":" + number.decode().strip()
 
 
+def viewable_window(d, name):
+    """The viewable top-level window with this WM name now, or None."""
+    for w in d.screen().root.query_tree().children:
+        try:
+            if w.get_wm_name() == name and w.get_attributes().map_state == X.IsViewable:
+                return w
+        except Exception:  # window vanished while looking
+            pass
+    return None
+
+
 def find_window(d, name, timeout=20.0):
     """The viewable top-level window with this WM name, or None after the timeout."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        for w in d.screen().root.query_tree().children:
-            try:
-                if w.get_wm_name() == name and w.get_attributes().map_state == X.IsViewable:
-                    return w
-            except Exception:  # window vanished while looking
-                pass
+        window = viewable_window(d, name)
+        if window is not None:
+            return window
         time.sleep(0.02)
     return None
+
+
+def set_scale(d, scale):
+    """The X resource GLFW reads its content scale from, as a desktop sets it."""
+    d.screen().root.change_property(d.intern_atom("RESOURCE_MANAGER"), Xatom.STRING, 8,
+                                    f"Xft.dpi:\t{96 * scale:g}\n".encode())
+    d.sync()
 
 
 def _rgb(raw):
