@@ -66,25 +66,29 @@ class FolderFontFinder final : public FontFinder {
     FolderFontFinder& operator=(const FolderFontFinder&) = delete;
 
     std::optional<FontFileFace> font_for(char32_t c) override {
-        open_all();
+        list_files();
         const bool colour = prefers_colour(c);
-        const Face* found = nullptr;
-        for (const Face& f : faces_) {
+        std::optional<FontFileFace> monochrome;
+        // The faces opened so far, then more files, one at a time, until one has c.
+        for (std::size_t i = 0;;) {
+            if (i == faces_.size()) {
+                if (!open_next()) {
+                    break;
+                }
+                continue;  // the file may have had no usable face
+            }
+            const Face& f = faces_[i++];
             if (FT_Get_Char_Index(f.face, c) == 0) {
                 continue;
             }
             if (!colour || FT_HAS_COLOR(f.face)) {
-                found = &f;
-                break;
+                return f.where;
             }
-            if (found == nullptr) {
-                found = &f;  // a monochrome one, unless a colour one comes later
+            if (!monochrome) {
+                monochrome = f.where;  // unless a colour one comes later
             }
         }
-        if (found == nullptr) {
-            return std::nullopt;
-        }
-        return found->where;
+        return monochrome;
     }
 
   private:
@@ -93,22 +97,21 @@ class FolderFontFinder final : public FontFinder {
         FontFileFace where;
     };
 
-    // Every face of every font file, in the order they are tried; once.
-    void open_all() {
-        if (opened_) {
+    // The folder's font files in the order they are tried; read once.
+    void list_files() {
+        if (listed_) {
             return;
         }
-        opened_ = true;
+        listed_ = true;
         if (FT_Init_FreeType(&library_) != 0) {
             library_ = nullptr;
             return;
         }
-        std::vector<std::filesystem::path> files;
         std::error_code ec;
         for (std::filesystem::directory_iterator it(folder_, ec), end; !ec && it != end;
              it.increment(ec)) {
             if (is_font_file(it->path())) {
-                files.push_back(it->path());
+                files_.push_back(it->path());
             }
         }
         const auto rank = [&](const std::filesystem::path& p) {
@@ -120,34 +123,42 @@ class FolderFontFinder final : public FontFinder {
             }
             return first_.size();
         };
-        std::sort(files.begin(), files.end(), [&](const auto& a, const auto& b) {
+        std::sort(files_.begin(), files_.end(), [&](const auto& a, const auto& b) {
             const std::size_t ra = rank(a);
             const std::size_t rb = rank(b);
             return ra != rb ? ra < rb : a.filename() < b.filename();
         });
-        for (const std::filesystem::path& file : files) {
-            const std::string path = file.string();
-            FT_Long count = 1;
-            for (FT_Long i = 0; i < count; ++i) {
-                FT_Face face = nullptr;
-                if (FT_New_Face(library_, path.c_str(), i, &face) != 0) {
-                    break;
-                }
-                count = face->num_faces;
-                if (!FT_IS_SCALABLE(face) && !FT_HAS_COLOR(face)) {
-                    FT_Done_Face(face);  // bitmap-only text fonts come in one size
-                    continue;
-                }
-                faces_.push_back({face, {path, static_cast<int>(i)}});
-            }
+    }
+
+    // Opens every face of the next file not yet opened; false when none is left.
+    bool open_next() {
+        if (library_ == nullptr || next_file_ == files_.size()) {
+            return false;
         }
+        const std::string path = files_[next_file_++].string();
+        FT_Long count = 1;
+        for (FT_Long i = 0; i < count; ++i) {
+            FT_Face face = nullptr;
+            if (FT_New_Face(library_, path.c_str(), i, &face) != 0) {
+                break;
+            }
+            count = face->num_faces;
+            if (!FT_IS_SCALABLE(face) && !FT_HAS_COLOR(face)) {
+                FT_Done_Face(face);  // bitmap-only text fonts come in one size
+                continue;
+            }
+            faces_.push_back({face, {path, static_cast<int>(i)}});
+        }
+        return true;
     }
 
     std::filesystem::path folder_;
     std::vector<std::string> first_;
     FT_Library library_ = nullptr;
+    std::vector<std::filesystem::path> files_;
+    std::size_t next_file_ = 0;
     std::vector<Face> faces_;
-    bool opened_ = false;
+    bool listed_ = false;
 };
 
 }  // namespace

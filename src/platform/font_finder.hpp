@@ -29,7 +29,7 @@ class FontFinder {
 [[nodiscard]] bool prefers_colour(char32_t c);
 
 // The fonts of one folder: the named files first, in that order, then the others by name; the
-// first whose coverage has the character wins. Files are opened only when needed.
+// first whose coverage has the character wins. Files are opened one by one, as far as needed.
 [[nodiscard]] std::unique_ptr<FontFinder> folder_font_finder(std::filesystem::path folder,
                                                              std::vector<std::string> first);
 
