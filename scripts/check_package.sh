@@ -118,6 +118,14 @@ mkdir -p "$root/tmp/home"
 /usr/bin/python3 dist/check_window.py "$APP_ID" chroot "$root" env -i PATH=/usr/bin:/bin HOME=/tmp/home \
   LC_ALL=C.UTF-8 'DISPLAY={display}' lumenquill
 
+step "lumenquill: the file dialog's module"
+module=/usr/lib/lumenquill/modules/lumenquill-gtk.so
+[ -f "$root$module" ] || die "no $module"
+# Loaded only with the first dialog: the package's dependencies must bring all it links.
+missing=$(in_root ldd "$module" | grep 'not found' || true)
+[ -z "$missing" ] || die "$module links what the package does not bring: $missing"
+echo "$module: every library it links is installed"
+
 step "apt-get purge lumenquill"
 rm -rf "$root/tmp/home" "$root"/tmp/*.png "$root/tmp/message.txt"
 in_root apt-get purge -y -q lumenquill >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; die "purge failed"; }

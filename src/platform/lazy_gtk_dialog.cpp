@@ -1,5 +1,5 @@
-// Finds and loads the GTK dialog module: beside the program in a build tree, in lib/lumenquill
-// of an installed tree.
+// Finds and loads the GTK dialog module: beside the program in a build tree, in
+// lib/lumenquill/modules of an installed tree.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -29,7 +29,7 @@ std::unique_ptr<FileDialog> load(GLFWwindow* parent) {
     const std::filesystem::path folder = program_folder();
     const std::array<std::filesystem::path, 2> candidates{
         folder / LQ_GTK_DIALOG_MODULE,
-        folder.parent_path() / "lib" / "lumenquill" / LQ_GTK_DIALOG_MODULE,
+        folder.parent_path() / "lib" / "lumenquill" / "modules" / LQ_GTK_DIALOG_MODULE,
     };
     std::string why = "the program's folder is unknown";
     for (const std::filesystem::path& path : candidates) {
@@ -52,7 +52,7 @@ std::unique_ptr<FileDialog> load(GLFWwindow* parent) {
     }
     if (!folder.empty() && why == "the program's folder is unknown") {
         why = std::string(LQ_GTK_DIALOG_MODULE) + " is neither beside the program nor in " +
-              (folder.parent_path() / "lib" / "lumenquill").string();
+              (folder.parent_path() / "lib" / "lumenquill" / "modules").string();
     }
     std::fprintf(stderr, "lumenquill: no file dialog can be shown: %s\n", why.c_str());
     return nullptr;
