@@ -246,8 +246,7 @@ struct FontSet::Baker {
         std::set<char32_t> wanted;
         std::set<char32_t> from_faces;                   // one of the face's own files has it
         std::map<std::size_t, std::set<char32_t>> from;  // by index into fallbacks
-        std::size_t classified = 0;                      // of wanted, how many were placed
-        std::set<char32_t> placed;
+        std::set<char32_t> placed;                       // of wanted, those looked for
     };
     // A colour glyph waiting for its pixels after the atlas is built.
     struct ColourGlyph {
