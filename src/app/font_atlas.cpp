@@ -28,7 +28,9 @@ namespace app {
 
 namespace {
 
-// ImFontConfig::GlyphRanges must outlive the atlas's building, hence static storage.
+// What every font bakes at start: printable ASCII and every other character of the program's
+// own texts, listed from the sources at build time. Static: ImFontConfig::GlyphRanges must
+// outlive the atlas's building.
 constexpr ImWchar UI_GLYPHS[] = {
 #include "ui_glyphs.inc"
 };
@@ -737,10 +739,6 @@ bool rebuild(ImGuiIO& io, FontSet::Baker& baker, FaceFonts& fonts) {
 }
 
 }  // namespace
-
-const ImWchar* font_glyph_ranges() {
-    return UI_GLYPHS;
-}
 
 SystemFonts default_system_fonts() {
 #ifdef _WIN32

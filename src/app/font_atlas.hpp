@@ -24,11 +24,6 @@ inline constexpr std::array<float, 11> TYPE_SCALE{24.0F, 22.0F, 17.0F, 16.0F, 14
                                                   13.0F, 12.5F, 12.0F, 11.5F, 11.0F};
 inline constexpr float BODY_POINTS = 13.0F;
 
-// What every face bakes at start: printable ASCII and every other character of the program's
-// own texts, as Dear ImGui's zero-terminated list of inclusive pairs. Anything else is baked
-// when first wanted.
-[[nodiscard]] const ImWchar* font_glyph_ranges();
-
 // Font files of the operating system tried before the built-in ones; an empty path or a file
 // that cannot be read is skipped. Built-in DejaVu and the symbol subset always follow behind
 // them for the characters they lack.

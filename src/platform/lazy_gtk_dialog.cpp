@@ -3,9 +3,10 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "platform/gtk_dialog_module.hpp"
@@ -25,34 +26,38 @@ std::filesystem::path program_folder() {
     return ec ? std::filesystem::path() : self.parent_path();
 }
 
-std::unique_ptr<FileDialog> load(GLFWwindow* parent) {
+// The module's path, or why there is none.
+std::optional<std::filesystem::path> find_module(std::string& why) {
     const std::filesystem::path folder = program_folder();
-    const std::array<std::filesystem::path, 2> candidates{
-        folder / LQ_GTK_DIALOG_MODULE,
-        folder.parent_path() / "lib" / "lumenquill" / "modules" / LQ_GTK_DIALOG_MODULE,
-    };
-    std::string why = "the program's folder is unknown";
-    for (const std::filesystem::path& path : candidates) {
-        if (folder.empty() || !std::filesystem::exists(path)) {
-            continue;
-        }
-        // Kept loaded until the process ends: GTK cannot be unloaded once started.
-        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-        if (module == nullptr) {
-            why = dlerror();
-            break;
-        }
-        const auto factory =
-            reinterpret_cast<Factory>(dlsym(module, LQ_STRINGIFY(LQ_GTK_DIALOG_FACTORY)));
-        if (factory == nullptr) {
-            why = path.string() + " has no dialog in it";
-            break;
-        }
-        return std::unique_ptr<FileDialog>(factory(parent));
+    if (folder.empty()) {
+        why = "the program's folder is unknown";
+        return std::nullopt;
     }
-    if (!folder.empty() && why == "the program's folder is unknown") {
-        why = std::string(LQ_GTK_DIALOG_MODULE) + " is neither beside the program nor in " +
-              (folder.parent_path() / "lib" / "lumenquill" / "modules").string();
+    const std::filesystem::path installed = folder.parent_path() / "lib" / "lumenquill" / "modules";
+    for (const std::filesystem::path& path :
+         {folder / LQ_GTK_DIALOG_MODULE, installed / LQ_GTK_DIALOG_MODULE}) {
+        if (std::filesystem::exists(path)) {
+            return path;
+        }
+    }
+    why = std::string(LQ_GTK_DIALOG_MODULE) + " is neither beside the program nor in " +
+          installed.string();
+    return std::nullopt;
+}
+
+std::unique_ptr<FileDialog> load(GLFWwindow* parent) {
+    std::string why;
+    if (const auto path = find_module(why)) {
+        // Kept loaded until the process ends: GTK cannot be unloaded once started.
+        void* module = dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        const auto factory =
+            module == nullptr
+                ? nullptr
+                : reinterpret_cast<Factory>(dlsym(module, LQ_STRINGIFY(LQ_GTK_DIALOG_FACTORY)));
+        if (factory != nullptr) {
+            return std::unique_ptr<FileDialog>(factory(parent));
+        }
+        why = module == nullptr ? dlerror() : path->string() + " has no dialog in it";
     }
     std::fprintf(stderr, "lumenquill: no file dialog can be shown: %s\n", why.c_str());
     return nullptr;

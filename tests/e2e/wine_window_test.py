@@ -13,33 +13,13 @@ import sys
 import time
 import zlib
 
-from Xlib import X, display, protocol
+from Xlib import X, display
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xsession import check, close, failures, pixel, row, start_xvfb, wait_for  # noqa: E402
 
 WINE_RUN, EXE, LINUX_CLI, WORK = sys.argv[1:5]
 MESSAGE = "Tajne z Wine, 42 razy"
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL:", message)
-
-
-def start_xvfb():
-    read_fd, write_fd = os.pipe()
-    proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-        pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read_fd, 16)
-        if not chunk:
-            raise RuntimeError("Xvfb did not start")
-        number += chunk
-    os.close(read_fd)
-    return proc, ":" + number.decode().strip()
 
 
 def windows_named(d, predicate):
@@ -52,26 +32,6 @@ def windows_named(d, predicate):
         except Exception:  # window vanished while looking
             pass
     return found
-
-
-def wait_for(predicate, timeout=5.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        result = predicate()
-        if result:
-            return result
-        time.sleep(0.05)
-    return predicate()
-
-
-def pixel(d, x, y):
-    raw = d.screen().root.get_image(x, y, 1, 1, X.ZPixmap, 0xFFFFFFFF).data
-    return (raw[2], raw[1], raw[0])  # BGRX
-
-
-def row(d, y, x0, x1):
-    raw = d.screen().root.get_image(x0, y, x1 - x0, 1, X.ZPixmap, 0xFFFFFFFF).data
-    return [(raw[i + 2], raw[i + 1], raw[i]) for i in range(0, len(raw), 4)]
 
 
 def save_screen(d, path):
@@ -107,15 +67,6 @@ def write_png(path, width, height):
                 chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
-def close(d, window):
-    wm_protocols = d.intern_atom("WM_PROTOCOLS")
-    wm_delete = d.intern_atom("WM_DELETE_WINDOW")
-    event = protocol.event.ClientMessage(window=window, client_type=wm_protocols,
-                                         data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))
-    window.send_event(event)
-    d.flush()
-
-
 COVER = os.path.join(WORK, "okladka.png")
 OUTPUT = os.path.join(WORK, "okladka_lumenquill.png")
 
@@ -124,7 +75,7 @@ def main():
     shutil.rmtree(WORK, ignore_errors=True)
     os.makedirs(WORK)
     write_png(COVER, 96, 64)
-    xvfb, name = start_xvfb()
+    xvfb, name = start_xvfb("1600x1000")
     app = None
     try:
         # A prefix of its own: Wine's desktop takes its size from the display it first met, and
@@ -151,7 +102,8 @@ def main():
         first_frame = time.monotonic() - started
         check(first, f"no first frame: the header is {at(5, 5)}")
         # Wine may map the window before giving it its final size.
-        wait_for(lambda: (window.get_geometry().width, window.get_geometry().height) == (1200, 760))
+        wait_for(lambda: (window.get_geometry().width, window.get_geometry().height) == (1200, 760),
+                 timeout=5.0)
         origin = window.translate_coords(d.screen().root, 0, 0)
         ox, oy = -origin.x, -origin.y
         geometry = window.get_geometry()

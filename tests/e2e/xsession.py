@@ -92,10 +92,12 @@ def runs(pixels, colour):
 
 
 def wait_for(predicate, timeout=30.0):
+    """The predicate's first true result within the timeout, else its last result."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        if predicate():
-            return True
+        result = predicate()
+        if result:
+            return result
         time.sleep(0.05)
     return predicate()
 
