@@ -265,13 +265,18 @@ TEST_F(MessageField, SelectionClipboardAndUndo) {
     chord(ImGuiMod_Ctrl, ImGuiKey_Y);
     EXPECT_EQ(h.state.message_text, "aabb");
 
-    // Ctrl+A, Delete, and a replaced text from outside drops the old edits.
+    // Ctrl+A, Delete, and a text replaced from outside (an import) is one more step back.
     chord(ImGuiMod_Ctrl, ImGuiKey_A);
     h.key(ImGuiKey_Delete);
     EXPECT_EQ(h.state.message_text, "");
     h.state.message_text = "nowy";
     h.frame();
     chord(ImGuiMod_Ctrl, ImGuiKey_Z);
+    EXPECT_EQ(h.state.message_text, "");
+    chord(ImGuiMod_Ctrl, ImGuiKey_Z);
+    EXPECT_EQ(h.state.message_text, "aabb");
+    chord(ImGuiMod_Ctrl, ImGuiKey_Y);
+    chord(ImGuiMod_Ctrl, ImGuiKey_Y);
     EXPECT_EQ(h.state.message_text, "nowy");
 }
 

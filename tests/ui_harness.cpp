@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include "app/toolkit_memory.hpp"
+
 namespace ui_test {
 
 namespace {
@@ -44,7 +46,17 @@ platform::TextureHandle FakeTextures::create(std::string_view name,
     return std::make_unique<FakeTexture>(created.size(), pixels.width, pixels.height, alive);
 }
 
-Harness::Harness(ImVec2 display) : context_(ImGui::CreateContext()) {
+namespace {
+
+// As the window does, before its context exists.
+ImGuiContext* create_context() {
+    app::use_wiping_toolkit_allocator();
+    return ImGui::CreateContext();
+}
+
+}  // namespace
+
+Harness::Harness(ImVec2 display) : context_(create_context()) {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = display;
     io.DeltaTime = 1.0F / 60.0F;

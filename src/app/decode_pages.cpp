@@ -5,6 +5,7 @@
 
 #include "app/decode_pages.hpp"
 #include "app/decode_workflow.hpp"
+#include "app/encode_workflow.hpp"
 #include "app/fields.hpp"
 #include "app/pages.hpp"
 #include "app/widgets.hpp"
@@ -112,8 +113,11 @@ void draw_decoded_text_page(std::string_view section_title, AppState& state, con
     const FontScope font(ui, Face::Regular, 13.0F);
     const float height = std::max(ui.px(360.0F), ImGui::GetTextLineHeight() * 16.0F +
                                                      2.0F * ImGui::GetStyle().FramePadding.y);
-    multiline_field(ui, "##decoded_text", "Tutaj pojawi się odczytany tekst...", state.decoded_text,
-                    height);
+    if (multiline_field(ui, "##decoded_text", "Tutaj pojawi się odczytany tekst...",
+                        state.decoded_text, height)
+            .out_of_memory) {
+        report_text_out_of_memory(state);
+    }
 }
 
 }  // namespace app

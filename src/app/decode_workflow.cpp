@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "app/preview_texture.hpp"
-#include "crypto/crypto.hpp"
+#include "app/wiped_text.hpp"
 #include "files/format.hpp"
 #include "files/image_reader.hpp"
 #include "files/output_file.hpp"
@@ -24,12 +24,6 @@ namespace fs = std::filesystem;
 using stego_codec::DecodedMessage;
 using stego_codec::PixelBuffer;
 using stego_codec::StegError;
-
-// Passwords and revealed texts are overwritten before their buffers go back to the heap.
-void wipe_text(std::string& s) {
-    crypto::wipe({reinterpret_cast<std::uint8_t*>(s.data()), s.size()});
-    s.clear();
-}
 
 // No text or report of an earlier image may stay visible.
 void forget_decoded(AppState& state) {

@@ -104,9 +104,14 @@ void draw_message_text_page(std::string_view section_title, AppState& state, con
     const FontScope font(ui, Face::Regular, 13.0F);
     const float height = std::max(ui.px(360.0F), ImGui::GetTextLineHeight() * 16.0F +
                                                      2.0F * ImGui::GetStyle().FramePadding.y);
-    if (multiline_field(ui, "##message", "Wpisz lub wklej treść wiadomości tutaj...",
-                        state.message_text, height)) {
+    const TextFieldResult field =
+        multiline_field(ui, "##message", "Wpisz lub wklej treść wiadomości tutaj...",
+                        state.message_text, height, OutsideChange::Undoable);
+    if (field.changed) {
         state.message_counter_stale = true;
+    }
+    if (field.out_of_memory) {
+        report_text_out_of_memory(state);
     }
 }
 

@@ -15,7 +15,7 @@
 
 #include "app/decode_workflow.hpp"
 #include "app/preview_texture.hpp"
-#include "crypto/crypto.hpp"
+#include "app/wiped_text.hpp"
 #include "files/format.hpp"
 #include "files/image_reader.hpp"
 #include "files/output_file.hpp"
@@ -176,10 +176,16 @@ std::string counter_line(std::string_view message) {
            " | Rozmiar UTF-8: " + files::group_digits(message.size()) + " B";
 }
 
+void report_text_out_of_memory(AppState& state) {
+    state.push_log("Błąd edycji tekstu: za mało pamięci.");
+    state.show_dialog("Za mało pamięci",
+                      "Za mało pamięci, by zmienić lub wyświetlić ten tekst. Zamknij inne "
+                      "programy albo użyj krótszego tekstu.",
+                      DialogKind::Error);
+}
+
 void empty_encode_password(AppState& state) {
-    crypto::wipe({reinterpret_cast<std::uint8_t*>(state.encode_password.data()),
-                  state.encode_password.size()});
-    state.encode_password.clear();
+    wipe_text(state.encode_password);
 }
 
 void hide_message(AppState& state) {

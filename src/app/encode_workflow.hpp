@@ -28,6 +28,9 @@ void load_text_file_from(AppState& state, const std::filesystem::path& path);
 // "Znaków: {chars} | Rozmiar UTF-8: {bytes} B" for the message as it stands.
 [[nodiscard]] std::string counter_line(std::string_view message);
 
+// A text field could not take an edit, or show its text, for want of memory.
+void report_text_out_of_memory(AppState& state);
+
 // "Zaszyfruj": checks, sizes, output name, packet, embedding and the no-replace write.
 void hide_message(AppState& state);
 

@@ -4,9 +4,11 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "app/text_field.hpp"
 #include "app/theme.hpp"
+#include "app/wiped_text.hpp"
 
 namespace app {
 
@@ -42,13 +44,67 @@ class BulletForAsterisk {
     bool swapped_ = false;
 };
 
+// Grows the bound password without leaving its old buffer unwiped on the heap.
 int resize_string(ImGuiInputTextCallbackData* data) {
     if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
         auto* s = static_cast<std::string*>(data->UserData);
+        wiped_reserve(*s, static_cast<std::size_t>(data->BufSize));
         s->resize(static_cast<std::size_t>(data->BufTextLen));
         data->Buf = s->data();
     }
     return 0;
+}
+
+template <class T>
+void wipe_vector(ImVector<T>& v) {
+    wipe_bytes(v.Data, static_cast<std::size_t>(v.Capacity) * sizeof(T));
+    v.resize(0);
+}
+
+// The toolkit keeps copies of a field's text while and after it is edited: the edit buffers in
+// both encodings, the text at activation, the undo record and the text it writes back after
+// deactivation. None of them may outlive the editing of a password.
+void wipe_toolkit_copies(ImGuiID id) {
+    ImGuiContext& g = *GImGui;
+    ImGuiInputTextState& s = g.InputTextState;
+    if (s.ID == id) {
+        wipe_vector(s.TextW);
+        wipe_vector(s.TextA);
+        wipe_vector(s.InitialTextA);
+        wipe_bytes(&s.Stb, sizeof s.Stb);
+        s.CurLenW = 0;
+        s.CurLenA = 0;
+        s.TextAIsValid = false;
+        s.ID = 0;
+    }
+    if (g.InputTextDeactivatedState.ID == id) {
+        wipe_vector(g.InputTextDeactivatedState.TextA);
+        g.InputTextDeactivatedState.ID = 0;
+    }
+}
+
+// While a field is edited the toolkit owns its text and writes it back every frame, also in the
+// frame it loses the focus. A value that differs from that text was changed by an operation
+// (emptied after use, or for a new image): it wins, and the edit ends.
+void end_edit_changed_outside(ImGuiID id, const std::string& value) {
+    ImGuiContext& g = *GImGui;
+    const ImGuiInputTextState& s = g.InputTextState;
+    bool stale = false;
+    if (g.ActiveId == id && s.ID == id && s.TextAIsValid) {
+        stale = std::string_view(s.TextA.Data, static_cast<std::size_t>(s.CurLenA)) != value;
+    }
+    const ImVector<char>& written_back = g.InputTextDeactivatedState.TextA;
+    if (g.InputTextDeactivatedState.ID == id && written_back.Size > 0) {
+        stale = stale || std::string_view(written_back.Data,
+                                          static_cast<std::size_t>(written_back.Size - 1)) != value;
+    }
+    if (!stale) {
+        return;
+    }
+    if (g.ActiveId == id) {
+        ImGui::ClearActiveID();
+    }
+    wipe_toolkit_copies(id);
 }
 
 // The theme's outline around the last item, by its state.
@@ -74,12 +130,17 @@ bool password_field(const Ui& ui, const char* id, const char* hint, std::string&
     {
         const BulletForAsterisk bullets;
         ImGui::SetNextItemWidth(px.x);
-        before_single_line_field(ImGui::GetID(id));
+        const ImGuiID item = ImGui::GetID(id);
+        end_edit_changed_outside(item, value);
+        before_single_line_field(item);
         changed = ImGui::InputTextWithHint(
             id, hint, value.data(), value.capacity() + 1,
             ImGuiInputTextFlags_Password | ImGuiInputTextFlags_CallbackResize, resize_string,
             &value);
-        after_single_line_field(ImGui::GetID(id), ui.scale);
+        after_single_line_field(item, ui.scale);
+        if (ImGui::GetActiveID() != item) {
+            wipe_toolkit_copies(item);
+        }
     }
     if (enter != nullptr) {
         *enter = ImGui::IsItemFocused() && (ImGui::IsKeyPressed(ImGuiKey_Enter, false) ||
@@ -92,18 +153,18 @@ bool password_field(const Ui& ui, const char* id, const char* hint, std::string&
     return changed;
 }
 
-bool multiline_field(const Ui& ui, const char* id, const char* hint, std::string& value,
-                     float height) {
+TextFieldResult multiline_field(const Ui& ui, const char* id, const char* hint, std::string& value,
+                                float height, OutsideChange outside) {
     ImGui::PushStyleColor(ImGuiCol_TextDisabled, HINT);
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const TextFieldResult field =
-        wrapping_text_field(id, hint, value, {available_width(), height}, ui.scale);
+        wrapping_text_field(id, hint, value, {available_width(), height}, ui.scale, outside);
     ImGui::PopStyleColor();
     want_glyphs(ui, field.shown);
     const WidgetOutline o = widget_outline(field.hovered, field.active);
     stroke_rect(ImGui::GetWindowDrawList(), min, ImGui::GetItemRectMax(), o.colour,
                 ImGui::GetStyle().FrameRounding, ui.px(o.width));
-    return field.changed;
+    return field;
 }
 
 void row_label(const Ui& ui, Row& row, Face face, float points, ImU32 colour, std::string_view s) {

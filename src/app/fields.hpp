@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/text_field.hpp"
 #include "app/widgets.hpp"
 #include "platform/texture.hpp"
 #include "stego_codec/carrier.hpp"
@@ -20,9 +21,9 @@ bool password_field(const Ui& ui, const char* id, const char* hint, std::string&
                     bool enabled = true, bool* enter = nullptr);
 
 // A multi-line field as wide as the available space and `height` pixels high, hint shown
-// while empty. Tab is not typed: it moves to the next widget. True when the text changed.
-bool multiline_field(const Ui& ui, const char* id, const char* hint, std::string& value,
-                     float height);
+// while empty. Tab is not typed: it moves to the next widget.
+TextFieldResult multiline_field(const Ui& ui, const char* id, const char* hint, std::string& value,
+                                float height, OutsideChange outside = OutsideChange::Forget);
 
 // A label centred on its row.
 void row_label(const Ui& ui, Row& row, Face face, float points, ImU32 colour, std::string_view s);

@@ -12,6 +12,7 @@
 #include "app/encode_workflow.hpp"
 #include "app/pages.hpp"
 #include "app/theme.hpp"
+#include "app/toolkit_memory.hpp"
 #include "app/widgets.hpp"
 #include "files/image_reader.hpp"
 #include "files/resample.hpp"
@@ -364,6 +365,7 @@ void update(AppState& state, const Ui& ui) {
     ImGui::End();
 
     draw_dialog(state, ui);
+    wipe_typed_characters();
 }
 
 }  // namespace app

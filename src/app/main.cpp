@@ -20,6 +20,7 @@
 #include "app/font_atlas.hpp"
 #include "app/frame.hpp"
 #include "app/frame_pacing.hpp"
+#include "app/toolkit_memory.hpp"
 #include "files/image_reader.hpp"
 #include "platform/font_finder.hpp"
 #include "platform/gl_textures.hpp"
@@ -88,6 +89,7 @@ int main() {
     }
 
     IMGUI_CHECKVERSION();
+    app::use_wiping_toolkit_allocator();
     ImGuiContext* context = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;

@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 
 #include "app/text_layout.hpp"
 #include "app/theme.hpp"
+#include "app/wiped_text.hpp"
 
 namespace app {
 
@@ -29,6 +31,24 @@ struct Edit {
     std::size_t cursor_before = 0;
     std::size_t anchor_before = 0;
     bool typing = false;  // typed characters: runs of them undo a word at a time
+
+    // A field may hold a revealed message: what its history held is wiped when it goes.
+    ~Edit() {
+        wipe_text(removed);
+        wipe_text(inserted);
+    }
+    Edit(std::size_t at_, std::string removed_, std::string inserted_, std::size_t cursor,
+         std::size_t anchor, bool typing_)
+        : at(at_),
+          removed(std::move(removed_)),
+          inserted(std::move(inserted_)),
+          cursor_before(cursor),
+          anchor_before(anchor),
+          typing(typing_) {}
+    Edit(const Edit&) = delete;
+    Edit& operator=(const Edit&) = delete;
+    Edit(Edit&&) noexcept = default;
+    Edit& operator=(Edit&&) noexcept = default;
 };
 
 struct FieldState {
@@ -39,6 +59,7 @@ struct FieldState {
     double input_time = 0.0;    // last key or click, for the blink
     bool dragging = false;
     bool follow = false;  // scroll the cursor into view
+    bool drawn = false;   // laid out in an earlier frame
     WrappedText layout;
     std::deque<Edit> undo;
     std::deque<Edit> redo;
@@ -201,7 +222,7 @@ class Editor {
         }
         Edit e{from,  text_.substr(from, to - from), std::string(with), st_.cursor, st_.anchor,
                typing};
-        text_.replace(from, to - from, with);
+        wiped_replace(text_, from, to - from, with);
         record(std::move(e));
         place(from + with.size(), false);
         changed_ = true;
@@ -212,6 +233,12 @@ class Editor {
     void erase_selection() { replace(st_.sel_min(), st_.sel_max(), {}, false); }
 
     void undo() { step(st_.undo, st_.redo, true); }
+
+    // The text was replaced as a whole from outside, by an import: one undo brings back the
+    // text before.
+    void replaced_from_outside(std::string previous) {
+        record(Edit{0, std::move(previous), text_, st_.cursor, st_.anchor, false});
+    }
     void redo() { step(st_.redo, st_.undo, false); }
 
     void left(bool word, bool extend) {
@@ -298,7 +325,7 @@ class Editor {
                                   (last.inserted.back() == ' ' || last.inserted.back() == '\n') &&
                                   e.inserted.front() != ' ' && e.inserted.front() != '\n';
             if (contiguous && !new_word) {
-                last.inserted += e.inserted;
+                wiped_replace(last.inserted, last.inserted.size(), 0, e.inserted);
                 st_.undo_bytes += e.inserted.size();
                 trim();
                 return;
@@ -325,12 +352,12 @@ class Editor {
         Edit e = std::move(from.back());
         from.pop_back();
         if (undoing) {
-            text_.replace(e.at, e.inserted.size(), e.removed);
+            wiped_replace(text_, e.at, e.inserted.size(), e.removed);
             st_.undo_bytes -= e.removed.size() + e.inserted.size();
             place(char_boundary(text_, e.anchor_before), false);
             place(char_boundary(text_, e.cursor_before), true);
         } else {
-            text_.replace(e.at, e.removed.size(), e.inserted);
+            wiped_replace(text_, e.at, e.removed.size(), e.inserted);
             st_.undo_bytes += e.removed.size() + e.inserted.size();
             place(e.at + e.inserted.size(), false);
         }
@@ -424,7 +451,9 @@ void handle_keys(ImGuiID id, Editor& ed, FieldState& st, int page_lines, ImGuiWi
         }
     } else if (cut || copy) {
         if (st.has_selection()) {
-            ImGui::SetClipboardText(ed.selected().c_str());
+            std::string selected = ed.selected();
+            ImGui::SetClipboardText(selected.c_str());
+            wipe_text(selected);
             if (cut) {
                 ed.erase_selection();
             }
@@ -530,10 +559,26 @@ std::string_view draw(const FieldState& st, const std::string& value, const char
     return shown;
 }
 
+// Ends a field whose lines could not be brought in step with its text for want of memory:
+// nothing can be shown or edited on lines that belong to another text.
+TextFieldResult out_of_step(ImGuiID id, TextFieldResult result, float width, float height) {
+    ImGuiContext& g = *GImGui;
+    ImGui::Dummy(ImVec2(width, height));
+    g.NextItemData.ItemFlags |= ImGuiItemFlags_Inputable | ImGuiItemFlags_NoTabStop;
+    ImGui::EndChild();
+    ImGui::EndGroup();
+    if (g.ActiveId == id) {
+        ImGui::ClearActiveID();
+    }
+    result.active = false;
+    result.shown = {};
+    return result;
+}
+
 }  // namespace
 
 TextFieldResult wrapping_text_field(const char* label, const char* hint, std::string& value,
-                                    ImVec2 size, float scale) {
+                                    ImVec2 size, float scale, OutsideChange outside) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) {
         return {};
@@ -588,14 +633,34 @@ TextFieldResult wrapping_text_field(const char* label, const char* hint, std::st
     // The scroll bar's width is always kept free, so the text never re-wraps when it appears.
     const float wrap_width = std::max(size.x - 2.0F * pad.x - style.ScrollbarSize, 1.0F);
     const TextMetrics metrics{g.Font, g.FontSize, g.Font->Glyphs.Size};
-    if (st.layout.update(value, metrics, wrap_width).text_changed) {
-        // Replaced from outside (an import, a decode, clearing): old edits no longer apply.
-        st.undo.clear();
-        st.redo.clear();
-        st.undo_bytes = 0;
-        st.cursor = char_boundary(value, st.cursor);
-        st.anchor = char_boundary(value, st.anchor);
-        st.at_line_end = false;
+    bool in_step = true;  // the lines are those of value
+    try {
+        const bool keep = outside == OutsideChange::Undoable && st.drawn;
+        std::string previous;
+        in_step = false;
+        const bool replaced =
+            st.layout.update(value, metrics, wrap_width, keep ? &previous : nullptr).text_changed;
+        in_step = true;
+        if (replaced) {
+            // Replaced from outside (an import, a decode, clearing).
+            if (keep) {
+                Editor(st, value, metrics, wrap_width).replaced_from_outside(std::move(previous));
+            } else {
+                st.undo.clear();
+                st.redo.clear();
+                st.undo_bytes = 0;
+            }
+            st.cursor = char_boundary(value, st.cursor);
+            st.anchor = char_boundary(value, st.anchor);
+            st.at_line_end = false;
+        }
+    } catch (const std::bad_alloc&) {
+        // The lines stay those of the text before: better than none, and the page says why.
+        result.out_of_memory = true;
+    }
+    st.drawn = true;
+    if (!in_step) {
+        return out_of_step(id, result, wrap_width, size.y);
     }
     const View view{{child->DC.CursorPos.x + pad.x, child->DC.CursorPos.y + pad.y}, g.FontSize};
 
@@ -612,64 +677,76 @@ TextFieldResult wrapping_text_field(const char* label, const char* hint, std::st
 
     Editor ed(st, value, metrics, wrap_width);
     bool leave = false;
-    if (g.ActiveId == id) {
-        if (clicked) {
-            ImGui::SetKeyOwner(ImGuiKey_MouseLeft, id);
-        }
-        g.ActiveIdUsingNavDirMask |= (1 << ImGuiDir_Left) | (1 << ImGuiDir_Right) |
-                                     (1 << ImGuiDir_Up) | (1 << ImGuiDir_Down);
-        ImGui::SetKeyOwner(ImGuiKey_Home, id);
-        ImGui::SetKeyOwner(ImGuiKey_End, id);
-        ImGui::SetKeyOwner(ImGuiKey_PageUp, id);
-        ImGui::SetKeyOwner(ImGuiKey_PageDown, id);
-        g.ActiveIdAllowOverlap = !io.MouseDown[0];
-        if (io.MouseClicked[0] && !result.hovered) {
-            leave = true;  // a click elsewhere
-        }
+    try {
+        if (g.ActiveId == id) {
+            if (clicked) {
+                ImGui::SetKeyOwner(ImGuiKey_MouseLeft, id);
+            }
+            g.ActiveIdUsingNavDirMask |= (1 << ImGuiDir_Left) | (1 << ImGuiDir_Right) |
+                                         (1 << ImGuiDir_Up) | (1 << ImGuiDir_Down);
+            ImGui::SetKeyOwner(ImGuiKey_Home, id);
+            ImGui::SetKeyOwner(ImGuiKey_End, id);
+            ImGui::SetKeyOwner(ImGuiKey_PageUp, id);
+            ImGui::SetKeyOwner(ImGuiKey_PageDown, id);
+            g.ActiveIdAllowOverlap = !io.MouseDown[0];
+            if (io.MouseClicked[0] && !result.hovered) {
+                leave = true;  // a click elsewhere
+            }
 
-        if (result.hovered && io.MouseClickedCount[0] == 2 && !io.KeyShift) {
-            ed.select_word_at(hit(st.layout, view, io.MousePos).first);
-            st.dragging = false;
-        } else if (clicked) {
-            const auto [at, line_end] = hit(st.layout, view, io.MousePos);
-            ed.place(at, io.KeyShift, line_end);
-            st.dragging = true;
-        } else if (io.MouseDown[0] && st.dragging &&
-                   (io.MouseDelta.x != 0.0F || io.MouseDelta.y != 0.0F)) {
-            const auto [at, line_end] = hit(st.layout, view, io.MousePos);
-            ed.place(at, true, line_end);
-        }
-        if (!io.MouseDown[0]) {
-            st.dragging = false;
-        }
+            if (result.hovered && io.MouseClickedCount[0] == 2 && !io.KeyShift) {
+                ed.select_word_at(hit(st.layout, view, io.MousePos).first);
+                st.dragging = false;
+            } else if (clicked) {
+                const auto [at, line_end] = hit(st.layout, view, io.MousePos);
+                ed.place(at, io.KeyShift, line_end);
+                st.dragging = true;
+            } else if (io.MouseDown[0] && st.dragging &&
+                       (io.MouseDelta.x != 0.0F || io.MouseDelta.y != 0.0F)) {
+                const auto [at, line_end] = hit(st.layout, view, io.MousePos);
+                ed.place(at, true, line_end);
+            }
+            if (!io.MouseDown[0]) {
+                st.dragging = false;
+            }
 
-        // Characters come before keys, as some input methods send a Return after a word.
-        const bool ctrl_only = io.KeyCtrl && !io.KeyAlt;  // AltGr is Ctrl+Alt on some keyboards
-        if (io.InputQueueCharacters.Size > 0) {
-            if (!ctrl_only && !by_nav) {
-                std::string typed;
-                for (const ImWchar c : io.InputQueueCharacters) {
-                    if (c != '\t' && typeable(c)) {
-                        append_utf8(typed, c);
+            // Characters come before keys, as some input methods send a Return after a word.
+            const bool ctrl_only = io.KeyCtrl && !io.KeyAlt;  // AltGr is Ctrl+Alt on some keyboards
+            if (io.InputQueueCharacters.Size > 0) {
+                if (!ctrl_only && !by_nav) {
+                    std::string typed;
+                    for (const ImWchar c : io.InputQueueCharacters) {
+                        if (c != '\t' && typeable(c)) {
+                            append_utf8(typed, c);
+                        }
+                    }
+                    if (!typed.empty()) {
+                        ed.type(typed);
                     }
                 }
-                if (!typed.empty()) {
-                    ed.type(typed);
-                }
+                io.InputQueueCharacters.resize(0);
             }
-            io.InputQueueCharacters.resize(0);
+            if (!g.ActiveIdIsJustActivated && !leave) {
+                const int page_lines =
+                    std::max(static_cast<int>((size.y - 2.0F * pad.y) / g.FontSize), 1);
+                handle_keys(id, ed, st, page_lines, child, leave);
+            }
+            if (input_in_frame(g)) {
+                st.input_time = g.Time;
+            }
+            if (st.follow) {
+                follow_cursor(st, child, g.FontSize, pad.y);
+                st.follow = false;
+            }
         }
-        if (!g.ActiveIdIsJustActivated && !leave) {
-            const int page_lines =
-                std::max(static_cast<int>((size.y - 2.0F * pad.y) / g.FontSize), 1);
-            handle_keys(id, ed, st, page_lines, child, leave);
-        }
-        if (input_in_frame(g)) {
-            st.input_time = g.Time;
-        }
-        if (st.follow) {
-            follow_cursor(st, child, g.FontSize, pad.y);
-            st.follow = false;
+    } catch (const std::bad_alloc&) {
+        // An edit too large for the memory left (a huge paste) is not made; the text may have
+        // changed before the failure, so the lines are brought in step next frame.
+        result.out_of_memory = true;
+        io.InputQueueCharacters.resize(0);
+        try {
+            st.layout.update(value, metrics, wrap_width);
+        } catch (const std::bad_alloc&) {
+            return out_of_step(id, result, wrap_width, size.y);
         }
     }
     if (g.ActiveId == id && leave) {
@@ -678,7 +755,7 @@ TextFieldResult wrapping_text_field(const char* label, const char* hint, std::st
         g.WantTextInputNextFrame = 1;
     }
     result.active = g.ActiveId == id;
-    result.changed = ed.changed();
+    result.changed = ed.changed() || result.out_of_memory;
 
     result.shown =
         draw(st, value, hint, view, result.active, text_cursor_on(g.Time - st.input_time), scale);

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,17 +13,25 @@
 namespace app {
 
 struct TextFieldResult {
-    bool changed = false;  // the field edited the text in this frame
+    bool changed = false;        // the field edited the text in this frame
+    bool out_of_memory = false;  // an edit or the layout could not get the memory it needed
     bool hovered = false;
     bool active = false;
     std::string_view shown;  // the part of the text on the lines drawn, valid until it changes
+};
+
+// What becomes of the field's history when value is replaced from outside.
+enum class OutsideChange : std::uint8_t {
+    Forget,    // cleared and wiped: the text may be a revealed message
+    Undoable,  // one more step: an imported text can be taken back with Ctrl+Z
 };
 
 // The field `size` pixels large at the layout cursor, in the current font, bound to value;
 // hint is drawn in the disabled-text colour while value is empty. Tab is not typed: it moves
 // the keyboard focus on. scale is pixels per point, for the cursor's width.
 TextFieldResult wrapping_text_field(const char* label, const char* hint, std::string& value,
-                                    ImVec2 size, float scale);
+                                    ImVec2 size, float scale,
+                                    OutsideChange outside = OutsideChange::Forget);
 
 // The cursor and the other end of the selection, as byte offsets, of the field with that
 // item id, once it has been drawn.

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "app/wiped_text.hpp"
+
 namespace app {
 
 namespace {
@@ -113,30 +115,48 @@ std::size_t common_suffix(const std::string& a, const std::string& b, std::size_
     return i;
 }
 
-}  // namespace
-
-void WrappedText::wrap_all() {
-    starts_.assign(1, 0);
-    wrap_lines(text_, 0, metrics_, width_, [&](std::size_t at) {
-        starts_.push_back(at);
+std::vector<std::size_t> all_line_starts(const std::string& text, const TextMetrics& m,
+                                         float width) {
+    std::vector<std::size_t> starts(1, 0);
+    wrap_lines(text, 0, m, width, [&](std::size_t at) {
+        starts.push_back(at);
         return true;
     });
+    return starts;
+}
+
+}  // namespace
+
+void WrappedText::take_text(std::string next, std::string* previous) {
+    if (previous != nullptr) {
+        *previous = std::move(text_);
+    } else {
+        wipe_text(text_);
+    }
+    text_ = std::move(next);
 }
 
 WrappedText::Update WrappedText::update(const std::string& text, const TextMetrics& metrics,
-                                        float width) {
+                                        float width, std::string* previous) {
     if (!(metrics == metrics_) || width != width_) {
+        // Everything that can run out of memory comes before the first member changes.
         const bool changed = text != text_;
+        std::string next = changed ? text : std::string();
+        std::vector<std::size_t> starts = all_line_starts(text, metrics, width);
+        if (changed) {
+            take_text(std::move(next), previous);
+        }
         metrics_ = metrics;
         width_ = width;
-        text_ = text;
-        wrap_all();
+        starts_ = std::move(starts);
         return {changed, true};
     }
     if (text.size() == text_.size() && std::memcmp(text.data(), text_.data(), text.size()) == 0) {
         return {};
     }
 
+    // The copy first: if it cannot be made, nothing has changed.
+    std::string next = text;
     // The change: old bytes [pre, old_end) became new bytes [pre, new_end).
     const std::size_t pre = common_prefix(text_, text);
     const std::size_t suf = common_suffix(text_, text, std::min(text_.size(), text.size()) - pre);
@@ -183,7 +203,7 @@ WrappedText::Update WrappedText::update(const std::string& text, const TextMetri
         }
     }
     starts_ = std::move(starts);
-    text_ = text;
+    take_text(std::move(next), previous);
     return {true, true};
 }
 
@@ -233,6 +253,14 @@ std::size_t WrappedText::offset_at(std::size_t line, float x) const {
         pos += len;
     }
     return end;
+}
+
+}  // namespace app
+
+namespace app {
+
+WrappedText::~WrappedText() {
+    wipe_text(text_);
 }
 
 }  // namespace app

@@ -31,13 +31,24 @@ struct TextMetrics {
 // room there). A line feed always breaks and belongs to the line it ends.
 class WrappedText {
   public:
+    WrappedText() = default;
+    // Its copy of the text may be a revealed message: wiped when it goes.
+    ~WrappedText();
+    WrappedText(const WrappedText&) = default;
+    WrappedText& operator=(const WrappedText&) = default;
+    WrappedText(WrappedText&&) noexcept = default;
+    WrappedText& operator=(WrappedText&&) noexcept = default;
+
     struct Update {
         bool text_changed = false;  // the text differs from the one laid out last time
         bool relaid = false;        // any line was re-wrapped
     };
     // Brings the lines in step with text laid out `width` pixels wide. Only the lines around
-    // a change are re-wrapped; everything is when the metrics or the width changed.
-    Update update(const std::string& text, const TextMetrics& metrics, float width);
+    // a change are re-wrapped; everything is when the metrics or the width changed. The text
+    // laid out before goes to *previous when given, and is wiped otherwise. Throws
+    // std::bad_alloc with nothing changed.
+    Update update(const std::string& text, const TextMetrics& metrics, float width,
+                  std::string* previous = nullptr);
 
     [[nodiscard]] std::size_t line_count() const { return starts_.size(); }
     [[nodiscard]] std::size_t line_start(std::size_t line) const { return starts_[line]; }
@@ -56,7 +67,7 @@ class WrappedText {
     [[nodiscard]] const std::string& text() const { return text_; }
 
   private:
-    void wrap_all();
+    void take_text(std::string next, std::string* previous);
 
     std::string text_;
     std::vector<std::size_t> starts_{0};

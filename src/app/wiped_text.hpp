@@ -1,0 +1,27 @@
+// Strings that held a password or a revealed message: their bytes are overwritten before the
+// heap gets a buffer back, including the old buffer a growing string leaves behind.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+// Overwrites n bytes at p in a way the compiler cannot drop.
+void wipe_bytes(void* p, std::size_t n) noexcept;
+
+// Overwrites the text and empties it, keeping the (now zeroed) buffer.
+void wipe_text(std::string& s) noexcept;
+
+// s.replace(pos, len, with), except that when s must grow, its old buffer is wiped before it
+// is released. May throw std::bad_alloc, leaving s unchanged.
+void wiped_replace(std::string& s, std::size_t pos, std::size_t len, std::string_view with);
+
+// s = with, wiping what s held first.
+void wiped_assign(std::string& s, std::string_view with);
+
+// Makes room for at least n bytes in s, wiping the old buffer if it moves.
+void wiped_reserve(std::string& s, std::size_t n);
+
+}  // namespace app
