@@ -21,8 +21,8 @@ class DecodePages : public test_support::WorkflowTest {
     fs::path image(const std::string& name, std::string_view message,
                    std::optional<std::string_view> password = std::nullopt) {
         const fs::path path = dir_ / name;
-        test_support::write_png(path, test_support::with_message(test_support::picture(40, 30),
-                                                                 message, password));
+        test_support::write_png(
+            path, test_support::with_message(test_support::picture(40, 30), message, password));
         return path;
     }
     Harness h;
@@ -111,4 +111,40 @@ TEST(DecodePreview, NeverEnlargedAndAtMost280PointsHigh) {
     EXPECT_FLOAT_EQ(app::preview_size(100, 50).height, 50.0F);
     EXPECT_FLOAT_EQ(app::preview_size(300, 1400).height, 280.0F);
     EXPECT_FLOAT_EQ(app::preview_size(300, 1400).width, 60.0F);
+}
+
+TEST_F(DecodePages, ANewImageEmptiesThePasswordBeingTypedForReal) {
+    h.state.current_tab = Tab::Decode;
+    h.frame();
+    h.file_dialog.choose(image("a.png", "pierwsza", PASSWORD));
+    h.click("załaduj obraz##decode");
+    h.click("OK");
+
+    // The field is being edited when the next image comes, by a drop or by the button: the
+    // typed text must not come back from the field's own copy.
+    const auto typed_then = [&](const auto& load) {
+        h.click("##decode_password");
+        h.type("stare hasło");
+        ASSERT_EQ(h.state.decode_password, "stare hasło");
+        load();
+        EXPECT_EQ(h.state.decode_password, "");
+        ASSERT_TRUE(h.state.pending_dialog);
+        EXPECT_EQ(h.state.pending_dialog->title, "Wymagane hasło");
+        h.click("OK");
+        h.frame();
+        EXPECT_EQ(h.state.decode_password, "");
+        h.type("x");  // no longer edited: typing goes nowhere
+        EXPECT_EQ(h.state.decode_password, "");
+    };
+    typed_then([&] {
+        h.dropped = {image("b.png", "druga", PASSWORD)};
+        h.frame();
+    });
+    typed_then([&] {
+        h.file_dialog.choose(image("c.png", "trzecia", PASSWORD));
+        h.click("załaduj obraz##decode");
+    });
+    h.click("Odszyfruj");
+    ASSERT_TRUE(h.state.pending_dialog);
+    EXPECT_EQ(h.state.pending_dialog->title, "Brak hasła");
 }

@@ -165,17 +165,38 @@ TEST(EncodePages, ADroppedFileIsTheCoverOnKodowanieAndTheTextOnTheMessagePage) {
     TempDir dir;
     Harness h;
     h.frame();
-    h.dropped = {write_png(dir.path() / "kot.png", 8, 8)};
+    const fs::path image = write_png(dir.path() / "kot.png", 8, 8);
+    h.dropped = {image};
     h.frame();
     EXPECT_TRUE(h.dropped.empty());
     ASSERT_TRUE(h.state.cover_image);
     EXPECT_EQ(h.state.cover_info, "kot.png — 8 × 8 px");
 
+    h.click("Tekst do zakodowania");
+    h.click("##message");
+    h.type("Moja treść");
+    // The same image dropped on the message page is no text: refused, and the message stays.
+    h.dropped = {image};
+    h.frame();
+    ASSERT_TRUE(h.state.pending_dialog);
+    EXPECT_EQ(h.state.pending_dialog->text,
+              "Nie udało się wczytać pliku tekstowego.\n\nPlik zawiera obraz PNG, a nie tekst.");
+    EXPECT_EQ(h.state.message_text, "Moja treść");
+    h.click("OK");
+
     const fs::path text = dir.path() / "m.txt";
     std::ofstream(text) << "Hello";
-    h.click("Tekst do zakodowania");
     h.dropped = {text};
     h.frame();
     EXPECT_EQ(h.state.message_text, "Hello");
     EXPECT_EQ(h.state.message_counter, "Znaków: 5 | Rozmiar UTF-8: 5 B");
+
+    // Replacing the message by a drop is one step that Ctrl+Z takes back.
+    h.click("##message");
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddKeyEvent(ImGuiMod_Ctrl, true);
+    h.key(ImGuiKey_Z);
+    io.AddKeyEvent(ImGuiMod_Ctrl, false);
+    h.frame();
+    EXPECT_EQ(h.state.message_text, "Moja treść");
 }

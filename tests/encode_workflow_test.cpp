@@ -372,6 +372,8 @@ TEST_F(TextImport, FilesReplaceTheTextAndReportTheirFormatAndSizes) {
         {"pusty.txt", "", "", "UTF-8", "0", "0 B (0,00 KiB)", "0 B (0,00 KiB)"},
         {"duży.md", std::string(1536, 'x'), std::string(1536, 'x'), "UTF-8", "1 536",
          "1 536 B (1,50 KiB)", "1 536 B (1,50 KiB)"},
+        // Starts as a bitmap's signature does, but is a text.
+        {"auta.txt", "BM i Audi", "BM i Audi", "UTF-8", "9", "9 B (0,01 KiB)", "9 B (0,01 KiB)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -391,17 +393,39 @@ TEST_F(TextImport, FilesReplaceTheTextAndReportTheirFormatAndSizes) {
     }
 }
 
-TEST_F(TextImport, ReadFailuresKeepTheTextAndNameTheSystemReason) {
+TEST_F(TextImport, RefusalsKeepTheTextAndSayWhy) {
     fs::create_directory(dir_ / "folder.txt");
     write_bytes(dir_ / "zamek.txt", "tajne");
     fs::permissions(dir_ / "zamek.txt", fs::perms::none);
+    // Opened without waiting for a writer, or the window would freeze.
+    ASSERT_EQ(::mkfifo((dir_ / "potok.txt").c_str(), 0600), 0);
+    fs::permissions(dir_ / "potok.txt", fs::perms::others_read, fs::perm_options::add);
+    write_png(dir_ / "kot.png", picture(8, 8));
+    write_bytes(dir_ / "zdjęcie.txt", "\xFF\xD8\xFF\xE0 JFIF");
+    write_bytes(dir_ / "program.txt", std::string("\x7F"
+                                                  "ELF\x02\x01\x01\0\0\0",
+                                                  10));
+    // Sparse: one byte more than any message could come from, in UTF-16 with its mark.
+    write_bytes(dir_ / "ogromny.txt", "");
+    fs::resize_file(dir_ / "ogromny.txt", 100'663'271);
+    // One byte more than the largest image can carry.
+    write_bytes(dir_ / "długi.txt", std::string(50'331'635, 'x'));
+    const std::string no_image_holds =
+        " B. Żaden obsługiwany obraz nie pomieści wiadomości dłuższej niż 50 331 634 B.";
+    const std::string disk = "Błąd odczytu pliku z dysku: ";
     const struct {
         std::string name;
-        std::string io;
+        std::string e;
     } cases[] = {
-        {"brak.txt", "No such file or directory"},
-        {"folder.txt", "Is a directory"},
-        {"zamek.txt", "Permission denied"},
+        {"brak.txt", disk + "No such file or directory"},
+        {"folder.txt", disk + "Is a directory"},
+        {"zamek.txt", disk + "Permission denied"},
+        {"potok.txt", "To nie jest zwykły plik, tylko potok lub urządzenie."},
+        {"kot.png", "Plik zawiera obraz PNG, a nie tekst."},
+        {"zdjęcie.txt", "Plik zawiera obraz JPEG, a nie tekst."},
+        {"program.txt", "Plik zawiera dane binarne, a nie tekst."},
+        {"ogromny.txt", "Plik jest za duży: 100 663 271" + no_image_holds},
+        {"długi.txt", "Tekst jest za duży: 50 331 635" + no_image_holds},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -412,7 +436,7 @@ TEST_F(TextImport, ReadFailuresKeepTheTextAndNameTheSystemReason) {
             load_text_file_from(state_, dir_ / c.name);
             return outcome() + " info=" + state_.text_source_info;
         });
-        const std::string e = "Błąd odczytu pliku z dysku: " + c.io;
+        const std::string& e = c.e;
         EXPECT_EQ(got, "Wczytywanie tekstu: " + c.name + "\nBłąd wczytywania tekstu: " + e +
                            "\n[Błąd wczytywania|2|Nie udało się wczytać pliku tekstowego.\n\n" + e +
                            "]\nstatus=GOTOWY DO PRACY password= cover=obraz... text=moja "

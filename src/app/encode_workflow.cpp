@@ -2,6 +2,7 @@
 // the step that produces them.
 #include "app/encode_workflow.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "files/format.hpp"
 #include "files/image_reader.hpp"
 #include "files/output_file.hpp"
+#include "files/plain_file.hpp"
 #include "stego_codec/stego_codec.hpp"
 #include "text/text_decode.hpp"
 #include "text/text_file.hpp"
@@ -35,38 +37,40 @@ std::string bytes_and_kib(std::uint64_t n) {
     return files::group_digits(n) + " B (" + files::format_kib(n) + " KiB)";
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
+// The longest message the largest image the program reads can carry, and the largest file
+// that can hold it: two bytes a character in UTF-16, after a byte-order mark.
+constexpr std::uint64_t LARGEST_MESSAGE =
+    files::IMAGE_DECODE_LIMIT / 4 * 3 / 8 - stego_codec::STEG_HEADER_LEN;
+constexpr std::uint64_t LARGEST_TEXT_FILE = LARGEST_MESSAGE * 2 + 2;
+// NUL bytes this early mark a file as binary, unless it is UTF-16.
+constexpr std::size_t BINARY_PROBE = 8192;
 
-std::unique_ptr<std::FILE, FileCloser> open_for_reading(const fs::path& path) {
-#ifdef _WIN32
-    return std::unique_ptr<std::FILE, FileCloser>(_wfopen(path.c_str(), L"rb"));
-#else
-    return std::unique_ptr<std::FILE, FileCloser>(std::fopen(path.c_str(), "rb"));
-#endif
+std::string too_large(std::string_view what, std::uint64_t size) {
+    return std::string(what) + " jest za duży: " + files::group_digits(size) +
+           " B. Żaden obsługiwany obraz nie pomieści wiadomości dłuższej niż " +
+           files::group_digits(LARGEST_MESSAGE) + " B.";
 }
 
-// The whole file, or the system's description of why it could not be read.
-stego_codec::Result<std::vector<std::uint8_t>, std::string> read_whole_file(const fs::path& path) {
-    const auto file = open_for_reading(path);
-    if (!file) {
-        return std::string(std::strerror(errno));
+std::string refusal_text(const files::FileRefusal& r) {
+    switch (r.kind) {
+        case files::FileRefusal::Kind::NotRegular:
+            return "To nie jest zwykły plik, tylko potok lub urządzenie.";
+        case files::FileRefusal::Kind::TooLarge:
+            return too_large("Plik", r.size);
+        case files::FileRefusal::Kind::OutOfMemory:
+            return "Za mało pamięci, by wczytać plik (" + files::group_digits(r.size) + " B).";
+        case files::FileRefusal::Kind::System:
+            break;
     }
-    std::vector<std::uint8_t> bytes;
-    std::error_code ec;
-    if (const auto size = fs::file_size(path, ec); !ec) {
-        bytes.reserve(static_cast<std::size_t>(size));
+    return "Błąd odczytu pliku z dysku: " + r.detail;
+}
+
+bool binary_start(std::string_view format, std::span<const std::uint8_t> bytes) {
+    if (format == "UTF-16LE" || format == "UTF-16BE") {
+        return false;
     }
-    std::array<std::uint8_t, std::size_t{1} << 16> buf;
-    std::size_t got = 0;
-    while ((got = std::fread(buf.data(), 1, buf.size(), file.get())) > 0) {
-        bytes.insert(bytes.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(got));
-    }
-    if (std::ferror(file.get()) != 0) {
-        return std::string(std::strerror(errno));
-    }
-    return bytes;
+    const auto probe = bytes.first(std::min(bytes.size(), BINARY_PROBE));
+    return std::find(probe.begin(), probe.end(), std::uint8_t{0}) != probe.end();
 }
 
 void refuse(AppState& state, std::string_view line, std::string title, std::string text) {
@@ -135,23 +139,38 @@ void load_text_file(AppState& state, platform::FileDialog& dialog) {
 void load_text_file_from(AppState& state, const fs::path& path) {
     const std::string name = files::file_display_name(path, "plik.txt");
     state.push_log("Wczytywanie tekstu: " + name);
-    const auto fail = [&](const std::string& io) {
-        const std::string e = "Błąd odczytu pliku z dysku: " + io;
+    const auto fail = [&](const std::string& e) {
         state.push_log("Błąd wczytywania tekstu: " + e);
         state.show_dialog("Błąd wczytywania", "Nie udało się wczytać pliku tekstowego.\n\n" + e,
                           DialogKind::Error);
     };
 
+    // Refused before its bytes are read: anything but a regular file, and any file too large
+    // for a message.
+    auto file = files::read_plain_file(path, LARGEST_TEXT_FILE);
+    if (!file) {
+        fail(refusal_text(file.error()));
+        return;
+    }
+    // An image or a binary file dropped on the wrong page would replace the message with noise.
+    if (const auto image = files::image_signature(file.value())) {
+        fail("Plik zawiera obraz " + std::string(*image) + ", a nie tekst.");
+        return;
+    }
     text::DecodedTextFile decoded;
     try {
-        const auto bytes = read_whole_file(path);
-        if (!bytes) {
-            fail(bytes.error());
-            return;
-        }
-        decoded = text::decode_text_file(bytes.value());
+        decoded = text::decode_text_file(file.value());
     } catch (const std::bad_alloc&) {
-        fail("Za mało pamięci na cały plik");
+        fail("Za mało pamięci, by wczytać plik (" + files::group_digits(file.value().size()) +
+             " B).");
+        return;
+    }
+    if (binary_start(decoded.format, file.value())) {
+        fail("Plik zawiera dane binarne, a nie tekst.");
+        return;
+    }
+    if (decoded.text.size() > LARGEST_MESSAGE) {
+        fail(too_large("Tekst", decoded.text.size()));
         return;
     }
 

@@ -339,7 +339,12 @@ std::optional<std::string> write_new_file(std::span<const std::uint8_t> bytes, c
 
 std::optional<std::string> write_output_png(const stego_codec::PixelBuffer& pixels,
                                             const fs::path& path, const WriteFaults& faults) {
-    const std::vector<std::uint8_t> png = files::encode_png(pixels);
+    std::vector<std::uint8_t> png;
+    try {
+        png = files::encode_png(pixels);
+    } catch (const std::bad_alloc&) {
+        return "Za mało pamięci, by zakodować obraz PNG.";
+    }
     if (png.empty()) {
         return "Nie udało się zakodować obrazu PNG.";
     }

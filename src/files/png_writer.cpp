@@ -163,7 +163,7 @@ std::vector<std::uint8_t> encode(const stego_codec::PixelBuffer& pixels) {
     const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
         libdeflate_alloc_compressor(DEFLATE_LEVEL));
     if (!compressor) {
-        return {};
+        throw std::bad_alloc();  // the compressor's tables are all it allocates
     }
     const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), filtered_size);
     Scratch zlib(bound);
@@ -198,11 +198,7 @@ std::vector<std::uint8_t> encode(const stego_codec::PixelBuffer& pixels) {
 }  // namespace
 
 std::vector<std::uint8_t> encode_png(const stego_codec::PixelBuffer& pixels) {
-    try {
-        return encode(pixels);
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
+    return encode(pixels);
 }
 
 }  // namespace files

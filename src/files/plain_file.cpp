@@ -1,0 +1,173 @@
+// Non-blocking open, a check of what was opened, then one read of the size it reported.
+#include "files/plain_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <system_error>
+
+namespace files {
+
+namespace {
+
+std::string system_detail(int error) {
+    return std::generic_category().message(error != 0 ? error : EIO);
+}
+
+FileRefusal refusal(FileRefusal::Kind kind, std::uint64_t size = 0, std::string detail = {}) {
+    return FileRefusal{kind, size, std::move(detail)};
+}
+
+#ifdef _WIN32
+int open_file(const std::filesystem::path& path) {
+    return _wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+using Stat = struct _stat64;
+int stat_file(int fd, Stat& st) {
+    return _fstat64(fd, &st);
+}
+bool is_folder(const Stat& st) {
+    return (st.st_mode & _S_IFMT) == _S_IFDIR;
+}
+bool is_regular(const Stat& st) {
+    return (st.st_mode & _S_IFMT) == _S_IFREG;
+}
+long long read_some(int fd, std::uint8_t* to, std::size_t n) {
+    return _read(fd, to, static_cast<unsigned>(std::min<std::size_t>(n, 1U << 30)));
+}
+void close_file(int fd) {
+    _close(fd);
+}
+#else
+int open_file(const std::filesystem::path& path) {
+    // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for one.
+    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+}
+using Stat = struct stat;
+int stat_file(int fd, Stat& st) {
+    return ::fstat(fd, &st);
+}
+bool is_folder(const Stat& st) {
+    return S_ISDIR(st.st_mode);
+}
+bool is_regular(const Stat& st) {
+    return S_ISREG(st.st_mode);
+}
+long long read_some(int fd, std::uint8_t* to, std::size_t n) {
+    ssize_t got = 0;
+    do {
+        got = ::read(fd, to, n);
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+void close_file(int fd) {
+    ::close(fd);
+}
+#endif
+
+class Fd {
+  public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) {
+            close_file(fd_);
+        }
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    [[nodiscard]] int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+bool starts_with(std::span<const std::uint8_t> bytes, std::string_view sig, std::size_t at = 0) {
+    return bytes.size() >= at + sig.size() &&
+           std::memcmp(bytes.data() + at, sig.data(), sig.size()) == 0;
+}
+
+std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
+    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8U |
+           static_cast<std::uint32_t>(b[at + 2]) << 16U |
+           static_cast<std::uint32_t>(b[at + 3]) << 24U;
+}
+
+}  // namespace
+
+stego_codec::Result<std::vector<std::uint8_t>, FileRefusal> read_plain_file(
+    const std::filesystem::path& path, std::uint64_t max_bytes) {
+    errno = 0;
+    const Fd fd(open_file(path));
+    if (fd.get() < 0) {
+        return refusal(FileRefusal::Kind::System, 0, system_detail(errno));
+    }
+    Stat st{};
+    if (stat_file(fd.get(), st) != 0) {
+        return refusal(FileRefusal::Kind::System, 0, system_detail(errno));
+    }
+    if (is_folder(st)) {
+        return refusal(FileRefusal::Kind::System, 0, system_detail(EISDIR));
+    }
+    if (!is_regular(st)) {
+        return refusal(FileRefusal::Kind::NotRegular);
+    }
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > max_bytes || size > SIZE_MAX) {
+        return refusal(FileRefusal::Kind::TooLarge, size);
+    }
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return refusal(FileRefusal::Kind::OutOfMemory, size);
+    }
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const long long n = read_some(fd.get(), bytes.data() + got, bytes.size() - got);
+        if (n < 0) {
+            return refusal(FileRefusal::Kind::System, size, system_detail(errno));
+        }
+        if (n == 0) {
+            break;  // shorter than it was a moment ago: what is there is the file
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+std::optional<std::string_view> image_signature(std::span<const std::uint8_t> bytes) {
+    if (starts_with(bytes, "\x89PNG\r\n\x1a\n")) {
+        return "PNG";
+    }
+    if (starts_with(bytes, "\xff\xd8\xff")) {
+        return "JPEG";
+    }
+    if (starts_with(bytes, "GIF87a") || starts_with(bytes, "GIF89a")) {
+        return "GIF";
+    }
+    if (starts_with(bytes, "RIFF") && starts_with(bytes, "WEBP", 8)) {
+        return "WebP";
+    }
+    // "BM" alone may start a text: the reserved zero bytes and a known header size decide.
+    if (starts_with(bytes, "BM") && bytes.size() >= 18 && le32(bytes, 6) == 0) {
+        const std::uint32_t header = le32(bytes, 14);
+        constexpr std::array<std::uint32_t, 7> HEADERS = {12, 40, 52, 56, 64, 108, 124};
+        if (std::find(HEADERS.begin(), HEADERS.end(), header) != HEADERS.end()) {
+            return "BMP";
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace files
