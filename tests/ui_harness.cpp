@@ -113,7 +113,20 @@ void Harness::click_at(ImVec2 pos) {
     frame();
 }
 
+void Harness::let_dialog_stand() {
+    if (!state.pending_dialog) {
+        return;
+    }
+    frame();  // drawn, and on screen from the next frame on
+    frame();
+    while (state.pending_dialog && ImGui::GetTime() < state.pending_dialog->shown_at +
+                                                          ImGui::GetIO().MouseDoubleClickTime) {
+        frame();
+    }
+}
+
 void Harness::key(ImGuiKey key) {
+    let_dialog_stand();
     ImGuiIO& io = ImGui::GetIO();
     io.AddKeyEvent(key, true);
     frame();
@@ -139,6 +152,7 @@ std::optional<Item> Harness::focused() const {
 
 void Harness::click(const std::string& label) {
     frame();  // where the item is now: a dialog raised by the last frame appears in this one
+    let_dialog_stand();
     const auto item = find(label);
     ASSERT_TRUE(item.has_value()) << "no item labelled \"" << label << "\" in the last frame";
     click_at(item->rect.GetCenter());

@@ -57,6 +57,9 @@ class Harness {
     void click_at(ImVec2 pos);
     // Presses and releases a key, then draws until its effect shows.
     void key(ImGuiKey key);
+    // While a dialog is pending, draws frames until it has stood long enough to take an answer,
+    // as a person reads it first. click and key do this; click_at and raw events do not.
+    void let_dialog_stand();
     // Types text into the focused field, one frame.
     void type(const std::string& utf8);
     // The item the keyboard focus is on, if any was drawn in the last frame.

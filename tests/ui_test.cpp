@@ -251,7 +251,7 @@ TEST(Ui, EnterClosesTheDialogButEscapeDoesNot) {
     EXPECT_TRUE(h.state.pending_dialog.has_value());
 }
 
-TEST(Ui, ClicksGivenWhileTheWindowWasBusyAreDropped) {
+TEST(Ui, PressesGivenWhileTheWindowWasBusyAreDropped) {
     Harness h;
     h.frame();
     ImGuiIO& io = ImGui::GetIO();
@@ -262,8 +262,12 @@ TEST(Ui, ClicksGivenWhileTheWindowWasBusyAreDropped) {
     io.AddMouseButtonEvent(0, false);
     io.AddKeyEvent(ImGuiKey_Enter, true);
     io.AddKeyEvent(ImGuiKey_Enter, false);
+    io.AddKeyEvent(ImGuiKey_Space, true);
+    io.AddKeyEvent(ImGuiKey_KeypadEnter, true);
+    io.AddKeyEvent(ImGuiKey_Tab, true);
+    io.AddKeyEvent(ImGuiKey_Tab, false);
     io.AddInputCharacter('x');
-    app::drop_clicks_since(*ImGui::GetCurrentContext(), first);
+    app::drop_presses_since(*ImGui::GetCurrentContext(), first);
 
     std::vector<std::string> left;
     for (const ImGuiInputEvent& e : ImGui::GetCurrentContext()->InputEventsQueue) {
@@ -285,6 +289,49 @@ TEST(Ui, ClicksGivenWhileTheWindowWasBusyAreDropped) {
                 left.emplace_back("other");
         }
     }
-    EXPECT_EQ(left, (std::vector<std::string>{"press", "move", "release", "Enter down", "Enter up",
-                                              "text"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"press", "move", "release", "Enter up", "Tab down",
+                                              "Tab up", "text"}));
+}
+
+TEST(Ui, ADialogTakesNoAnswerWithinADoubleClickOfAppearing) {
+    Harness h;
+    h.frame();
+    ImGuiIO& io = ImGui::GetIO();
+    // As after a hide run by Space on "Zaszyfruj": the repeated Space, an Enter and a click on
+    // OK all come too soon to be an answer.
+    h.state.show_dialog("Gotowe", "Zapisano obraz:\n/tmp/a.png", app::DialogKind::Info);
+    h.frame();
+    h.frame();
+    for (const ImGuiKey key : {ImGuiKey_Space, ImGuiKey_Enter}) {
+        io.AddKeyEvent(key, true);
+        h.frame();
+        io.AddKeyEvent(key, false);
+        h.frame();
+    }
+    const auto ok = h.find("OK");
+    ASSERT_TRUE(ok);
+    h.click_at(ok->rect.GetCenter());
+    EXPECT_TRUE(h.state.pending_dialog.has_value());
+
+    // A press that began too soon does not count when its release comes later.
+    io.AddMouseButtonEvent(0, true);
+    h.frame();
+    h.let_dialog_stand();
+    io.AddMouseButtonEvent(0, false);
+    h.frame();
+    EXPECT_TRUE(h.state.pending_dialog.has_value());
+
+    // Once it has stood, a click answers it; a new dialog starts its own wait.
+    h.click_at(ok->rect.GetCenter());
+    EXPECT_FALSE(h.state.pending_dialog.has_value());
+    h.state.show_dialog("Brak hasła", "Wpisz hasło do odszyfrowania wiadomości.",
+                        app::DialogKind::Warning);
+    h.frame();
+    io.AddKeyEvent(ImGuiKey_Enter, true);
+    h.frame();
+    io.AddKeyEvent(ImGuiKey_Enter, false);
+    h.frame();
+    EXPECT_TRUE(h.state.pending_dialog.has_value());
+    h.key(ImGuiKey_Enter);
+    EXPECT_FALSE(h.state.pending_dialog.has_value());
 }

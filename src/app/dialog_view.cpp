@@ -34,8 +34,17 @@ void draw_dialog(AppState& state, const Ui& ui) {
     if (!state.pending_dialog) {
         return;
     }
+    ImGuiContext& g = *GImGui;
+    if (MessageDialog& pending = *state.pending_dialog; pending.shown_at < 0.0) {
+        if (pending.drawn) {
+            pending.shown_at = g.Time;
+        }
+        pending.drawn = true;
+    }
     // Copies: the state may change while the dialog is drawn.
     const MessageDialog dialog = *state.pending_dialog;
+    const bool ready =
+        dialog.shown_at >= 0.0 && g.Time >= dialog.shown_at + g.IO.MouseDoubleClickTime;
     const std::string id = dialog.title + "##lumenquill_dialog";
     if (!ImGui::IsPopupOpen(id.c_str())) {
         ImGui::OpenPopup(id.c_str());
@@ -79,11 +88,17 @@ void draw_dialog(AppState& state, const Ui& ui) {
     space(ui, 18.0F);
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x - ui.px(80.0F));
     // Enter answers the only button, as in every message box; Escape does not dismiss it.
-    // Not in its first frame: the Enter that raised it must not also close it.
-    const bool enter = !ImGui::IsWindowAppearing() && ImGui::IsWindowFocused() &&
+    // Not before the dialog has stood a moment: the press that raised it, or a repeated one
+    // meant for the same button, must not also close it.
+    const bool enter = ready && !ImGui::IsWindowAppearing() && ImGui::IsWindowFocused() &&
                        (ImGui::IsKeyPressed(ImGuiKey_Enter, false) ||
                         ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false));
-    const bool ok = primary_button(ui, "OK", {80.0F, 30.0F}, 13.0F, Face::Bold) || enter;
+    bool clicked = primary_button(ui, "OK", {80.0F, 30.0F}, 13.0F, Face::Bold);
+    if (clicked && g.NavActivateId != ImGui::GetItemID()) {
+        // A click counts from its press, which must have come after the dialog stood a while.
+        clicked = g.IO.MouseClickedTime[0] >= dialog.shown_at + g.IO.MouseDoubleClickTime;
+    }
+    const bool ok = ready && (clicked || enter);
     if (ok) {
         ImGui::CloseCurrentPopup();
     }

@@ -23,11 +23,12 @@ inline constexpr double BUSY_SECONDS = 0.1;
 // Identifies the input queued from now on.
 [[nodiscard]] unsigned next_input_event(const ImGuiContext& context);
 
-// Drops the mouse presses queued since `first`: a click given while the window could not
-// answer would otherwise act on whatever the operation left on screen, such as a second
-// "Odszyfruj" from an impatient double click. Releases and moves stay, so no button is left
-// held. Keys stay too: the keyboard may still be finishing with the file dialog that closed.
-void drop_clicks_since(ImGuiContext& context, unsigned first);
+// Drops the mouse presses and the presses of the keys that press buttons (Space, Enter) queued
+// since `first`: given while the window could not answer, they would act on whatever the
+// operation left on screen, such as a second "Odszyfruj" from an impatient double click or a
+// repeated Space on "Zaszyfruj". Releases and moves stay, so nothing is left held; other keys
+// and typed text stay, as the keyboard may still be finishing with a file dialog that closed.
+void drop_presses_since(ImGuiContext& context, unsigned first);
 
 // Frames drawn after any event, so layout that depends on the previous frame settles.
 inline constexpr int FRAMES_AFTER_EVENT = 2;

@@ -192,7 +192,7 @@ int main() {
                 // Before the result is shown: what is given in answer to it must stay.
                 const unsigned first = app::next_input_event(*context);
                 glfwPollEvents();
-                app::drop_clicks_since(*context, first);
+                app::drop_presses_since(*context, first);
             }
             ImGui::Render();
             int w = 0;

@@ -60,6 +60,8 @@ struct FieldState {
     bool dragging = false;
     bool follow = false;  // scroll the cursor into view
     bool drawn = false;   // laid out in an earlier frame
+    // The size of a text the lines could not be made for: reported once, not in every frame.
+    std::size_t unlaid_size = std::string::npos;
     WrappedText layout;
     std::deque<Edit> undo;
     std::deque<Edit> redo;
@@ -654,9 +656,13 @@ TextFieldResult wrapping_text_field(const char* label, const char* hint, std::st
             st.anchor = char_boundary(value, st.anchor);
             st.at_line_end = false;
         }
+        st.unlaid_size = std::string::npos;
     } catch (const std::bad_alloc&) {
-        // The lines stay those of the text before: better than none, and the page says why.
-        result.out_of_memory = true;
+        // The lines stay those of the text before; the page says why, once for this text.
+        result.out_of_memory = in_step || st.unlaid_size != value.size();
+        if (!in_step) {
+            st.unlaid_size = value.size();
+        }
     }
     st.drawn = true;
     if (!in_step) {

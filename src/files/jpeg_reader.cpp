@@ -67,6 +67,7 @@ struct ErrorSink {
     // unless the decoder then needs bits that are not there, which it reports on its own.
     bool end_may_be_missing;
     bool ended_early;  // detail already says so, the root cause of whatever follows
+    bool out_of_memory;
 };
 
 ErrorSink& sink_of(j_common_ptr cinfo) {
@@ -78,6 +79,7 @@ ErrorSink& sink_of(j_common_ptr cinfo) {
     if (!sink.ended_early) {
         (*cinfo->err->format_message)(cinfo, sink.detail);
     }
+    sink.out_of_memory = cinfo->err->msg_code == JERR_OUT_OF_MEMORY;
     std::longjmp(sink.jump, 1);
 }
 
@@ -222,6 +224,7 @@ class Decompressor {
 
     jpeg_decompress_struct* get() { return &cinfo_; }
     [[nodiscard]] const char* detail() const { return sink_.detail; }
+    [[nodiscard]] bool out_of_memory() const { return sink_.out_of_memory; }
 
   private:
     ErrorSink sink_{};
@@ -242,7 +245,8 @@ ImageResult decode_jpeg(Bytes bytes, const DecodeOptions& options) {
     jpeg_decompress_struct* const cinfo = jpeg.get();
     switch (read_header(cinfo, bytes)) {
         case Stage::Failed:
-            return jpeg_error(bytes, jpeg.detail());
+            return jpeg.out_of_memory() ? ImageError(OUT_OF_MEMORY)
+                                        : jpeg_error(bytes, jpeg.detail());
         case Stage::NoFrame:
             return ImageError("Plik JPEG jest uszkodzony lub niekompletny (brak nagłówka obrazu).");
         case Stage::Ok:
@@ -257,7 +261,7 @@ ImageResult decode_jpeg(Bytes bytes, const DecodeOptions& options) {
     cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     PixelBuffer out{cinfo->image_width, cinfo->image_height, PixelBytes(size.value())};
     if (decompress(cinfo, out.data.data(), std::size_t{4} * out.width) != Stage::Ok) {
-        return jpeg_error(bytes, jpeg.detail());
+        return jpeg.out_of_memory() ? ImageError(OUT_OF_MEMORY) : jpeg_error(bytes, jpeg.detail());
     }
     if (cmyk) {
         cmyk_to_rgba(out.data);

@@ -31,10 +31,9 @@ ImageError png_error(int code) {
         case SPNG_ESIGNATURE:
             return "To nie jest plik PNG (brak sygnatury PNG na początku pliku).";
         case SPNG_EMEM:
+            return OUT_OF_MEMORY;
         case SPNG_ECHUNK_LIMITS:
-            return std::string(
-                       "Plik PNG zawiera za duże bloki dodatkowych danych albo zabrakło "
-                       "pamięci (") +
+            return std::string("Plik PNG zawiera za duże bloki dodatkowych danych (") +
                    spng_strerror(code) + ").";
         default:
             return std::string("Plik PNG jest uszkodzony lub niekompletny (") +

@@ -149,6 +149,7 @@ def main():
         click(env, ox + 100, oy + 133)
         click(env, ox + 348, oy + 470)
         check(wait_for(lambda: os.path.exists(OUTPUT), timeout=30.0), "no output file was written")
+        time.sleep(1.0)  # the dialog takes no answer within a double click of appearing
         subprocess.run(["xdotool", "key", "Return"], env=env, check=True)
         if os.path.exists(OUTPUT):
             revealed = subprocess.run([LINUX_CLI, "reveal", OUTPUT], capture_output=True, timeout=60)

@@ -98,6 +98,13 @@ def main():
         def dimmed():  # the dialog's backdrop darkens the navigation panel
             return pixel(d, ox + 5, oy + 600) != (238, 243, 250)
 
+        def answer_dialog():
+            """Enter on a dialog once it has stood longer than a double click: sooner, its OK
+            takes the press for a repeat of the one that raised it."""
+            time.sleep(0.5)
+            xdotool(env, "windowfocus", "--sync", str(window.id))
+            xdotool(env, "key", "Return")
+
         # The cover, through the real dialog.
         click(348, 299)
         chooser = gtk_dialog.find_dialog(d, "Wybierz obraz")
@@ -130,8 +137,7 @@ def main():
         click(348, 470)
         check(wait_for(lambda: os.path.exists(output), 30.0), "no output file was written")
         check(wait_for(dimmed), "no dialog after hiding")
-        xdotool(env, "windowfocus", "--sync", str(window.id))
-        xdotool(env, "key", "Return")
+        answer_dialog()
         check(wait_for(lambda: not dimmed()), "Enter did not close the dialog")
 
         if os.path.exists(output):
@@ -146,8 +152,7 @@ def main():
             click(348, 470)
             check(wait_for(dimmed), "no dialog after the second click")
             check(sha(output) == before, "the second click changed the written file")
-            xdotool(env, "windowfocus", "--sync", str(window.id))
-            xdotool(env, "key", "Return")
+            answer_dialog()
             wait_for(lambda: not dimmed())
 
         def reveal(path, password):
@@ -161,8 +166,7 @@ def main():
                 return False
             gtk_dialog.type_path(env, chooser, path)
             check(wait_for(dimmed), "no 'Wymagane hasło' dialog")
-            xdotool(env, "windowfocus", "--sync", str(window.id))
-            xdotool(env, "key", "Return")
+            answer_dialog()
             check(wait_for(lambda: not dimmed()), "the dialog stayed")
             check(wait_for(lambda: pixel(d, ox + 700, oy + 345) == (254, 243, 199)),
                   "no password prompt")
