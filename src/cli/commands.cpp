@@ -304,6 +304,16 @@ bool read_password(const Streams& io, Password& password, bool confirm) {
     return true;
 }
 
+// The path as a script can open it: the name's own bytes, even where they are not UTF-8 (on
+// Windows UTF-8 of the UTF-16 name). A terminal shows a person readable text instead.
+std::string printed_path([[maybe_unused]] const Streams& io, const fs::path& path) {
+#ifdef _WIN32
+    return files::path_display_text(path);
+#else
+    return is_terminal(io.out) ? files::path_display_text(path) : path.native();
+#endif
+}
+
 // Everything written to standard output must have reached it; a script would otherwise take a
 // missing path or text for a success.
 int finish_output(const Streams& io, int status) {
@@ -488,7 +498,7 @@ int hide(const Streams& io, const Args& a) {
         io.error("Błąd ukrywania tekstu: " + *error);
         return EXIT_FAILED;
     }
-    io.line(io.out, files::path_display_text(out));
+    io.line(io.out, printed_path(io, out));
     return finish_output(io, EXIT_OK);
 }
 
