@@ -601,14 +601,24 @@ TEST_F(Cli, AFailedWriteToStandardOutputIsAnError) {
     const fs::path message = file("m.txt", "sekret");
     ASSERT_EQ(run({"hide", cover, message, "-o", dir_ / "s.png"}).status, 0);
     const std::vector<std::vector<std::string>> cases = {
-        {"hide", cover, message}, {"reveal", dir_ / "s.png"},
-        {"info", dir_ / "s.png"}, {"--version"},
+        {"hide", cover, message},
+        {"hide", cover, message, "-o", dir_ / "o.png"},
+        {"reveal", dir_ / "s.png"},
+        {"info", dir_ / "s.png"},
+        {"--version"},
         {"info", "--help"},
     };
     for (const auto& args : cases) {
         const CliRun r = run(args, "", "/dev/full");
         EXPECT_EQ(r.status, 1) << args[0];
         EXPECT_EQ(r.err.rfind("Nie udało się zapisać na standardowe wyjście: ", 0), 0U) << r.err;
+    }
+    // A hide whose path was lost wrote nothing either, so the script's retry succeeds.
+    for (const fs::path& out : {dir_ / "c_lumenquill.png", dir_ / "o.png"}) {
+        EXPECT_FALSE(fs::exists(out)) << out;
+        const CliRun retry = run({"hide", cover, message, "-o", out});
+        EXPECT_EQ(retry.status, 0) << retry.err;
+        EXPECT_EQ(retry.out, out.native() + "\n");
     }
 }
 

@@ -499,7 +499,12 @@ int hide(const Streams& io, const Args& a) {
         return EXIT_FAILED;
     }
     io.line(io.out, printed_path(io, out));
-    return finish_output(io, EXIT_OK);
+    const int status = finish_output(io, EXIT_OK);
+    if (status != EXIT_OK) {
+        // A script that did not learn of the file would only have its retry refused by it.
+        fs::remove(out, ec);
+    }
+    return status;
 }
 
 // Decodes only as many rows as the packet needs: a probe of the header first, then enough rows
