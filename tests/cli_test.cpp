@@ -119,6 +119,28 @@ class Cli : public ::testing::Test {
         return r;
     }
 
+    // Standard output on a pseudo-terminal; out is what the terminal received.
+    CliRun run_on_terminal(const std::vector<std::string>& args) const {
+        int master = -1;
+        int slave = -1;
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+            ADD_FAILURE() << "no pseudo-terminal";
+            return {};
+        }
+        Child child;
+        child.out = ttyname(slave);
+        CliRun r = spawn(args, child);
+        close(slave);
+        fcntl(master, F_SETFL, O_NONBLOCK);
+        char buf[4096];
+        ssize_t got = 0;
+        while ((got = read(master, buf, sizeof buf)) > 0) {
+            r.out.append(buf, static_cast<std::size_t>(got));
+        }
+        close(master);
+        return r;
+    }
+
     fs::path file(const std::string& name, const std::string& bytes) const {
         put(dir_ / name, bytes);
         return dir_ / name;
@@ -256,23 +278,32 @@ TEST_F(Cli, DefaultOutputBesideTheCoverAndASecondHideIsRefused) {
 }
 
 // Linux names are bytes: two covers whose names differ only in bytes that are not UTF-8 get
-// two outputs with their own bytes, while what is printed shows U+FFFD.
+// two outputs with their own bytes. A script is given those bytes, so that it can open the
+// file; a terminal shows U+FFFD instead.
 TEST_F(Cli, OutputNameKeepsTheCoverStemsOwnBytes) {
     const fs::path message = file("m.txt", "abc");
     const std::string pixels = png_of(photo(32, 32, false));
+    const std::string shown =
+        "zdj\xEF\xBF\xBD"
+        "cie_lumenquill.png";
     for (const std::string stem : {"zdj\xEA"
                                    "cie",
                                    "zdj\xE6"
                                    "cie"}) {
-        const CliRun r = run({"hide", file(stem + ".png", pixels), message});
+        const fs::path cover = file(stem + ".png", pixels);
+        const fs::path out = dir_ / (stem + "_lumenquill.png");
+        const CliRun r = run({"hide", cover, message});
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_TRUE(fs::exists(dir_ / (stem + "_lumenquill.png"))) << r.err;
-        const std::string shown =
-            "zdj\xEF\xBF\xBD"
-            "cie_lumenquill.png";
-        EXPECT_EQ(r.out, (dir_ / shown).native() + "\n");
-        const std::string info = run({"info", dir_ / (stem + "_lumenquill.png")}).out;
+        EXPECT_EQ(r.out, out.native() + "\n");
+        EXPECT_TRUE(fs::exists(r.out.substr(0, r.out.size() - 1))) << r.err;
+        const std::string info = run({"info", out}).out;
         EXPECT_EQ(info.rfind(shown + " — 32 × 32 px\n", 0), 0U) << info;
+
+        fs::remove(out);
+        const CliRun seen = run_on_terminal({"hide", cover, message});
+        EXPECT_EQ(seen.status, 0) << seen.err;
+        EXPECT_EQ(seen.out, (dir_ / shown).native() + "\r\n");
+        EXPECT_TRUE(fs::exists(out));
     }
 }
 
@@ -570,14 +601,24 @@ TEST_F(Cli, AFailedWriteToStandardOutputIsAnError) {
     const fs::path message = file("m.txt", "sekret");
     ASSERT_EQ(run({"hide", cover, message, "-o", dir_ / "s.png"}).status, 0);
     const std::vector<std::vector<std::string>> cases = {
-        {"hide", cover, message}, {"reveal", dir_ / "s.png"},
-        {"info", dir_ / "s.png"}, {"--version"},
+        {"hide", cover, message},
+        {"hide", cover, message, "-o", dir_ / "o.png"},
+        {"reveal", dir_ / "s.png"},
+        {"info", dir_ / "s.png"},
+        {"--version"},
         {"info", "--help"},
     };
     for (const auto& args : cases) {
         const CliRun r = run(args, "", "/dev/full");
         EXPECT_EQ(r.status, 1) << args[0];
         EXPECT_EQ(r.err.rfind("Nie udało się zapisać na standardowe wyjście: ", 0), 0U) << r.err;
+    }
+    // A hide whose path was lost wrote nothing either, so the script's retry succeeds.
+    for (const fs::path& out : {dir_ / "c_lumenquill.png", dir_ / "o.png"}) {
+        EXPECT_FALSE(fs::exists(out)) << out;
+        const CliRun retry = run({"hide", cover, message, "-o", out});
+        EXPECT_EQ(retry.status, 0) << retry.err;
+        EXPECT_EQ(retry.out, out.native() + "\n");
     }
 }
 

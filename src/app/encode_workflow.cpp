@@ -20,6 +20,7 @@
 #include "files/format.hpp"
 #include "files/image_reader.hpp"
 #include "files/output_file.hpp"
+#include "files/output_signals.hpp"
 #include "files/plain_file.hpp"
 #include "stego_codec/stego_codec.hpp"
 #include "text/text_decode.hpp"
@@ -284,6 +285,8 @@ void hide_message(AppState& state) {
             failed(stego.error().text());
             return;
         }
+        // Logout, shutdown or kill while the window writes: no temporary file stays behind.
+        const files::RemoveOutputOnSignal remove_on_signal;
         if (const auto error = files::write_output_png(stego.value(), out)) {
             failed(*error);
             return;

@@ -12,23 +12,20 @@
 #endif
 #include <sys/stat.h>
 
-#include <array>
 #include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <new>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "crypto/crypto.hpp"
 #include "files/format.hpp"
 #include "files/image_reader.hpp"
 #include "files/output_file.hpp"
+#include "files/output_signals.hpp"
 #include "stego_codec/stego_codec.hpp"
 #include "text/text_file.hpp"
 
@@ -307,6 +304,16 @@ bool read_password(const Streams& io, Password& password, bool confirm) {
     return true;
 }
 
+// The path as a script can open it: the name's own bytes, even where they are not UTF-8 (on
+// Windows UTF-8 of the UTF-16 name). A terminal shows a person readable text instead.
+std::string printed_path([[maybe_unused]] const Streams& io, const fs::path& path) {
+#ifdef _WIN32
+    return files::path_display_text(path);
+#else
+    return is_terminal(io.out) ? files::path_display_text(path) : path.native();
+#endif
+}
+
 // Everything written to standard output must have reached it; a script would otherwise take a
 // missing path or text for a success.
 int finish_output(const Streams& io, int status) {
@@ -319,91 +326,6 @@ int finish_output(const Streams& io, int status) {
     }
     return status;
 }
-
-void remove_output_and_end(int signal) {
-    files::remove_unfinished_output();
-    // The default action, so that the caller sees the signal (status 128 + signal in a shell).
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-#ifdef _WIN32
-// Ctrl-C, Ctrl-Break or the console window closed; FALSE passes the event on to the default
-// handler, which ends the process.
-BOOL WINAPI remove_output_on_console_event(DWORD) {
-    files::remove_unfinished_output();
-    return FALSE;
-}
-
-// While the output is written, an interrupt, termination or closed console removes its
-// temporary file before ending the process (Windows has no SIGHUP and no sigaction). A signal
-// the caller chose to ignore stays ignored.
-class RemoveOutputOnSignal {
-  public:
-    RemoveOutputOnSignal() {
-        for (std::size_t i = 0; i < SIGNALS.size(); ++i) {
-            saved_[i] = std::signal(SIGNALS[i], remove_output_and_end);
-            if (saved_[i] == SIG_IGN) {
-                std::signal(SIGNALS[i], SIG_IGN);
-            }
-        }
-        console_ = SetConsoleCtrlHandler(remove_output_on_console_event, TRUE) != FALSE;
-    }
-    ~RemoveOutputOnSignal() {
-        if (console_) {
-            SetConsoleCtrlHandler(remove_output_on_console_event, FALSE);
-        }
-        for (std::size_t i = 0; i < SIGNALS.size(); ++i) {
-            if (saved_[i] != SIG_ERR) {
-                std::signal(SIGNALS[i], saved_[i]);
-            }
-        }
-    }
-    RemoveOutputOnSignal(const RemoveOutputOnSignal&) = delete;
-    RemoveOutputOnSignal& operator=(const RemoveOutputOnSignal&) = delete;
-
-  private:
-    using Handler = void (*)(int);
-    static constexpr std::array<int, 2> SIGNALS = {SIGINT, SIGTERM};
-    std::array<Handler, 2> saved_{};
-    bool console_ = false;
-};
-#else
-// While the output is written, an interrupt, termination or hang-up removes its temporary file
-// before ending the process. A signal the caller chose to ignore (nohup) stays ignored.
-class RemoveOutputOnSignal {
-  public:
-    RemoveOutputOnSignal() {
-        struct sigaction action {};
-        action.sa_handler = remove_output_and_end;
-        sigemptyset(&action.sa_mask);
-        for (std::size_t i = 0; i < SIGNALS.size(); ++i) {
-            struct sigaction old {};
-            installed_[i] = ::sigaction(SIGNALS[i], nullptr, &old) == 0 &&
-                            old.sa_handler != SIG_IGN &&
-                            ::sigaction(SIGNALS[i], &action, &saved_[i]) == 0;
-        }
-    }
-    ~RemoveOutputOnSignal() {
-        for (std::size_t i = 0; i < SIGNALS.size(); ++i) {
-            if (installed_[i]) {
-                ::sigaction(SIGNALS[i], &saved_[i], nullptr);
-            }
-        }
-    }
-    RemoveOutputOnSignal(const RemoveOutputOnSignal&) = delete;
-    RemoveOutputOnSignal& operator=(const RemoveOutputOnSignal&) = delete;
-
-  private:
-    static constexpr std::array<int, 3> SIGNALS = {SIGINT, SIGTERM, SIGHUP};
-    std::array<struct sigaction, 3> saved_{};
-    std::array<bool, 3> installed_{};
-};
-#endif
-
-// Tests interrupt a hide at its slowest point through this variable; the pause delays the
-// write and changes nothing else.
-constexpr const char* PAUSE_BEFORE_COMMIT = "LUMENQUILL_TEST_PAUSE_BEFORE_COMMIT";
 
 // What reading the message file gave: its bytes, or a system error, or the news that it is
 // longer than anything the cover could hold.
@@ -571,17 +493,18 @@ int hide(const Streams& io, const Args& a) {
         io.error("Błąd ukrywania tekstu: " + stego.error().text());
         return EXIT_FAILED;
     }
-    files::detail::WriteFaults faults;
-    if (std::getenv(PAUSE_BEFORE_COMMIT) != nullptr) {
-        faults.before_commit = [] { std::this_thread::sleep_for(std::chrono::seconds(10)); };
-    }
-    const RemoveOutputOnSignal remove_on_signal;
-    if (const auto error = files::detail::write_output_png(stego.value(), out, faults)) {
+    const files::RemoveOutputOnSignal remove_on_signal;
+    if (const auto error = files::write_output_png(stego.value(), out)) {
         io.error("Błąd ukrywania tekstu: " + *error);
         return EXIT_FAILED;
     }
-    io.line(io.out, files::path_display_text(out));
-    return finish_output(io, EXIT_OK);
+    io.line(io.out, printed_path(io, out));
+    const int status = finish_output(io, EXIT_OK);
+    if (status != EXIT_OK) {
+        // A script that did not learn of the file would only have its retry refused by it.
+        fs::remove(out, ec);
+    }
+    return status;
 }
 
 // Decodes only as many rows as the packet needs: a probe of the header first, then enough rows

@@ -6,9 +6,11 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <random>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "files/path_text.hpp"
@@ -35,6 +37,9 @@ namespace {
 
 constexpr std::string_view OUTPUT_SUFFIX = "_lumenquill.png";
 constexpr std::string_view NAMELESS_STEM = "obraz";
+// Tests of both programs interrupt a hide at its slowest point through this variable; the
+// pause delays the write and changes nothing else.
+constexpr const char* PAUSE_BEFORE_COMMIT = "LUMENQUILL_TEST_PAUSE_BEFORE_COMMIT";
 
 fs::path path_from_utf8(std::string_view utf8) {
     return fs::path(std::u8string(utf8.begin(), utf8.end()));
@@ -128,6 +133,19 @@ std::error_code give_name(const fs::path& from, const fs::path& to, bool skip_re
 // The temporary file of the write in progress, for remove_unfinished_output.
 constinit std::atomic<const fs::path::value_type*> unfinished_output{nullptr};
 static_assert(std::atomic<const fs::path::value_type*>::is_always_lock_free);
+// Threads creating and registering such a file right now. Blocking signals holds them back
+// only from the writing thread; a handler on another thread (the window has several, and
+// Windows runs console handlers on a thread of their own) waits for the registration instead.
+constinit std::atomic<int> registering{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+class Registering {
+  public:
+    Registering() { ++registering; }
+    ~Registering() { --registering; }
+    Registering(const Registering&) = delete;
+    Registering& operator=(const Registering&) = delete;
+};
 
 // Holds back asynchronous signals while a temporary file is created and registered, so that
 // no handler finds one without the other.
@@ -200,6 +218,7 @@ class TempFile {
             }
             fs::path candidate = target.parent_path() / tmp_name;
             [[maybe_unused]] const SignalsHeld held;
+            [[maybe_unused]] const Registering registration;
             fd_ = create_exclusive(candidate);
             if (fd_ >= 0) {
                 path_ = std::move(candidate);
@@ -355,10 +374,17 @@ std::optional<std::string> write_output_png(const stego_codec::PixelBuffer& pixe
 
 std::optional<std::string> write_output_png(const stego_codec::PixelBuffer& pixels,
                                             const fs::path& path) {
-    return detail::write_output_png(pixels, path, {});
+    detail::WriteFaults faults;
+    if (std::getenv(PAUSE_BEFORE_COMMIT) != nullptr) {
+        faults.before_commit = [] { std::this_thread::sleep_for(std::chrono::seconds(10)); };
+    }
+    return detail::write_output_png(pixels, path, faults);
 }
 
 void remove_unfinished_output() noexcept {
+    while (registering.load() > 0) {
+        // Only another thread can be registering: the writing one holds signals back meanwhile.
+    }
     if (const fs::path::value_type* const name = unfinished_output.load()) {
 #ifdef _WIN32
         _wunlink(name);

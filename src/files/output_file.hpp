@@ -26,13 +26,15 @@ namespace files {
 
 // Encodes pixels as PNG into a temporary file in path's folder and gives it path's name only if
 // that name is still free; on any failure nothing is left behind. Returns the error
-// description (Polish, with the system's detail) or nullopt on success.
+// description (Polish, with the system's detail) or nullopt on success. With
+// LUMENQUILL_TEST_PAUSE_BEFORE_COMMIT set, the finished file waits ten seconds for its name.
 [[nodiscard]] std::optional<std::string> write_output_png(const stego_codec::PixelBuffer& pixels,
                                                           const std::filesystem::path& path);
 
 // For a signal handler that is about to end the process: removes the temporary file of the
-// write in progress, if any, with async-signal-safe calls only. Of writes running at the same
-// time in several threads, only the first is covered.
+// write in progress, if any, with async-signal-safe calls only; one that another thread is just
+// creating is waited for. Of writes running at the same time in several threads, only the
+// first is covered.
 void remove_unfinished_output() noexcept;
 
 namespace detail {

@@ -4,9 +4,13 @@ Hiding: the cover chosen in the real GTK dialog, a message with Polish letters t
 set, "Zaszyfruj" clicked, "Gotowe" confirmed; lumenquill-cli reveals exactly the typed message,
 and a second click is refused, leaving the file byte for byte as it was. Revealing: the file
 just written, loaded on the decoding side, asks for its password and shows the message; an
-image protected by lumenquill-cli likewise, its text copied to the X clipboard, then cleared."""
+image protected by lumenquill-cli likewise, its text copied to the X clipboard, then cleared.
+Interrupted: a signal while the window writes leaves no temporary file and ends the window by
+that signal, unless the caller ignores it."""
+import glob
 import hashlib
 import os
+import signal
 import struct
 import subprocess
 import sys
@@ -51,6 +55,142 @@ def sha(path):
         return hashlib.sha256(f.read()).hexdigest()
 
 
+class Window:
+    """The program's window, in its own coordinates."""
+
+    def __init__(self, d, env, window):
+        self.d, self.env, self.window = d, env, window
+        origin = window.translate_coords(d.screen().root, 0, 0)
+        self.ox, self.oy = -origin.x, -origin.y
+        wait_for(lambda: self.pixel(5, 5) == (19, 34, 71), 20.0)
+
+    def pixel(self, x, y):
+        return pixel(self.d, self.ox + x, self.oy + y)
+
+    def click(self, x, y):
+        # The pointer arrives from beside the target, as a hand moves it.
+        xdotool(self.env, "mousemove", str(self.ox + x - 5), str(self.oy + y - 3))
+        time.sleep(0.1)
+        xdotool(self.env, "mousemove", str(self.ox + x), str(self.oy + y), "click", "1")
+        time.sleep(0.3)
+
+    def key(self, name):
+        xdotool(self.env, "windowfocus", "--sync", str(self.window.id))
+        xdotool(self.env, "key", name)
+
+    def answer_dialog(self):
+        """Enter on a dialog once it has stood longer than a double click: sooner, its OK
+        takes the press for a repeat of the one that raised it."""
+        time.sleep(0.5)
+        self.key("Return")
+
+    def column(self, x, y0, y1):
+        return xsession.column(self.d, self.ox + x, self.oy + y0, self.oy + y1)
+
+    def focused_field(self, x, y0, y1):  # an active field's outline is the accent blue
+        return wait_for(lambda: any(b > 200 and r < 90 and g < 140
+                                    for r, g, b in self.column(x, y0, y1)))
+
+    def selected(self, y):  # the navigation item at y has the selected fill
+        return wait_for(lambda: self.pixel(20, y) == (219, 232, 250))
+
+    def dimmed(self):  # the dialog's backdrop darkens the navigation panel
+        return self.pixel(5, 600) != (238, 243, 250)
+
+    def load_cover(self, path):
+        """Chooses the cover through the real dialog; True once its preview shows."""
+        self.click(348, 299)
+        chooser = gtk_dialog.find_dialog(self.d, "Wybierz obraz")
+        if not check(chooser is not None, "the dialog 'Wybierz obraz' did not appear"):
+            return False
+        gtk_dialog.type_path(self.env, chooser, path)
+        check(wait_for(lambda: not gtk_dialog.is_viewable(chooser)), "the dialog did not close")
+        # The preview frame appears below the page's rows.
+        return check(wait_for(lambda: self.pixel(282, 560) == (243, 246, 250)),
+                     "no preview after choosing the cover")
+
+    def type_message(self, text):
+        self.click(100, 177)
+        check(self.selected(177), "the message page was not selected")
+        self.click(700, 450)
+        check(self.focused_field(700, 300, 460), "the message field did not take the focus")
+        xdotool(self.env, "type", "--delay", "40", text)
+        time.sleep(0.5)
+        self.click(100, 133)
+        check(self.selected(133), "the encoding page was not selected")
+
+
+def start_window(d, env, **popen):
+    app = subprocess.Popen([BINARY], env=env, **popen)
+    window = find_window(d, "Lumenquill")
+    if not check(window is not None, "the window did not appear"):
+        app.kill()
+        app.wait()
+        return app, None
+    return app, Window(d, env, window)
+
+
+def close_window(app, w):
+    close(w.d, w.window)
+    try:
+        return app.wait(timeout=15)
+    except subprocess.TimeoutExpired:
+        app.kill()
+        app.wait()
+        return None
+
+
+def interrupted_hides(d, env, work):
+    """Logout, shutdown or kill while the window writes: the test hook holds the finished file
+    back from its name, the signal comes, and neither the temporary file nor the output stays.
+    A hang-up the caller ignores (nohup) lets the write finish."""
+    cases = [(signal.SIGTERM, False), (signal.SIGINT, False), (signal.SIGHUP, False),
+             (signal.SIGHUP, True)]
+    for number, (signum, ignored) in enumerate(cases):
+        tag = f"{signum.name}{' ignored' if ignored else ''}: "
+        cover = os.path.join(work, f"przerwana{number}.png")
+        write_png(cover, 32, 32)
+        output = os.path.join(work, f"przerwana{number}_lumenquill.png")
+
+        def temporary():
+            return glob.glob(os.path.join(work, f".przerwana{number}_lumenquill.png.tmp-*"))
+
+        def keep_ignored():
+            signal.signal(signal.SIGHUP, signal.SIG_IGN)
+
+        app, w = start_window(d, dict(env, LUMENQUILL_TEST_PAUSE_BEFORE_COMMIT="1"),
+                              preexec_fn=keep_ignored if ignored else None)
+        if w is None:
+            continue
+        if not w.load_cover(cover):
+            app.kill()
+            app.wait()
+            continue
+        w.type_message("abc")
+        w.click(348, 470)
+        if not check(wait_for(temporary, 30.0), tag + "no temporary file while writing"):
+            app.kill()
+            app.wait()
+            continue
+        app.send_signal(signum)
+        if ignored:
+            check(wait_for(w.dimmed, 30.0), tag + "no dialog after the write")
+            check(os.path.exists(output), tag + "the write did not finish")
+            w.answer_dialog()
+            check(wait_for(lambda: not w.dimmed()), tag + "Enter did not close the dialog")
+            status = close_window(app, w)
+            check(status == 0, f"{tag}exit status after closing is {status}")
+        else:
+            try:
+                status = app.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                app.kill()
+                status = app.wait()
+            check(status == -signum, f"{tag}exit status {status}, wanted {-signum}")
+            check(not os.path.exists(output), tag + "the output was written")
+        check(not temporary(), f"{tag}left behind {temporary()}")
+
+
 def main():
     xvfb, name = gtk_dialog.start_xvfb()
     work = tempfile.mkdtemp(prefix="lq_hide_e2e_")
@@ -69,76 +209,26 @@ def main():
                               input=CLI_PASSWORD.encode(), capture_output=True, timeout=60)
         check(made.returncode == 0, f"lumenquill-cli hide: {made.stderr!r}")
         gtk_dialog.add_keys(d, MESSAGE + PASSWORD + cover + CLI_PASSWORD)
-        app = subprocess.Popen([BINARY], env=env)
-        window = find_window(d, "Lumenquill")
-        check(window is not None, "the window did not appear")
-        if window is None:
-            app.kill()
+        app, w = start_window(d, env)
+        if w is None:
             return
-        origin = window.translate_coords(d.screen().root, 0, 0)
-        ox, oy = -origin.x, -origin.y
-        wait_for(lambda: pixel(d, ox + 5, oy + 5) == (19, 34, 71), 20.0)
 
-        def click(x, y):
-            # The pointer arrives from beside the target, as a hand moves it.
-            xdotool(env, "mousemove", str(ox + x - 5), str(oy + y - 3))
-            time.sleep(0.1)
-            xdotool(env, "mousemove", str(ox + x), str(oy + y), "click", "1")
-            time.sleep(0.3)
-
-        def column(x, y0, y1):
-            return xsession.column(d, ox + x, oy + y0, oy + y1)
-
-        def focused_field(x, y0, y1):  # an active field's outline is the accent blue
-            return wait_for(lambda: any(b > 200 and r < 90 and g < 140 for r, g, b in column(x, y0, y1)))
-
-        def selected(y):  # the navigation item at y has the selected fill
-            return wait_for(lambda: pixel(d, ox + 20, oy + y) == (219, 232, 250))
-
-        def dimmed():  # the dialog's backdrop darkens the navigation panel
-            return pixel(d, ox + 5, oy + 600) != (238, 243, 250)
-
-        def answer_dialog():
-            """Enter on a dialog once it has stood longer than a double click: sooner, its OK
-            takes the press for a repeat of the one that raised it."""
-            time.sleep(0.5)
-            xdotool(env, "windowfocus", "--sync", str(window.id))
-            xdotool(env, "key", "Return")
-
-        # The cover, through the real dialog.
-        click(348, 299)
-        chooser = gtk_dialog.find_dialog(d, "Wybierz obraz")
-        check(chooser is not None, "the dialog 'Wybierz obraz' did not appear")
-        if chooser is None:
+        if not w.load_cover(cover):
             return
-        gtk_dialog.type_path(env, chooser, cover)
-        check(wait_for(lambda: not gtk_dialog.is_viewable(chooser)), "the dialog did not close")
-        # The preview frame appears below the page's rows.
-        check(wait_for(lambda: pixel(d, ox + 282, oy + 560) == (243, 246, 250)),
-              "no preview after choosing the cover")
-
-        # The message, typed on its page.
-        click(100, 177)
-        check(selected(177), "the message page was not selected")
-        click(700, 450)
-        check(focused_field(700, 300, 460), "the message field did not take the focus")
-        xdotool(env, "type", "--delay", "40", MESSAGE)
-        time.sleep(0.5)
+        w.type_message(MESSAGE)
 
         # Password on, typed, then Zaszyfruj; Enter confirms "Gotowe".
-        click(100, 133)
-        check(selected(133), "the encoding page was not selected")
-        click(290, 375)
-        check(wait_for(lambda: (15, 23, 42) in column(290, 364, 387)), "the box was not ticked")
-        click(580, 414)
-        check(focused_field(580, 396, 406), "the password field did not take the focus")
+        w.click(290, 375)
+        check(wait_for(lambda: (15, 23, 42) in w.column(290, 364, 387)), "the box was not ticked")
+        w.click(580, 414)
+        check(w.focused_field(580, 396, 406), "the password field did not take the focus")
         xdotool(env, "type", "--delay", "40", PASSWORD)
         time.sleep(0.3)
-        click(348, 470)
+        w.click(348, 470)
         check(wait_for(lambda: os.path.exists(output), 30.0), "no output file was written")
-        check(wait_for(dimmed), "no dialog after hiding")
-        answer_dialog()
-        check(wait_for(lambda: not dimmed()), "Enter did not close the dialog")
+        check(wait_for(w.dimmed), "no dialog after hiding")
+        w.answer_dialog()
+        check(wait_for(lambda: not w.dimmed()), "Enter did not close the dialog")
 
         if os.path.exists(output):
             revealed = subprocess.run([CLI, "reveal", output, "--password-stdin"],
@@ -149,36 +239,32 @@ def main():
 
             # Again: "Plik już istnieje", and the file stays as it was.
             before = sha(output)
-            click(348, 470)
-            check(wait_for(dimmed), "no dialog after the second click")
+            w.click(348, 470)
+            check(wait_for(w.dimmed), "no dialog after the second click")
             check(sha(output) == before, "the second click changed the written file")
-            answer_dialog()
-            wait_for(lambda: not dimmed())
+            w.answer_dialog()
+            wait_for(lambda: not w.dimmed())
 
         def reveal(path, password):
             """Loads path on the decoding page, answers the prompt, lands on the decoded text."""
-            click(100, 221)
-            check(selected(221), "the decoding page was not selected")
-            click(348, 299)
+            w.click(100, 221)
+            check(w.selected(221), "the decoding page was not selected")
+            w.click(348, 299)
             chooser = gtk_dialog.find_dialog(d, "Wybierz obraz do odczytania")
             check(chooser is not None, "the dialog 'Wybierz obraz do odczytania' did not appear")
             if chooser is None:
                 return False
             gtk_dialog.type_path(env, chooser, path)
-            check(wait_for(dimmed), "no 'Wymagane hasło' dialog")
-            answer_dialog()
-            check(wait_for(lambda: not dimmed()), "the dialog stayed")
-            check(wait_for(lambda: pixel(d, ox + 700, oy + 345) == (254, 243, 199)),
-                  "no password prompt")
-            click(580, 417)
-            check(focused_field(580, 400, 406), "the password field did not take the focus")
+            check(wait_for(w.dimmed), "no 'Wymagane hasło' dialog")
+            w.answer_dialog()
+            check(wait_for(lambda: not w.dimmed()), "the dialog stayed")
+            check(wait_for(lambda: w.pixel(700, 345) == (254, 243, 199)), "no password prompt")
+            w.click(580, 417)
+            check(w.focused_field(580, 400, 406), "the password field did not take the focus")
             xdotool(env, "type", "--delay", "40", password)
             time.sleep(0.3)
-            click(775, 417)
-            return check_shown()
-
-        def check_shown():
-            shown = wait_for(lambda: pixel(d, ox + 20, oy + 265) == (219, 232, 250), 30.0)
+            w.click(775, 417)
+            shown = wait_for(lambda: w.pixel(20, 265) == (219, 232, 250), 30.0)
             check(shown, "the decoded text page was not shown")
             return shown
 
@@ -189,26 +275,23 @@ def main():
 
         # The full circle: what was hidden above comes back in the same window.
         if os.path.exists(output) and reveal(output, PASSWORD):
-            click(446, 299)
+            w.click(446, 299)
             check(wait_for(lambda: clipboard() == MESSAGE.encode()),
                   f"clipboard holds {clipboard()!r}, wanted the hidden message")
 
         # An image protected by lumenquill-cli; its text copied, then cleared.
         if os.path.exists(cli_image) and reveal(cli_image, CLI_PASSWORD):
-            click(446, 299)
+            w.click(446, 299)
             check(wait_for(lambda: clipboard() == CLI_MESSAGE.encode()),
                   f"clipboard holds {clipboard()!r}, wanted the CLI's message")
-            click(328, 299)
-            click(446, 299)
+            w.click(328, 299)
+            w.click(446, 299)
             check(wait_for(lambda: clipboard() == b""), "after czyść the copied text is not empty")
 
-        close(d, window)
-        try:
-            status = app.wait(timeout=15)
-        except subprocess.TimeoutExpired:
-            app.kill()
-            status = None
+        status = close_window(app, w)
         check(status == 0, f"exit status after closing is {status}")
+
+        interrupted_hides(d, env, work)
     finally:
         xvfb.terminate()
         xvfb.wait()
