@@ -117,8 +117,7 @@ void Harness::let_dialog_stand() {
     if (!state.pending_dialog) {
         return;
     }
-    frame();  // drawn, and on screen from the next frame on
-    frame();
+    frame();  // drawn at least once, so it knows since when
     while (state.pending_dialog && ImGui::GetTime() < state.pending_dialog->shown_at +
                                                           ImGui::GetIO().MouseDoubleClickTime) {
         frame();

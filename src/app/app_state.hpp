@@ -32,12 +32,10 @@ struct MessageDialog {
     std::string title;
     std::string text;  // may contain line feeds
     DialogKind kind = DialogKind::Info;
-    // When the dialog was on screen, in the toolkit's seconds: the start of the frame after the
-    // first one that drew it, as that one may have held an operation for a while; < 0 until
-    // then. Its OK only answers a press that comes a double click's time later, so a second
-    // press aimed at what raised it cannot close it unread.
+    // When the dialog was first drawn, on the frame's clock; < 0 until then. Its OK only
+    // answers a press that comes a double click's time later, so a second press aimed at what
+    // raised it cannot close it unread.
     double shown_at = -1.0;
-    bool drawn = false;
 };
 
 // One finished log line: "[HH:MM:SS] message".

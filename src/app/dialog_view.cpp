@@ -35,16 +35,15 @@ void draw_dialog(AppState& state, const Ui& ui) {
         return;
     }
     ImGuiContext& g = *GImGui;
-    if (MessageDialog& pending = *state.pending_dialog; pending.shown_at < 0.0) {
-        if (pending.drawn) {
-            pending.shown_at = g.Time;
-        }
-        pending.drawn = true;
+    // After an operation the frame's own start time is long past: the dialog shows now.
+    const double now = ui.clock != nullptr ? ui.clock() : g.Time;
+    if (state.pending_dialog->shown_at < 0.0) {
+        state.pending_dialog->shown_at = now;
     }
     // Copies: the state may change while the dialog is drawn.
     const MessageDialog dialog = *state.pending_dialog;
-    const bool ready =
-        dialog.shown_at >= 0.0 && g.Time >= dialog.shown_at + g.IO.MouseDoubleClickTime;
+    const double answerable_from = dialog.shown_at + g.IO.MouseDoubleClickTime;
+    const bool ready = now >= answerable_from;
     const std::string id = dialog.title + "##lumenquill_dialog";
     if (!ImGui::IsPopupOpen(id.c_str())) {
         ImGui::OpenPopup(id.c_str());
@@ -96,7 +95,7 @@ void draw_dialog(AppState& state, const Ui& ui) {
     bool clicked = primary_button(ui, "OK", {80.0F, 30.0F}, 13.0F, Face::Bold);
     if (clicked && g.NavActivateId != ImGui::GetItemID()) {
         // A click counts from its press, which must have come after the dialog stood a while.
-        clicked = g.IO.MouseClickedTime[0] >= dialog.shown_at + g.IO.MouseDoubleClickTime;
+        clicked = now - (g.Time - g.IO.MouseClickedTime[0]) >= answerable_from;
     }
     const bool ok = ready && (clicked || enter);
     if (ok) {

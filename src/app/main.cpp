@@ -26,7 +26,9 @@
 #include "platform/gl_textures.hpp"
 #include "platform/window_hints.hpp"
 #ifdef _WIN32
+#include "files/output_file.hpp"
 #include "platform/win_file_dialog.hpp"
+#include "platform/win_session_end.hpp"
 #else
 #include "platform/gtk_dialog_module.hpp"
 #endif
@@ -139,6 +141,8 @@ int main() {
     platform::ImGuiClipboard clipboard;
 #ifdef _WIN32
     platform::WinFileDialog file_dialog(window);
+    // A logoff or shutdown during a hide leaves no temporary file beside the cover.
+    const platform::SessionEndWatcher session_end(files::remove_unfinished_output);
 #else
     platform::LazyGtkFileDialog file_dialog(window);
 #endif
@@ -155,6 +159,7 @@ int main() {
     ui.dropped_files = &dropped_files;
     ui.icon_png = icon.data;
     ui.icon_png_size = icon.size;
+    ui.clock = glfwGetTime;
     {
         app::AppState state = app::new_app_state();
         int frames_due = app::FRAMES_AFTER_EVENT;

@@ -30,6 +30,9 @@ struct Ui {
     // The embedded icon as a PNG file, for the header picture.
     const unsigned char* icon_png = nullptr;
     std::size_t icon_png_size = 0;
+    // Seconds on a steady clock, read in the middle of a frame: an operation in it may have
+    // taken a while. None in headless tests: the toolkit's frame time serves.
+    double (*clock)() = nullptr;
 
     [[nodiscard]] float px(float points) const { return points * scale; }
     [[nodiscard]] ImVec2 px(float x, float y) const { return {x * scale, y * scale}; }

@@ -255,6 +255,8 @@ def main():
             if chooser is None:
                 return False
             gtk_dialog.type_path(env, chooser, path)
+            # The chooser may lie over the panel that the dialog's backdrop darkens.
+            check(wait_for(lambda: not gtk_dialog.is_viewable(chooser)), "the dialog did not close")
             check(wait_for(w.dimmed), "no 'Wymagane hasło' dialog")
             w.answer_dialog()
             check(wait_for(lambda: not w.dimmed()), "the dialog stayed")
