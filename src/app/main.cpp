@@ -26,9 +26,7 @@
 #include "platform/gl_textures.hpp"
 #include "platform/window_hints.hpp"
 #ifdef _WIN32
-#include "files/output_file.hpp"
 #include "platform/win_file_dialog.hpp"
-#include "platform/win_session_end.hpp"
 #else
 #include "platform/gtk_dialog_module.hpp"
 #endif
@@ -141,8 +139,6 @@ int main() {
     platform::ImGuiClipboard clipboard;
 #ifdef _WIN32
     platform::WinFileDialog file_dialog(window);
-    // A logoff or shutdown during a hide leaves no temporary file beside the cover.
-    const platform::SessionEndWatcher session_end(files::remove_unfinished_output);
 #else
     platform::LazyGtkFileDialog file_dialog(window);
 #endif

@@ -56,11 +56,20 @@ std::error_code last_errno() {
 // ---- Minimal file primitives, errno-style on both systems. ----
 
 #ifdef _WIN32
-// Shared for deletion only: at the end of a session the temporary file can be removed from
-// another thread while it is still being written.
+// Marks the open file to be deleted when its last handle closes, or not.
+bool delete_on_close(int fd, bool yes) {
+    FILE_DISPOSITION_INFO info{};
+    info.DeleteFile = yes ? TRUE : FALSE;
+    const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    return h != INVALID_HANDLE_VALUE &&
+           SetFileInformationByHandle(h, FileDispositionInfo, &info, sizeof info) != FALSE;
+}
+// The temporary file deletes itself when its handle closes, also when the process is ended
+// without a chance to clean up (a forced logoff or shutdown, the task manager); commit keeps
+// it. Shared for deletion, so a session's end can remove it from another thread.
 int create_exclusive(const fs::path& p) {
-    const HANDLE h = CreateFileW(p.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h = CreateFileW(p.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         switch (GetLastError()) {
             case ERROR_FILE_EXISTS:
@@ -89,6 +98,13 @@ int create_exclusive(const fs::path& p) {
     if (fd < 0) {
         CloseHandle(h);
         errno = EMFILE;
+        return -1;
+    }
+    if (!delete_on_close(fd, true)) {
+        _close(fd);
+        _wunlink(p.c_str());
+        errno = EACCES;
+        return -1;
     }
     return fd;
 }
@@ -293,6 +309,10 @@ class TempFile {
         if (sync_file(fd_) != 0) {
             return last_errno();
         }
+#ifdef _WIN32
+        // Kept open until commit: closing it now would delete it.
+        return {};
+#endif
         const int fd = std::exchange(fd_, -1);
         if (close_file(fd) != 0) {
             return last_errno();
@@ -301,6 +321,16 @@ class TempFile {
     }
 
     std::error_code commit(const fs::path& target, bool skip_rename) {
+#ifdef _WIN32
+        if (fd_ >= 0) {
+            if (!delete_on_close(fd_, false)) {
+                return {static_cast<int>(GetLastError()), std::system_category()};
+            }
+            if (close_file(std::exchange(fd_, -1)) != 0) {
+                return last_errno();
+            }
+        }
+#endif
         const std::error_code ec = give_name(path_, target, skip_rename);
         committed_ = !ec;
         if (committed_) {

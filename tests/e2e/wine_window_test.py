@@ -5,6 +5,7 @@ file that the Linux build reveals, a click on "Dziennik zdarzeń" switches the p
 the window ends the process with status 0.
 
 Usage: wine_window_test.py WINE_RUN LUMENQUILL_EXE LINUX_CLI WORK_DIR"""
+import glob
 import os
 import shutil
 import struct
@@ -69,6 +70,55 @@ def write_png(path, width, height):
 
 COVER = os.path.join(WORK, "okladka.png")
 OUTPUT = os.path.join(WORK, "okladka_lumenquill.png")
+
+
+def ended_session_during_a_hide(d, env, log):
+    """A logoff or shutdown while the window writes its output leaves no temporary file: the
+    hide is held just before the file takes its name, and the process is ended meanwhile as a
+    forced logoff ends it, with no chance to clean up."""
+    cover = os.path.join(WORK, "sesja.png")
+    write_png(cover, 64, 48)
+    held = dict(env, LUMENQUILL_TEST_PAUSE_BEFORE_COMMIT="1")
+    app = subprocess.Popen([WINE_RUN, EXE], env=held, stderr=log)
+    found = wait_for(lambda: windows_named(d, lambda n: n == "Lumenquill"), timeout=60.0)
+    if not check(bool(found), "the window did not appear a second time"):
+        return app
+    window = found[0]
+    wait_for(lambda: (window.get_geometry().width, window.get_geometry().height) == (1200, 760),
+             timeout=10.0)
+    origin = window.translate_coords(d.screen().root, 0, 0)
+    ox, oy = -origin.x, -origin.y
+    wait_for(lambda: pixel(d, ox + 5, oy + 5) == (19, 34, 71), timeout=30.0)
+    click(env, ox + 348, oy + 299)
+    named = lambda n: n == "Wybierz obraz"  # noqa: E731
+    if not check(bool(wait_for(lambda: windows_named(d, named), timeout=30.0)),
+                 "no file dialog in the second window"):
+        return app
+    time.sleep(1.0)
+    subprocess.run(["xdotool", "type", "--delay", "30", "Z:" + cover.replace("/", "\\")], env=env,
+                   check=True)
+    subprocess.run(["xdotool", "key", "Return"], env=env, check=True)
+    check(wait_for(lambda: not windows_named(d, named), timeout=15.0), "the file dialog stayed")
+    check(wait_for(lambda: pixel(d, ox + 282, oy + 560) == (243, 246, 250), timeout=15.0),
+          "no preview of the second cover")
+    click(env, ox + 100, oy + 177)
+    click(env, ox + 700, oy + 450)
+    subprocess.run(["xdotool", "type", "--delay", "40", "koniec sesji"], env=env, check=True)
+    time.sleep(0.5)
+    click(env, ox + 100, oy + 133)
+    click(env, ox + 348, oy + 470)
+    pattern = os.path.join(WORK, ".sesja_lumenquill.png.tmp-*")
+    if not check(bool(wait_for(lambda: glob.glob(pattern), timeout=30.0)),
+                 "the hide wrote no temporary file"):
+        return app
+    subprocess.run([WINE_RUN, "taskkill", "/f", "/im", "lumenquill.exe"], env=env, timeout=120,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    check(wait_for(lambda: app.poll() is not None, timeout=20.0), "the window was not ended")
+    check(wait_for(lambda: not glob.glob(pattern), timeout=20.0),
+          f"the forced end left {glob.glob(pattern)} behind")
+    check(not os.path.exists(os.path.join(WORK, "sesja_lumenquill.png")),
+          "the output was written although the session ended")
+    return app
 
 
 def main():
@@ -176,6 +226,8 @@ def main():
             status = None
         check(status == 0, f"exit status after closing is {status}, wanted 0")
         print(f"figures: first frame under Wine after {first_frame * 1000:.0f} ms")
+
+        app = ended_session_during_a_hide(d, env, log)
     finally:
         if app is not None and app.poll() is None:
             app.kill()
