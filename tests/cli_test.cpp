@@ -414,7 +414,7 @@ TEST_F(Cli, EndlessMessageStopsAtWhatCouldFit) {
 }
 
 // Whatever allocation fails, in the reader, the codec or the writer, the answer is a message
-// and exit status 1, never an abort. Address-space limits and ASan's shadow memory exclude
+// that says so and exit status 1, never an abort. Address-space limits and ASan's shadow memory exclude
 // each other.
 TEST_F(Cli, RunningOutOfMemoryIsAnErrorNeverAnAbort) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -447,8 +447,11 @@ TEST_F(Cli, RunningOutOfMemoryIsAnErrorNeverAnAbort) {
             }
             ASSERT_TRUE(r.status == 0 || r.status == 1);
             EXPECT_EQ(r.err.empty(), r.status == 0);
-            // Which layer notices first depends on the build's allocation pattern.
-            command_ran_out |= r.err.find("Za mało pamięci") != std::string::npos;
+            // Which layer notices first depends on the build's allocation pattern; whichever
+            // it is says that memory ran out, never that the file is bad.
+            const bool said_memory = r.err.find("Za mało pamięci") != std::string::npos;
+            EXPECT_EQ(said_memory, r.status == 1);
+            command_ran_out |= said_memory;
         }
     }
     EXPECT_TRUE(all_done);
