@@ -155,8 +155,10 @@ WrappedText::Update WrappedText::update(const std::string& text, const TextMetri
         return {};
     }
 
-    // The copy first: if it cannot be made, nothing has changed.
-    std::string next = text;
+    // A copy that needs memory is made first: if it cannot be made, nothing has changed. One
+    // that fits the buffer held is made in place at the end, and cannot fail.
+    const bool in_place = previous == nullptr && text.size() <= text_.capacity();
+    std::string next = in_place ? std::string() : text;
     // The change: old bytes [pre, old_end) became new bytes [pre, new_end).
     const std::size_t pre = common_prefix(text_, text);
     const std::size_t suf = common_suffix(text_, text, std::min(text_.size(), text.size()) - pre);
@@ -203,7 +205,11 @@ WrappedText::Update WrappedText::update(const std::string& text, const TextMetri
         }
     }
     starts_ = std::move(starts);
-    take_text(std::move(next), previous);
+    if (in_place) {
+        wiped_assign(text_, text);
+    } else {
+        take_text(std::move(next), previous);
+    }
     return {true, true};
 }
 

@@ -66,7 +66,11 @@ void wiped_assign(std::string& s, std::string_view with) {
         s = std::move(fresh);
         return;
     }
-    crypto::wipe(std::span(reinterpret_cast<std::uint8_t*>(s.data()), s.size()));
+    // In place: the new bytes overwrite the old ones; only a longer old tail needs wiping.
+    if (s.size() > with.size()) {
+        crypto::wipe(std::span(reinterpret_cast<std::uint8_t*>(s.data()) + with.size(),
+                               s.size() - with.size()));
+    }
     s.assign(with);
 }
 

@@ -18,7 +18,8 @@ void wipe_text(std::string& s) noexcept;
 // is released. May throw std::bad_alloc, leaving s unchanged.
 void wiped_replace(std::string& s, std::size_t pos, std::size_t len, std::string_view with);
 
-// s = with, wiping what s held first.
+// s = with, leaving nothing of what s held. Allocates (and may throw std::bad_alloc, leaving s
+// unchanged) only when with is longer than s's capacity.
 void wiped_assign(std::string& s, std::string_view with);
 
 // Makes room for at least n bytes in s, wiping the old buffer if it moves.
