@@ -3,11 +3,6 @@
 #include "app/encode_workflow.hpp"
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -197,10 +192,6 @@ std::string counter_line(std::string_view message) {
 }
 
 void report_text_out_of_memory(AppState& state) {
-    // A field that cannot lay out its text fails in every frame: one report is enough.
-    if (state.pending_dialog && state.pending_dialog->title == "Za mało pamięci") {
-        return;
-    }
     state.push_log("Błąd edycji tekstu: za mało pamięci.");
     state.show_dialog("Za mało pamięci",
                       "Za mało pamięci, by zmienić lub wyświetlić ten tekst. Zamknij inne "
