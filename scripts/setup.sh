@@ -7,7 +7,7 @@ set -euo pipefail
 
 APP_PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build git pkg-config ca-certificates
+  build-essential cmake ninja-build git pkg-config ca-certificates ccache
   # libraries
   libssl-dev libspng-dev libturbojpeg0-dev libjpeg62-turbo-dev libdeflate-dev zlib1g-dev
   # GUI toolkit: Dear ImGui's source comes from Debian's archive via apt-get source, unpacked with xz
