@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/app_state.hpp"
+#include "app/decode_workflow.hpp"
 #include "app/encode_workflow.hpp"
 #include "files/image_reader.hpp"
 #include "files/png_writer.hpp"
@@ -134,6 +135,26 @@ TEST_F(CoverLoading, CancelIsOnlyLoggedAndTheDialogAsksForImages) {
     EXPECT_EQ(state_.cover_info, "obraz...");
     EXPECT_EQ(state_.status_text, "GOTOWY DO PRACY");
     EXPECT_TRUE(textures_.made.empty());
+}
+
+// A dialog that cannot be shown is no cancel: the person learns why, on every page that asks.
+TEST_F(CoverLoading, ADialogThatCannotBeShownIsLoggedAndExplained) {
+    const std::string why = "Nie można pokazać okna wyboru pliku: brak modułu.";
+    const std::function<void()> asks[] = {
+        [&] { load_cover_image(state_, dialog_, textures_); },
+        [&] { load_text_file(state_, dialog_); },
+        [&] { load_image_for_decoding(state_, dialog_, textures_); },
+    };
+    for (const auto& ask : asks) {
+        dialog_.fail(why);
+        ask();
+        EXPECT_EQ(take_lines(), Lines{"Błąd okna wyboru pliku: " + why});
+        expect_dialog("Błąd okna wyboru pliku", app::DialogKind::Error,
+                      "Nie udało się otworzyć okna wyboru pliku.\n\n" + why);
+        state_.pending_dialog.reset();
+    }
+    EXPECT_FALSE(state_.cover_image || state_.decode_image);
+    EXPECT_TRUE(state_.message_text.empty());
 }
 
 TEST_F(CoverLoading, OpaqueKotPngLoadsWithItsThreeLines) {

@@ -7,12 +7,15 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
+#include "app/file_choice.hpp"
 #include "app/preview_texture.hpp"
 #include "app/wiped_text.hpp"
 #include "files/format.hpp"
 #include "files/image_reader.hpp"
 #include "files/output_file.hpp"
+#include "ops/reveal.hpp"
 #include "stego_codec/stego_codec.hpp"
 #include "text/text_decode.hpp"
 
@@ -23,7 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using stego_codec::DecodedMessage;
 using stego_codec::PixelBuffer;
-using stego_codec::StegError;
 
 // No text or report of an earlier image may stay visible.
 void forget_decoded(AppState& state) {
@@ -34,37 +36,60 @@ void forget_decoded(AppState& state) {
     }
 }
 
+// A verified message becomes the decoded text, with its report in the log and the decoded
+// text page shown. False, with nothing changed, when memory runs out.
+[[nodiscard]] bool report_decoded_message(AppState& state, DecodedMessage message) {
+    // The copy is the one allocation; it happens before anything is replaced.
+    const std::uint64_t characters = text::count_scalar_values(message.text);
+    std::string shown;
+    try {
+        shown = message.text;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    forget_decoded(state);
+    state.decoded_text = std::move(shown);
+    const std::string bytes = files::group_digits(message.byte_len);
+    const std::string header = "Wykryto poprawny nagłówek STEG (wersja " +
+                               std::to_string(message.version) + ", flaga " +
+                               std::to_string(message.flag) + ").";
+    const bool encrypted = message.encrypted;
+    state.decoded_message = std::move(message);
+    state.current_tab = Tab::DecodedText;
+    state.status_text = "ODKODOWANO";
+    state.push_log(header);
+    state.push_log(encrypted ? "Pomyślnie zweryfikowano uwierzytelnienie AES-GCM i CRC-32."
+                             : "Zweryfikowano CRC-32.");
+    state.push_log("Odczytano " + bytes + " B UTF-8 (" + files::group_digits(characters) +
+                   " znaków).");
+    state.push_log("Zakończono dekodowanie tekstu.");
+    return true;
+}
+
 void probe_loaded_image(AppState& state) {
-    const auto broken = [&](const std::string& e) {
+    auto found = ops::reveal(*state.decode_image, std::nullopt);
+    if (found && report_decoded_message(state, std::move(found).value())) {
+        return;
+    }
+    const ops::RevealError error = found ? ops::out_of_memory(false) : found.error();
+    if (std::holds_alternative<ops::PasswordRequired>(error)) {
+        state.push_log("Wykryto wiadomość STEG zaszyfrowaną hasłem. Oczekiwanie na hasło.");
+        state.status_text = "WYMAGANE HASŁO";
+        state.password_required = true;
+        state.show_dialog("Wymagane hasło",
+                          "Ten obraz zawiera wiadomość zabezpieczoną hasłem. Wpisz hasło w "
+                          "polu na zakładce „Dekodowanie” i kliknij „Odszyfruj”.",
+                          DialogKind::Info);
+    } else if (const auto* none = std::get_if<ops::NoMessage>(&error)) {
+        state.push_log("Obraz nie zawiera poprawnej wiadomości Lumenquill: " + none->reason);
+        state.show_dialog("Brak ukrytej wiadomości",
+                          "Nie wykryto poprawnej wiadomości Lumenquill.\n\n" + none->reason,
+                          DialogKind::Info);
+    } else {
+        const std::string e = ops::error_text(error);
         state.push_log("Błąd dekodowania obrazu: " + e);
         state.show_dialog("Błąd dekodowania", "Nie udało się odczytać obrazu.\n\n" + e,
                           DialogKind::Error);
-    };
-    try {
-        auto found = stego_codec::extract_message(*state.decode_image);
-        if (found) {
-            report_decoded_message(state, std::move(found).value());
-            return;
-        }
-        const StegError& error = found.error();
-        if (error.is<StegError::PasswordRequired>()) {
-            state.push_log("Wykryto wiadomość STEG zaszyfrowaną hasłem. Oczekiwanie na hasło.");
-            state.status_text = "WYMAGANE HASŁO";
-            state.password_required = true;
-            state.show_dialog("Wymagane hasło",
-                              "Ten obraz zawiera wiadomość zabezpieczoną hasłem. Wpisz hasło w "
-                              "polu na zakładce „Dekodowanie” i kliknij „Odszyfruj”.",
-                              DialogKind::Info);
-        } else if (error.is<StegError::Failure>()) {
-            state.push_log("Obraz nie zawiera poprawnej wiadomości Lumenquill: " + error.text());
-            state.show_dialog("Brak ukrytej wiadomości",
-                              "Nie wykryto poprawnej wiadomości Lumenquill.\n\n" + error.text(),
-                              DialogKind::Info);
-        } else {
-            broken(error.text());
-        }
-    } catch (const std::bad_alloc&) {
-        broken("Za mało pamięci, by odczytać wiadomość z tego obrazu.");
     }
 }
 
@@ -76,9 +101,9 @@ void load_image_for_decoding(AppState& state, platform::FileDialog& dialog,
         {"Pliki obrazów", {"png", "bmp", "jpg", "jpeg"}},
         {"Wszystkie pliki", {"*"}},
     };
-    const auto chosen = dialog.open("Wybierz obraz do odczytania", FILTERS);
+    const auto chosen = choose_file(state, dialog, "Wybierz obraz do odczytania", FILTERS,
+                                    "Anulowano wybór obrazu do dekodowania.");
     if (!chosen) {
-        state.push_log("Anulowano wybór obrazu do dekodowania.");
         return;
     }
     load_image_for_decoding_from(state, textures, *chosen);
@@ -118,28 +143,6 @@ void load_image_for_decoding_from(AppState& state, platform::TextureFactory& tex
     probe_loaded_image(state);
 }
 
-void report_decoded_message(AppState& state, DecodedMessage message) {
-    // The copy is the one allocation; it happens before anything is replaced.
-    const std::uint64_t characters = text::count_scalar_values(message.text);
-    std::string shown = message.text;
-    forget_decoded(state);
-    state.decoded_text = std::move(shown);
-    const std::string bytes = files::group_digits(message.byte_len);
-    const std::string header = "Wykryto poprawny nagłówek STEG (wersja " +
-                               std::to_string(message.version) + ", flaga " +
-                               std::to_string(message.flag) + ").";
-    const bool encrypted = message.encrypted;
-    state.decoded_message = std::move(message);
-    state.current_tab = Tab::DecodedText;
-    state.status_text = "ODKODOWANO";
-    state.push_log(header);
-    state.push_log(encrypted ? "Pomyślnie zweryfikowano uwierzytelnienie AES-GCM i CRC-32."
-                             : "Zweryfikowano CRC-32.");
-    state.push_log("Odczytano " + bytes + " B UTF-8 (" + files::group_digits(characters) +
-                   " znaków).");
-    state.push_log("Zakończono dekodowanie tekstu.");
-}
-
 void decrypt_loaded_image(AppState& state) {
     if (!state.decode_image) {
         state.push_log("Nie rozpoczęto odszyfrowania: nie załadowano obrazu.");
@@ -152,34 +155,26 @@ void decrypt_loaded_image(AppState& state) {
         return;
     }
     state.push_log("Rozpoczęto odszyfrowanie wiadomości AES-256-GCM.");
-    const auto broken = [&](const std::string& e) {
-        state.push_log("Błąd odszyfrowania: " + e);
-        state.show_dialog("Błąd odszyfrowania", "Nie udało się odszyfrować wiadomości.\n\n" + e,
-                          DialogKind::Error);
-    };
-    try {
-        // The field itself is read: no second copy of the password to wipe.
-        auto opened = stego_codec::extract_message(*state.decode_image,
-                                                   std::string_view(state.decode_password));
-        if (opened) {
-            empty_decode_password(state);
-            state.password_required = false;
-            report_decoded_message(state, std::move(opened).value());
-            return;
-        }
-        const StegError& error = opened.error();
-        if (error.is<StegError::Failure>()) {
-            state.push_log("Nie udało się odszyfrować wiadomości: " + error.text());
-            state.show_dialog("Nieprawidłowe hasło lub dane",
-                              "Nie udało się odszyfrować wiadomości. Hasło jest nieprawidłowe "
-                              "lub dane zostały uszkodzone.",
-                              DialogKind::Warning);
-        } else {
-            broken(error.text());
-        }
-    } catch (const std::bad_alloc&) {
-        broken("Za mało pamięci, by odszyfrować wiadomość.");
+    // The field itself is read: no second copy of the password to wipe.
+    auto opened = ops::reveal(*state.decode_image, std::string_view(state.decode_password));
+    if (opened && report_decoded_message(state, std::move(opened).value())) {
+        empty_decode_password(state);
+        state.password_required = false;
+        return;
     }
+    const ops::RevealError error = opened ? ops::out_of_memory(true) : opened.error();
+    if (std::holds_alternative<ops::NoMessage>(error)) {
+        state.push_log("Nie udało się odszyfrować wiadomości: " + ops::error_text(error));
+        state.show_dialog("Nieprawidłowe hasło lub dane",
+                          "Nie udało się odszyfrować wiadomości. Hasło jest nieprawidłowe "
+                          "lub dane zostały uszkodzone.",
+                          DialogKind::Warning);
+        return;
+    }
+    const std::string e = ops::error_text(error);
+    state.push_log("Błąd odszyfrowania: " + e);
+    state.show_dialog("Błąd odszyfrowania", "Nie udało się odszyfrować wiadomości.\n\n" + e,
+                      DialogKind::Error);
 }
 
 void clear_decoded_text(AppState& state) {

@@ -9,7 +9,6 @@
 #include "platform/clipboard.hpp"
 #include "platform/file_dialog.hpp"
 #include "platform/texture.hpp"
-#include "stego_codec/extract.hpp"
 
 namespace app {
 
@@ -21,10 +20,6 @@ void load_image_for_decoding(AppState& state, platform::FileDialog& dialog,
 // its results and its password prompt in place; only the typed password is dropped.
 void load_image_for_decoding_from(AppState& state, platform::TextureFactory& textures,
                                   const std::filesystem::path& path);
-
-// A verified message becomes the decoded text, with its report in the log and the decoded
-// text page shown.
-void report_decoded_message(AppState& state, stego_codec::DecodedMessage message);
 
 // "Odszyfruj": opens the protected message of the loaded image with decode_password. A
 // failure keeps the password and the prompt so the person can correct it.

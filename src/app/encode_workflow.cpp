@@ -7,16 +7,18 @@
 #include <optional>
 #include <system_error>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "app/decode_workflow.hpp"
+#include "app/file_choice.hpp"
 #include "app/preview_texture.hpp"
 #include "app/wiped_text.hpp"
 #include "files/format.hpp"
 #include "files/image_reader.hpp"
 #include "files/output_file.hpp"
-#include "files/output_signals.hpp"
 #include "files/plain_file.hpp"
+#include "ops/hide.hpp"
 #include "stego_codec/stego_codec.hpp"
 #include "text/text_decode.hpp"
 #include "text/text_file.hpp"
@@ -82,9 +84,9 @@ void load_cover_image(AppState& state, platform::FileDialog& dialog,
         {"Pliki obrazów", {"png", "bmp", "jpg", "jpeg"}},
         {"Wszystkie pliki", {"*"}},
     };
-    const auto chosen = dialog.open("Wybierz obraz", FILTERS);
+    const auto chosen =
+        choose_file(state, dialog, "Wybierz obraz", FILTERS, "Anulowano wybór obrazu.");
     if (!chosen) {
-        state.push_log("Anulowano wybór obrazu.");
         return;
     }
     load_cover_image_from(state, textures, *chosen);
@@ -124,9 +126,9 @@ void load_text_file(AppState& state, platform::FileDialog& dialog) {
         {"Pliki tekstowe", {"txt", "md", "csv", "log"}},
         {"Wszystkie pliki", {"*"}},
     };
-    const auto chosen = dialog.open("Wybierz plik tekstowy", FILTERS);
+    const auto chosen = choose_file(state, dialog, "Wybierz plik tekstowy", FILTERS,
+                                    "Anulowano wybór pliku tekstowego.");
     if (!chosen) {
-        state.push_log("Anulowano wybór pliku tekstowego.");
         return;
     }
     load_text_file_from(state, *chosen);
@@ -209,87 +211,69 @@ void hide_message(AppState& state) {
                "Najpierw załaduj obraz.");
         return;
     }
-    if (state.message_text.empty()) {
-        refuse(state, "Nie rozpoczęto ukrywania: tekst jest pusty.", "Brak tekstu",
-               "Najpierw wczytaj lub wklej tekst.");
-        return;
-    }
-    const bool sealed = state.use_password;
-    if (sealed && state.encode_password.empty()) {
-        refuse(state, "Nie rozpoczęto szyfrowania: nie wpisano hasła.", "Brak hasła",
-               "Wpisz hasło albo odznacz opcję „użyj hasła”.");
+    const ops::HideRequest request{
+        *state.cover_image,
+        state.message_text,
+        // The field itself is read: no second copy of the password to wipe.
+        state.use_password ? std::optional<std::string_view>(state.encode_password) : std::nullopt,
+        files::output_path_for(*state.cover_path),
+        {},
+    };
+    const auto refused = [&](const ops::HideError& error) {
+        const std::string line = ops::error_line(error);
+        struct Dialog {
+            AppState& state;
+            const std::string& line;
+            void operator()(const ops::EmptyText&) const {
+                refuse(state, line, "Brak tekstu", "Najpierw wczytaj lub wklej tekst.");
+            }
+            void operator()(const ops::NoPassword&) const {
+                refuse(state, line, "Brak hasła", "Wpisz hasło albo odznacz opcję „użyj hasła”.");
+            }
+            void operator()(const ops::TooSmall& e) const {
+                refuse(state, line, "Za mała pojemność obrazu", ops::too_small_detail(e));
+            }
+            void operator()(const ops::OutputExists& e) const {
+                const std::string out = files::path_display_text(e.path);
+                refuse(state, line, "Plik już istnieje",
+                       "Plik wynikowy już istnieje:\n" + out +
+                           "\n\nUsuń go lub zmień jego nazwę przed ponowną próbą.");
+            }
+            void operator()(const ops::HideFailed& e) const {
+                state.push_log(line);
+                state.show_dialog("Błąd zapisu", "Nie udało się zapisać obrazu.\n\n" + e.reason,
+                                  DialogKind::Error);
+            }
+        };
+        std::visit(Dialog{state, line}, error);
+    };
+    const auto plan = ops::plan_hide(request);
+    if (!plan) {
+        refused(plan.error());
         return;
     }
 
-    const std::uint64_t n = state.message_text.size();
-    const std::uint64_t required =
-        n + (sealed ? stego_codec::SEALED_PREFIX_LEN : stego_codec::STEG_HEADER_LEN);
-    const std::uint64_t capacity = stego_codec::capacity_bytes(*state.cover_image);
+    const ops::HidePlan& p = plan.value();
     state.push_log("Rozpoczęto ukrywanie tekstu metodą LSB RGB.");
     state.push_log("Nagłówek STEG: " + files::group_digits(stego_codec::STEG_HEADER_LEN) +
-                   " B; wiadomość UTF-8: " + files::group_digits(n) +
-                   " B; wymagane: " + files::group_digits(required) + " B.");
-    if (sealed) {
+                   " B; wiadomość UTF-8: " + files::group_digits(p.message_bytes) +
+                   " B; wymagane: " + files::group_digits(p.required) + " B.");
+    if (p.sealed) {
         state.push_log("Włączono szyfrowanie AES-256-GCM; PBKDF2-HMAC-SHA-256: " +
                        files::group_digits(stego_codec::PBKDF2_ITERATIONS) + " iteracji.");
     } else {
         state.push_log("Szyfrowanie hasłem jest wyłączone.");
     }
-    state.push_log("Dostępna pojemność obrazu: " + files::group_digits(capacity) + " B.");
+    state.push_log("Dostępna pojemność obrazu: " + files::group_digits(p.capacity) + " B.");
 
-    if (required > capacity) {
-        refuse(state, "Nie zapisano obrazu: za mała pojemność.", "Za mała pojemność obrazu",
-               "Wiadomość wraz z nagłówkiem wymaga " + files::group_digits(required) +
-                   " B, a obraz mieści tylko " + files::group_digits(capacity) + " B.");
+    if (const auto hidden = ops::hide(request, p); !hidden) {
+        refused(hidden.error());
         return;
     }
-
-    const fs::path out = files::output_path_for(*state.cover_path);
-    const std::string out_text = files::path_display_text(out);
-    // Anything at that name, a dangling link included; a failed query counts as free, and the
-    // no-replace write still refuses a file that appears in between.
-    std::error_code ec;
-    if (fs::symlink_status(out, ec).type() != fs::file_type::not_found && !ec) {
-        refuse(state, "Nie zapisano obrazu: plik wynikowy już istnieje: " + out_text,
-               "Plik już istnieje",
-               "Plik wynikowy już istnieje:\n" + out_text +
-                   "\n\nUsuń go lub zmień jego nazwę przed ponowną próbą.");
-        return;
-    }
-
-    const auto failed = [&](const std::string& e) {
-        state.push_log("Błąd ukrywania tekstu: " + e);
-        state.show_dialog("Błąd zapisu", "Nie udało się zapisać obrazu.\n\n" + e,
-                          DialogKind::Error);
-    };
-    try {
-        const auto message = text::as_bytes(state.message_text);
-        auto packet = sealed ? stego_codec::build_sealed_packet(message, state.encode_password)
-                             : stego_codec::Result<stego_codec::StegPacket>(
-                                   stego_codec::build_plain_packet(message));
-        if (!packet) {
-            failed(packet.error().text());
-            return;
-        }
-        const auto stego = stego_codec::embed_packet(*state.cover_image, packet.value());
-        if (!stego) {
-            failed(stego.error().text());
-            return;
-        }
-        // Logout, shutdown or kill while the window writes: no temporary file stays behind.
-        const files::RemoveOutputOnSignal remove_on_signal;
-        if (const auto error = files::write_output_png(stego.value(), out)) {
-            failed(*error);
-            return;
-        }
-    } catch (const std::bad_alloc&) {
-        failed("Za mało pamięci, by ukryć wiadomość w tym obrazie.");
-        return;
-    }
-
+    const std::string out_text = files::path_display_text(request.output);
     state.push_log("Zapisano obraz z ukrytą wiadomością: " + out_text);
-    state.push_log(sealed ? "Zakończono szyfrowanie i ukrywanie tekstu."
-                          : "Zakończono ukrywanie tekstu bez hasła.");
+    state.push_log(p.sealed ? "Zakończono szyfrowanie i ukrywanie tekstu."
+                            : "Zakończono ukrywanie tekstu bez hasła.");
     empty_encode_password(state);
     state.status_text = "ZAKODOWANO";
     state.show_dialog("Gotowe", "Zapisano obraz:\n" + out_text, DialogKind::Info);

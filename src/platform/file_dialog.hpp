@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "stego_codec/steg_error.hpp"
+
 namespace platform {
 
 // A named filter: extensions without the dot ("png"), or "*" for every file.
@@ -15,13 +17,25 @@ struct FileFilter {
     std::vector<std::string> patterns;
 };
 
+// No file although the person did not cancel: the dialog could not be shown, or the choice is
+// no file on a local disk. reason is Polish, for the person.
+struct DialogError {
+    std::string reason;
+};
+
+// The reason given when the choice has no local path, such as a phone or a network place.
+inline constexpr const char* NOT_LOCAL_FILE = "Wybrany plik nie znajduje się na dysku lokalnym.";
+
+// The chosen file, nothing when the dialog was cancelled, or why it failed.
+using DialogAnswer = stego_codec::Result<std::optional<std::filesystem::path>, DialogError>;
+
 class FileDialog {
   public:
     virtual ~FileDialog() = default;
-    // Blocks until one file is chosen or the dialog is cancelled (no path). The path is the
-    // file system's own, never passed through a lossy text conversion.
-    [[nodiscard]] virtual std::optional<std::filesystem::path> open(
-        const std::string& title, std::span<const FileFilter> filters) = 0;
+    // Blocks until one file is chosen or the dialog is cancelled. The path is the file
+    // system's own, never passed through a lossy text conversion.
+    [[nodiscard]] virtual DialogAnswer open(const std::string& title,
+                                            std::span<const FileFilter> filters) = 0;
 };
 
 }  // namespace platform

@@ -17,7 +17,7 @@ struct GLFWwindow;
 namespace platform {
 
 // Loads the module on the first open() and hands every call on to the dialog it makes; when
-// the module cannot be loaded it says why on stderr and shows nothing, as when GTK cannot start.
+// the module cannot be loaded every open() fails with the reason.
 class LazyGtkFileDialog final : public FileDialog {
   public:
     explicit LazyGtkFileDialog(GLFWwindow* parent) : parent_(parent) {}
@@ -25,13 +25,14 @@ class LazyGtkFileDialog final : public FileDialog {
     LazyGtkFileDialog(const LazyGtkFileDialog&) = delete;
     LazyGtkFileDialog& operator=(const LazyGtkFileDialog&) = delete;
 
-    [[nodiscard]] std::optional<std::filesystem::path> open(
-        const std::string& title, std::span<const FileFilter> filters) override;
+    [[nodiscard]] DialogAnswer open(const std::string& title,
+                                    std::span<const FileFilter> filters) override;
 
   private:
     GLFWwindow* parent_;
     bool tried_ = false;
     std::unique_ptr<FileDialog> dialog_;
+    std::string why_not_;  // why the module could not be loaded
 };
 
 }  // namespace platform

@@ -97,18 +97,13 @@ bool GtkFileDialog::start_gtk() {
         gtk_state_ =
             gtk_init_check(nullptr, nullptr) != FALSE ? GtkState::Started : GtkState::Failed;
     }
-    if (gtk_state_ == GtkState::Failed) {
-        std::fputs("lumenquill: GTK cannot be started, so no file dialog can be shown\n", stderr);
-        return false;
-    }
-    return true;
+    return gtk_state_ == GtkState::Started;
 }
 
-std::optional<std::filesystem::path> GtkFileDialog::open(const std::string& title,
-                                                         std::span<const FileFilter> filters) {
+DialogAnswer GtkFileDialog::open(const std::string& title, std::span<const FileFilter> filters) {
     const UserLocale locale;
     if (!start_gtk()) {
-        return std::nullopt;
+        return DialogError{"Nie udało się uruchomić biblioteki GTK, która pokazuje to okno."};
     }
     GList* before = gtk_window_list_toplevels();
     GObjectPtr<GtkFileChooserNative> native(gtk_file_chooser_native_new(
@@ -129,14 +124,14 @@ std::optional<std::filesystem::path> GtkFileDialog::open(const std::string& titl
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native.get()), TRUE);
     const GObjectPtr<GdkWindow> parent = keep_above(chooser_window, parent_);
 
-    std::optional<std::filesystem::path> chosen;
+    DialogAnswer chosen = std::optional<std::filesystem::path>();
     if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(native.get())) == GTK_RESPONSE_ACCEPT) {
         // Filename bytes as the file system holds them; a path needs no conversion of them.
         const std::unique_ptr<gchar, GFree> name(gtk_file_chooser_get_filename(chooser));
         if (name) {
-            chosen.emplace(std::string(name.get()));
+            chosen = std::optional<std::filesystem::path>(std::string(name.get()));
         } else {
-            std::fputs("lumenquill: the chosen file is not on a local disk\n", stderr);
+            chosen = DialogError{NOT_LOCAL_FILE};
         }
     }
     native.reset();

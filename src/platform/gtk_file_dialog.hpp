@@ -13,8 +13,8 @@ class GtkFileDialog final : public FileDialog {
     // The dialog is modal for `parent` and stays above it; the window must outlive this object.
     explicit GtkFileDialog(GLFWwindow* parent) : parent_(parent) {}
 
-    [[nodiscard]] std::optional<std::filesystem::path> open(
-        const std::string& title, std::span<const FileFilter> filters) override;
+    [[nodiscard]] DialogAnswer open(const std::string& title,
+                                    std::span<const FileFilter> filters) override;
 
   private:
     [[nodiscard]] bool start_gtk();

@@ -30,7 +30,7 @@ std::filesystem::path program_folder() {
 std::optional<std::filesystem::path> find_module(std::string& why) {
     const std::filesystem::path folder = program_folder();
     if (folder.empty()) {
-        why = "the program's folder is unknown";
+        why = "nie wiadomo, w jakim folderze jest program";
         return std::nullopt;
     }
     const std::filesystem::path installed = folder.parent_path() / "lib" / "lumenquill" / "modules";
@@ -40,13 +40,12 @@ std::optional<std::filesystem::path> find_module(std::string& why) {
             return path;
         }
     }
-    why = std::string(LQ_GTK_DIALOG_MODULE) + " is neither beside the program nor in " +
+    why = "nie ma modułu " + std::string(LQ_GTK_DIALOG_MODULE) + " ani obok programu, ani w " +
           installed.string();
     return std::nullopt;
 }
 
-std::unique_ptr<FileDialog> load(GLFWwindow* parent) {
-    std::string why;
+std::unique_ptr<FileDialog> load(GLFWwindow* parent, std::string& why) {
     if (const auto path = find_module(why)) {
         // Kept loaded until the process ends: GTK cannot be unloaded once started.
         void* module = dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
@@ -57,9 +56,9 @@ std::unique_ptr<FileDialog> load(GLFWwindow* parent) {
         if (factory != nullptr) {
             return std::unique_ptr<FileDialog>(factory(parent));
         }
-        why = module == nullptr ? dlerror() : path->string() + " has no dialog in it";
+        why = module == nullptr ? std::string(dlerror())
+                                : "moduł " + path->string() + " nie zawiera okna wyboru pliku";
     }
-    std::fprintf(stderr, "lumenquill: no file dialog can be shown: %s\n", why.c_str());
     return nullptr;
 }
 
@@ -67,14 +66,14 @@ std::unique_ptr<FileDialog> load(GLFWwindow* parent) {
 
 LazyGtkFileDialog::~LazyGtkFileDialog() = default;
 
-std::optional<std::filesystem::path> LazyGtkFileDialog::open(const std::string& title,
-                                                             std::span<const FileFilter> filters) {
+DialogAnswer LazyGtkFileDialog::open(const std::string& title,
+                                     std::span<const FileFilter> filters) {
     if (!tried_) {
         tried_ = true;
-        dialog_ = load(parent_);
+        dialog_ = load(parent_, why_not_);
     }
     if (!dialog_) {
-        return std::nullopt;
+        return DialogError{"Nie można pokazać okna wyboru pliku: " + why_not_ + "."};
     }
     return dialog_->open(title, filters);
 }

@@ -65,10 +65,11 @@ class ComScope {
     HRESULT hr_;
 };
 
-void report(const char* what, HRESULT hr) {
-    std::fprintf(stderr,
-                 "lumenquill: %s failed (HRESULT 0x%08lX), so no file dialog can be shown\n", what,
-                 static_cast<unsigned long>(hr));
+DialogError failure(const char* what, HRESULT hr) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(hr));
+    return {std::string("Nie można pokazać okna wyboru pliku: ") + what + " zwraca błąd " + code +
+            "."};
 }
 
 }  // namespace
@@ -84,19 +85,16 @@ std::wstring filter_patterns(const FileFilter& filter) {
     return joined;
 }
 
-std::optional<std::filesystem::path> WinFileDialog::open(const std::string& title,
-                                                         std::span<const FileFilter> filters) {
+DialogAnswer WinFileDialog::open(const std::string& title, std::span<const FileFilter> filters) {
     const ComScope com;
     if (!com.usable()) {
-        report("CoInitializeEx", E_FAIL);
-        return std::nullopt;
+        return failure("CoInitializeEx", E_FAIL);
     }
     ComPtr<IFileOpenDialog> dialog;
     HRESULT hr = CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
                                   IID_IFileOpenDialog, dialog.put_void());
     if (FAILED(hr)) {
-        report("CoCreateInstance(FileOpenDialog)", hr);
-        return std::nullopt;
+        return failure("CoCreateInstance(FileOpenDialog)", hr);
     }
     const std::wstring wide_title = utf16(title);
     dialog->SetTitle(wide_title.c_str());
@@ -123,24 +121,22 @@ std::optional<std::filesystem::path> WinFileDialog::open(const std::string& titl
     HWND owner = parent_ != nullptr ? glfwGetWin32Window(parent_) : nullptr;
     hr = dialog->Show(owner);
     if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) {
-        return std::nullopt;
+        return std::optional<std::filesystem::path>();
     }
     if (FAILED(hr)) {
-        report("IFileOpenDialog::Show", hr);
-        return std::nullopt;
+        return failure("IFileOpenDialog::Show", hr);
     }
     ComPtr<IShellItem> item;
-    if (FAILED(dialog->GetResult(item.put()))) {
-        return std::nullopt;
+    if (hr = dialog->GetResult(item.put()); FAILED(hr)) {
+        return failure("IFileOpenDialog::GetResult", hr);
     }
     PWSTR path = nullptr;
     if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &path)) || path == nullptr) {
-        std::fputs("lumenquill: the chosen file is not on a local disk\n", stderr);
-        return std::nullopt;
+        return DialogError{NOT_LOCAL_FILE};
     }
     std::filesystem::path chosen(std::wstring{path});
     CoTaskMemFree(path);
-    return chosen;
+    return std::optional<std::filesystem::path>(std::move(chosen));
 }
 
 }  // namespace platform

@@ -12,8 +12,8 @@ class WinFileDialog final : public FileDialog {
     // The window must outlive this object.
     explicit WinFileDialog(GLFWwindow* parent) : parent_(parent) {}
 
-    [[nodiscard]] std::optional<std::filesystem::path> open(
-        const std::string& title, std::span<const FileFilter> filters) override;
+    [[nodiscard]] DialogAnswer open(const std::string& title,
+                                    std::span<const FileFilter> filters) override;
 
   private:
     GLFWwindow* parent_;

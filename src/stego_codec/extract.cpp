@@ -19,8 +19,6 @@ const char* const NOT_TEXT = "Wiadomość nie jest prawidłowym tekstem UTF-8.";
 const char* const BAD_LENGTH = "Długość wiadomości z nagłówka jest nieprawidłowa dla tego obrazu.";
 const char* const BAD_CRC = "Kontrola integralności CRC-32 nie powiodła się.";
 
-constexpr std::uint64_t MAX_LENGTH = std::uint64_t{1} << 31;
-
 }  // namespace
 
 Result<DecodedMessage> decode_message_text(ByteSpan payload, std::uint8_t version,
@@ -87,13 +85,14 @@ Result<DecodedMessage> extract_message(const PixelBuffer& pixels,
     if (!header.has_magic()) {
         return failure("Nie znaleziono nagłówka STEG.");
     }
-    const std::uint64_t length = header.length;
+    // Past the magic, nothing here means a length no image holds.
+    const std::optional<std::uint64_t> needed = bytes_needed(header);
 
     if (header.version == PLAIN_VERSION && header.flag == PLAIN_FLAG) {
-        if (length >= MAX_LENGTH || length + STEG_HEADER_LEN > cap) {
+        if (!needed || *needed > cap) {
             return failure(BAD_LENGTH);
         }
-        const Bytes packet = read_lsb_bytes(pixels, length + STEG_HEADER_LEN);
+        const Bytes packet = read_lsb_bytes(pixels, *needed);
         const ByteSpan payload = ByteSpan(packet).subspan(STEG_HEADER_LEN);
         if (crc32(payload) != header.crc) {
             return failure(BAD_CRC);
@@ -105,10 +104,10 @@ Result<DecodedMessage> extract_message(const PixelBuffer& pixels,
         if (!password || password->empty()) {
             return StegError{StegError::PasswordRequired{}};
         }
-        if (length >= MAX_LENGTH || length + SEALED_PREFIX_LEN > cap) {
+        if (!needed || *needed > cap) {
             return failure(BAD_LENGTH);
         }
-        const Bytes packet = read_lsb_bytes(pixels, length + SEALED_PREFIX_LEN);
+        const Bytes packet = read_lsb_bytes(pixels, *needed);
         auto plaintext = open_sealed_packet(packet, *password, range);
         if (!plaintext) {
             return plaintext.error();

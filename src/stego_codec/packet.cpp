@@ -69,6 +69,21 @@ void StegHeader::write_to(std::span<std::uint8_t, STEG_HEADER_LEN> out) const {
     store_le32(out.data() + 10, crc);
 }
 
+std::optional<std::uint64_t> bytes_needed(const StegHeader& header) {
+    // Lengths from 2^31 are refused before anything else is read.
+    constexpr std::uint64_t MAX_LENGTH = std::uint64_t{1} << 31;
+    if (!header.has_magic() || header.length >= MAX_LENGTH) {
+        return std::nullopt;
+    }
+    if (header.version == PLAIN_VERSION && header.flag == PLAIN_FLAG) {
+        return header.length + STEG_HEADER_LEN;
+    }
+    if (header.version == SEALED_VERSION && header.flag == SEALED_FLAG) {
+        return header.length + SEALED_PREFIX_LEN;
+    }
+    return std::nullopt;
+}
+
 StegPacket build_plain_packet(ByteSpan message) {
     StegPacket packet(STEG_HEADER_LEN + message.size());
     const StegHeader header{STEG_MAGIC, PLAIN_VERSION, PLAIN_FLAG,

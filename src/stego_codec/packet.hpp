@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "stego_codec/steg_error.hpp"
@@ -34,6 +35,11 @@ struct StegHeader {
     void write_to(std::span<std::uint8_t, STEG_HEADER_LEN> out) const;
     [[nodiscard]] bool has_magic() const { return magic == STEG_MAGIC; }
 };
+
+// Stream bytes of the packet this header opens: header, envelope and message. Nothing when the
+// header opens no packet this program reads, or states a length beyond any image it reads; then
+// no later byte of the stream can change what extraction answers.
+[[nodiscard]] std::optional<std::uint64_t> bytes_needed(const StegHeader& header);
 
 // The whole hidden byte string, plain (14 + n bytes) or sealed (62 + n bytes).
 using StegPacket = Bytes;

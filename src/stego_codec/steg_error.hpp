@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -73,6 +74,25 @@ class [[nodiscard]] Result {
 
   private:
     std::variant<T, E> v_;
+};
+
+// Success with nothing to give back, or an error.
+template <class E>
+class [[nodiscard]] Result<void, E> {
+  public:
+    Result() = default;
+    Result(E error) : error_(std::move(error)) {}
+
+    [[nodiscard]] bool ok() const { return !error_.has_value(); }
+    explicit operator bool() const { return ok(); }
+
+    [[nodiscard]] const E& error() const {
+        assert(!ok());
+        return *error_;
+    }
+
+  private:
+    std::optional<E> error_;
 };
 
 }  // namespace stego_codec

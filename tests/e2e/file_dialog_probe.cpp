@@ -58,8 +58,10 @@ int main(int argc, char** argv) {
         for (int i = 0; i < times; ++i) {
             std::puts("OPENING");
             std::fflush(stdout);
-            const auto chosen = dialog.open(argv[1], filters);
-            if (!chosen) {
+            const auto answer = dialog.open(argv[1], filters);
+            if (!answer) {
+                std::printf("FAILED %s\n", answer.error().reason.c_str());
+            } else if (const auto& chosen = answer.value(); !chosen) {
                 std::puts("CANCEL");
             } else {
                 for (const unsigned char c : chosen->native()) {

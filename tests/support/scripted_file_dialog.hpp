@@ -31,11 +31,16 @@ class ScriptedFileDialog final : public platform::FileDialog {
         return *this;
     }
     ScriptedFileDialog& cancel() {
-        answers_.emplace_back(std::nullopt);
+        answers_.emplace_back(std::optional<std::filesystem::path>());
+        return *this;
+    }
+    // The dialog cannot be shown.
+    ScriptedFileDialog& fail(std::string reason) {
+        answers_.emplace_back(platform::DialogError{std::move(reason)});
         return *this;
     }
 
-    [[nodiscard]] std::optional<std::filesystem::path> open(
+    [[nodiscard]] platform::DialogAnswer open(
         const std::string& title, std::span<const platform::FileFilter> filters) override {
         Call call{title, {}};
         for (const auto& f : filters) {
@@ -44,7 +49,7 @@ class ScriptedFileDialog final : public platform::FileDialog {
         calls_.push_back(std::move(call));
         if (answers_.empty()) {
             ADD_FAILURE() << "file dialog \"" << title << "\" opened with no answer scripted";
-            return std::nullopt;
+            return std::optional<std::filesystem::path>();
         }
         auto answer = std::move(answers_.front());
         answers_.pop_front();
@@ -55,7 +60,7 @@ class ScriptedFileDialog final : public platform::FileDialog {
     [[nodiscard]] bool script_used_up() const { return answers_.empty(); }
 
   private:
-    std::deque<std::optional<std::filesystem::path>> answers_;
+    std::deque<platform::DialogAnswer> answers_;
     std::vector<Call> calls_;
 };
 

@@ -1,0 +1,97 @@
+// Help texts and option parsing, the same on every system.
+#include "cli/arguments.hpp"
+
+namespace cli {
+
+const char* const HELP_MAIN =
+    "lumenquill-cli — ukrywanie tekstu w pikselach obrazu i odczyt ukrytej wiadomości.\n"
+    "\n"
+    "  lumenquill-cli hide OKŁADKA PLIK_TEKSTU [--password-stdin] [-o WYJŚCIE]\n"
+    "  lumenquill-cli reveal OBRAZ [--password-stdin]\n"
+    "  lumenquill-cli info OBRAZ\n"
+    "  lumenquill-cli --version\n"
+    "\n"
+    "Szczegóły: lumenquill-cli POLECENIE --help\n";
+
+const char* const HELP_HIDE =
+    "lumenquill-cli hide OKŁADKA PLIK_TEKSTU [--password-stdin] [-o WYJŚCIE]\n"
+    "\n"
+    "Ukrywa tekst z PLIK_TEKSTU (UTF-8, UTF-16 lub Windows-1250) w obrazie OKŁADKA (PNG, BMP,\n"
+    "JPEG) i zapisuje nowy plik PNG obok okładki jako {nazwa}_lumenquill.png albo pod ścieżką\n"
+    "WYJŚCIE. Istniejący plik nigdy nie jest nadpisywany. Na standardowe wyjście trafia\n"
+    "ścieżka zapisanego pliku. PLIK_TEKSTU „-” to standardowe wejście; z --password-stdin\n"
+    "tylko wtedy, gdy hasło jest wpisywane w terminalu.\n"
+    "\n"
+    "  --password-stdin  hasło z całego standardowego wejścia (bez jednego końcowego znaku\n"
+    "                    nowej linii), a z terminala: wpisane dwa razy, bez echa; puste\n"
+    "                    hasło jest odrzucane\n"
+    "  -o WYJŚCIE        ścieżka pliku wynikowego, z rozszerzeniem .png\n"
+    "\n"
+    "Kody wyjścia: 0 zapisano, 1 odmowa lub błąd, 64 błędne użycie.\n";
+
+const char* const HELP_REVEAL =
+    "lumenquill-cli reveal OBRAZ [--password-stdin]\n"
+    "\n"
+    "Odczytuje wiadomość ukrytą w OBRAZ i wypisuje jej tekst (UTF-8) na standardowe wyjście,\n"
+    "bez niczego dodanego.\n"
+    "\n"
+    "  --password-stdin  hasło z całego standardowego wejścia (bez jednego końcowego znaku\n"
+    "                    nowej linii), a z terminala: wpisane bez echa\n"
+    "\n"
+    "Kody wyjścia: 0 odczytano, 1 nie można wczytać obrazu, 2 brak poprawnej wiadomości,\n"
+    "3 wiadomość wymaga hasła, 64 błędne użycie.\n";
+
+const char* const HELP_INFO =
+    "lumenquill-cli info OBRAZ\n"
+    "\n"
+    "Wypisuje wymiary obrazu, jego pojemność i to, co znajduje sprawdzenie bez hasła.\n"
+    "\n"
+    "Kody wyjścia: 0 obraz wczytano, 1 nie można wczytać obrazu, 64 błędne użycie.\n";
+
+namespace {
+
+// Any case, as the reader chooses its decoder by extension.
+bool has_png_extension(std::string_view name) {
+    const std::string_view base = name.substr(name.find_last_of('/') + 1);
+    if (base.size() < 5) {  // a name before ".png"
+        return false;
+    }
+    std::string ext(base.substr(base.size() - 4));
+    for (char& c : ext) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return ext == ".png";
+}
+
+}  // namespace
+
+stego_codec::Result<Args, std::string> parse(std::span<const std::string_view> args,
+                                             bool allows_password, bool allows_output) {
+    Args parsed;
+    bool options_done = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i];
+        if (!options_done && a == "--") {
+            options_done = true;
+        } else if (!options_done && (a == "--help" || a == "-h")) {
+            parsed.help = true;
+        } else if (!options_done && a == "--password-stdin" && allows_password) {
+            parsed.password_stdin = true;
+        } else if (!options_done && a == "-o" && allows_output) {
+            if (i + 1 >= args.size()) {
+                return std::string("po -o brakuje ścieżki pliku wynikowego");
+            }
+            parsed.output = std::string(args[++i]);
+            if (!has_png_extension(*parsed.output)) {
+                return "plik wynikowy musi mieć rozszerzenie .png: " + *parsed.output;
+            }
+        } else if (!options_done && a.size() > 1 && a[0] == '-') {
+            return "nieznana opcja " + std::string(a);
+        } else {
+            parsed.positional.emplace_back(a);
+        }
+    }
+    return parsed;
+}
+
+}  // namespace cli

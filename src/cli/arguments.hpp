@@ -1,0 +1,31 @@
+// The command line's words: help texts, and options parsed into Args.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "stego_codec/steg_error.hpp"
+
+namespace cli {
+
+extern const char* const HELP_MAIN;
+extern const char* const HELP_HIDE;
+extern const char* const HELP_REVEAL;
+extern const char* const HELP_INFO;
+
+struct Args {
+    std::vector<std::string> positional;
+    bool password_stdin = false;
+    bool help = false;
+    std::optional<std::string> output;
+};
+
+// The options one command allows, or a usage error's text.
+[[nodiscard]] stego_codec::Result<Args, std::string> parse(std::span<const std::string_view> args,
+                                                           bool allows_password,
+                                                           bool allows_output);
+
+}  // namespace cli

@@ -1,0 +1,93 @@
+// The command line's system part on Windows: the console read as UTF-16 for the password
+// prompt, and paths from UTF-8 arguments.
+#include <windows.h>
+// windows.h first: io.h's handle conversion needs its types.
+#include <io.h>
+#include <sys/stat.h>
+
+#include <string_view>
+
+#include "cli/terminal.hpp"
+#include "files/output_file.hpp"
+
+namespace cli {
+
+namespace {
+
+// The console's keys come as UTF-16 whatever its code page, so they are read as such and
+// turned into UTF-8, the password's encoding on every system.
+std::string utf8_of(std::wstring_view wide) {
+    if (wide.empty()) {
+        return {};
+    }
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
+                        nullptr, nullptr);
+    return out;
+}
+
+}  // namespace
+
+bool is_terminal(std::FILE* f) {
+    return _isatty(_fileno(f)) != 0;
+}
+
+bool prompt_line(std::FILE* in, std::FILE* err, const char* prompt, std::string& into) {
+    const auto console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(in)));
+    DWORD saved = 0;
+    const bool quiet = GetConsoleMode(console, &saved) != FALSE;
+    if (quiet) {
+        SetConsoleMode(console, (saved & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)) |
+                                    ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT);
+    }
+    std::fputs(prompt, err);
+    std::fflush(err);
+    std::wstring typed;
+    bool ok = true;
+    for (;;) {
+        wchar_t c = 0;
+        DWORD got = 0;
+        if (ReadConsoleW(console, &c, 1, &got, nullptr) == FALSE) {
+            ok = false;
+            break;
+        }
+        if (got == 0 || c == L'\n') {
+            break;
+        }
+        typed.push_back(c);
+    }
+    if (quiet) {
+        SetConsoleMode(console, saved);
+    }
+    std::fputc('\n', err);
+    if (!typed.empty() && typed.back() == L'\r') {
+        typed.pop_back();
+    }
+    into = utf8_of(typed);
+    SecureZeroMemory(typed.data(), typed.size() * sizeof(wchar_t));
+    return ok;
+}
+
+std::filesystem::path path_arg(const std::string& arg) {
+    return std::filesystem::path(std::u8string(arg.begin(), arg.end()));
+}
+
+std::string printed_path(std::FILE*, const std::filesystem::path& path) {
+    return files::path_display_text(path);
+}
+
+std::optional<std::uint64_t> regular_file_size(std::FILE* f) {
+    struct _stat64 st {};
+    if (_fstat64(_fileno(f), &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG) {
+        return static_cast<std::uint64_t>(st.st_size);
+    }
+    return std::nullopt;
+}
+
+std::FILE* open_for_reading(const std::filesystem::path& path) {
+    return _wfopen(path.c_str(), L"rb");
+}
+
+}  // namespace cli

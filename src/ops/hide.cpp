@@ -1,0 +1,103 @@
+// The hide both programs run. Its refusals are worded once, here.
+#include "ops/hide.hpp"
+
+#include <new>
+#include <system_error>
+
+#include "files/format.hpp"
+#include "files/output_file.hpp"
+#include "files/output_signals.hpp"
+#include "stego_codec/stego_codec.hpp"
+#include "text/text_file.hpp"
+
+namespace ops {
+
+namespace fs = std::filesystem;
+using stego_codec::Result;
+
+std::string error_line(const HideError& error) {
+    struct Line {
+        std::string operator()(const EmptyText&) const {
+            return "Nie rozpoczęto ukrywania: tekst jest pusty.";
+        }
+        std::string operator()(const NoPassword&) const {
+            return "Nie rozpoczęto szyfrowania: nie wpisano hasła.";
+        }
+        std::string operator()(const TooSmall&) const {
+            return "Nie zapisano obrazu: za mała pojemność.";
+        }
+        std::string operator()(const OutputExists& e) const {
+            return "Nie zapisano obrazu: plik wynikowy już istnieje: " +
+                   files::path_display_text(e.path);
+        }
+        std::string operator()(const HideFailed& e) const {
+            return "Błąd ukrywania tekstu: " + e.reason;
+        }
+    };
+    return std::visit(Line{}, error);
+}
+
+std::string too_small_detail(const TooSmall& error) {
+    return "Wiadomość wraz z nagłówkiem wymaga " + std::string(error.more_than ? "ponad " : "") +
+           files::group_digits(error.required) + " B, a obraz mieści tylko " +
+           files::group_digits(error.capacity) + " B.";
+}
+
+Result<HidePlan, HideError> plan_hide(const HideRequest& request) {
+    if (request.message.empty()) {
+        return HideError{EmptyText{}};
+    }
+    const bool sealed = request.password.has_value();
+    if (sealed && request.password->empty()) {
+        return HideError{NoPassword{}};
+    }
+    const std::uint64_t n = request.message.size();
+    return HidePlan{n, n + (sealed ? stego_codec::SEALED_PREFIX_LEN : stego_codec::STEG_HEADER_LEN),
+                    stego_codec::capacity_bytes(request.cover), sealed};
+}
+
+namespace {
+
+Result<void, HideError> embed_and_write(const HideRequest& request, const HidePlan& plan) {
+    const auto message = text::as_bytes(request.message);
+    auto packet = plan.sealed
+                      ? stego_codec::build_sealed_packet(message, *request.password)
+                      : Result<stego_codec::StegPacket>(stego_codec::build_plain_packet(message));
+    if (!packet) {
+        return HideError{HideFailed{packet.error().text()}};
+    }
+    const auto stego = stego_codec::embed_packet(request.cover, packet.value());
+    if (request.cover_spent) {
+        request.cover_spent();
+    }
+    if (!stego) {
+        return HideError{HideFailed{stego.error().text()}};
+    }
+    // Logout, shutdown or kill while writing: no temporary file stays behind.
+    const files::RemoveOutputOnSignal remove_on_signal;
+    if (const auto error = files::write_output_png(stego.value(), request.output)) {
+        return HideError{HideFailed{*error}};
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<void, HideError> hide(const HideRequest& request, const HidePlan& plan) {
+    if (plan.required > plan.capacity) {
+        return HideError{TooSmall{plan.required, plan.capacity}};
+    }
+    // Anything at that name, a dangling link included; a failed query counts as free, and the
+    // no-replace write still refuses a file that appears in between.
+    std::error_code ec;
+    if (fs::symlink_status(request.output, ec).type() != fs::file_type::not_found && !ec) {
+        return HideError{OutputExists{request.output}};
+    }
+    try {
+        return embed_and_write(request, plan);
+    } catch (const std::bad_alloc&) {
+        return HideError{HideFailed{"Za mało pamięci, by ukryć wiadomość w tym obrazie."}};
+    }
+}
+
+}  // namespace ops

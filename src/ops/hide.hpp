@@ -1,0 +1,65 @@
+// Hiding a message in a cover and writing the new PNG, for the window and the command line
+// alike: the checks in their order, each refusal as a value, and the no-replace write.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "stego_codec/carrier.hpp"
+#include "stego_codec/steg_error.hpp"
+
+namespace ops {
+
+// Why nothing was written, in the order the checks run.
+struct EmptyText {};
+struct NoPassword {};
+struct TooSmall {
+    std::uint64_t required = 0;
+    std::uint64_t capacity = 0;
+    bool more_than = false;  // the message was too long to read whole: required is a floor
+};
+struct OutputExists {
+    std::filesystem::path path;
+};
+// Building the packet, embedding or writing failed; reason is the program's own text.
+struct HideFailed {
+    std::string reason;
+};
+using HideError = std::variant<EmptyText, NoPassword, TooSmall, OutputExists, HideFailed>;
+
+// The first line the event log or standard error gives for error.
+[[nodiscard]] std::string error_line(const HideError& error);
+// "Wiadomość wraz z nagłówkiem wymaga … B, a obraz mieści tylko … B."
+[[nodiscard]] std::string too_small_detail(const TooSmall& error);
+
+struct HideRequest {
+    const stego_codec::PixelBuffer& cover;
+    std::string_view message;                  // UTF-8
+    std::optional<std::string_view> password;  // set: the message is sealed
+    std::filesystem::path output;
+    // Called once the cover is no longer read; an owner may free it to lower peak memory.
+    std::function<void()> cover_spent;
+};
+
+// The sizes a hide works with, known before anything heavy starts.
+struct HidePlan {
+    std::uint64_t message_bytes = 0;
+    std::uint64_t required = 0;  // message and everything around it in the stream
+    std::uint64_t capacity = 0;
+    bool sealed = false;
+};
+
+// The text and the password, then the sizes.
+[[nodiscard]] stego_codec::Result<HidePlan, HideError> plan_hide(const HideRequest& request);
+
+// Capacity and output name, then the packet, the embedding and the write, which never replaces
+// a file and leaves nothing behind when it fails or the process is ended by a signal.
+[[nodiscard]] stego_codec::Result<void, HideError> hide(const HideRequest& request,
+                                                        const HidePlan& plan);
+
+}  // namespace ops

@@ -1,0 +1,80 @@
+// The reveal both programs run.
+#include "ops/reveal.hpp"
+
+#include <new>
+#include <utility>
+
+#include "stego_codec/stego_codec.hpp"
+
+namespace ops {
+
+using stego_codec::PixelBuffer;
+using stego_codec::StegError;
+
+files::ImageResult read_for_reveal(const std::filesystem::path& path) {
+    auto file = files::read_encoded_image(path);
+    if (!file) {
+        return file.error();
+    }
+    const auto rows_wanted = [](const PixelBuffer& image) -> std::optional<std::uint64_t> {
+        const std::uint64_t rows = image.height;
+        const std::uint64_t cap = stego_codec::capacity_bytes(image);
+        std::uint64_t need = stego_codec::STEG_HEADER_LEN;
+        if (cap >= stego_codec::STEG_HEADER_LEN) {
+            const auto head = stego_codec::read_lsb_bytes(image, stego_codec::STEG_HEADER_LEN);
+            const auto header = stego_codec::StegHeader::parse(
+                std::span<const std::uint8_t, stego_codec::STEG_HEADER_LEN>(
+                    head.data(), stego_codec::STEG_HEADER_LEN));
+            const auto needed = stego_codec::bytes_needed(header);
+            if (!needed) {
+                return std::nullopt;  // the answer does not depend on the rest
+            }
+            need = *needed;
+        }
+        if (cap >= need) {
+            return std::nullopt;
+        }
+        // In proportion to what is missing.
+        return cap == 0 ? rows * 4 : rows * need / cap + 1;
+    };
+    return files::decode_first_rows(file.value(), rows_wanted);
+}
+
+RevealError out_of_memory(bool opening) {
+    return RevealFailed{opening ? "Za mało pamięci, by odszyfrować wiadomość."
+                                : "Za mało pamięci, by odczytać wiadomość z tego obrazu."};
+}
+
+std::string error_text(const RevealError& error) {
+    struct Text {
+        std::string operator()(const PasswordRequired&) const {
+            return StegError{StegError::PasswordRequired{}}.text();
+        }
+        std::string operator()(const NoMessage& e) const { return e.reason; }
+        std::string operator()(const RevealFailed& e) const { return e.reason; }
+    };
+    return std::visit(Text{}, error);
+}
+
+stego_codec::Result<stego_codec::DecodedMessage, RevealError> reveal(
+    const PixelBuffer& image, std::optional<std::string_view> password) {
+    const bool opening = password && !password->empty();
+    try {
+        auto found = stego_codec::extract_message(image, password);
+        if (found) {
+            return std::move(found).value();
+        }
+        const StegError& error = found.error();
+        if (error.is<StegError::PasswordRequired>()) {
+            return RevealError{PasswordRequired{}};
+        }
+        if (error.is<StegError::Failure>()) {
+            return RevealError{NoMessage{error.text()}};
+        }
+        return RevealError{RevealFailed{error.text()}};
+    } catch (const std::bad_alloc&) {
+        return out_of_memory(opening);
+    }
+}
+
+}  // namespace ops

@@ -1,0 +1,45 @@
+// Reading a hidden message back, for the window and the command line alike: the image decoded
+// only as far as the message reaches, and extraction's answer sorted the way both programs act
+// on it.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "files/image_reader.hpp"
+#include "stego_codec/extract.hpp"
+
+namespace ops {
+
+// The image decoded up to the rows its message needs, judged by the header it starts with.
+// Extraction answers from such a prefix as from the whole image, because every check depends
+// only on the first bytes and on capacity >= packet length; the reader still checks the rest
+// of the file, so a damaged one is refused as a whole decode would refuse it.
+[[nodiscard]] files::ImageResult read_for_reveal(const std::filesystem::path& path);
+
+// A sealed message and no password to open it.
+struct PasswordRequired {};
+// No valid message, or one the password does not open; reason is the codec's text.
+struct NoMessage {
+    std::string reason;
+};
+// Extraction could not run at all, for want of memory.
+struct RevealFailed {
+    std::string reason;
+};
+using RevealError = std::variant<PasswordRequired, NoMessage, RevealFailed>;
+
+// What the reveal gives when memory runs out, while probing or while opening with a password.
+[[nodiscard]] RevealError out_of_memory(bool opening);
+
+// The text of error as both programs print it.
+[[nodiscard]] std::string error_text(const RevealError& error);
+
+// The probe without a password, or the opening with one; an empty password counts as none.
+[[nodiscard]] stego_codec::Result<stego_codec::DecodedMessage, RevealError> reveal(
+    const stego_codec::PixelBuffer& image, std::optional<std::string_view> password);
+
+}  // namespace ops
