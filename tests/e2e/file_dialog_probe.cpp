@@ -1,6 +1,7 @@
 // Opens a GLFW window and then the real GTK open-file dialog above it, for the dialog test.
 // Usage: file_dialog_probe TITLE [NAME=EXT,EXT,...]... [--times N]
-// Prints "OPENING" before each dialog, then the chosen path's bytes in hex, or "CANCEL".
+// Prints "OPENING" before each dialog, then the chosen path's bytes in hex, "CANCEL", or "FAILED"
+// with the reason the dialog could not be shown.
 #include <GLFW/glfw3.h>
 
 #include <cstdio>

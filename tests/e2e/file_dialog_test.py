@@ -69,15 +69,15 @@ def main():
 
 
 def check_without_gtk(env):
-    """GTK that cannot start gives no path and says so, every time, and the program goes on."""
+    """GTK that cannot start is a failure with its reason, every time, never a cancel, and the
+    program goes on."""
     blocked = dict(env, GDK_BACKEND="wayland")  # GLFW still has X11; GDK may not use it
     run = subprocess.run([PROBE, TITLE, "--times", "2"], env=blocked, capture_output=True,
                          timeout=30)
     check(run.returncode == 0, f"without GTK the probe ended with {run.returncode}")
-    check(run.stdout.decode().split() == ["OPENING", "CANCEL"] * 2,
+    failed = "FAILED Nie udało się uruchomić biblioteki GTK, która pokazuje to okno."
+    check(run.stdout.decode().splitlines() == ["OPENING", failed] * 2,
           f"without GTK the probe printed {run.stdout!r}")
-    check(run.stderr.decode().count("no file dialog can be shown") == 2,
-          f"without GTK stderr was {run.stderr!r}")
 
 
 def run_cases(d, env, probe, files, raw, mixed):
