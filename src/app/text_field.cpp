@@ -1,18 +1,18 @@
 // The wrapping text field: item and focus handling as the toolkit's own multi-line field does
-// it (an item in the page, a child window for scrolling), editing on UTF-8 byte offsets, and
-// drawing of the visible lines only, so a text of millions of characters costs no more per
-// frame than a short one.
+// it (an item in the page, a child window for scrolling), keys and the mouse mapped to the
+// editor's commands, and drawing of the visible lines only, so a text of millions of characters
+// costs no more per frame than a short one.
 #include "app/text_field.hpp"
 
 #include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <new>
 #include <string_view>
 #include <unordered_map>
 
+#include "app/text_editor.hpp"
 #include "app/text_layout.hpp"
 #include "app/theme.hpp"
 #include "app/wiped_text.hpp"
@@ -21,39 +21,8 @@ namespace app {
 
 namespace {
 
-constexpr std::size_t UNDO_DEPTH = 256;
-constexpr std::size_t UNDO_BYTES = std::size_t{64} << 20;
-
-struct Edit {
-    std::size_t at = 0;
-    std::string removed;
-    std::string inserted;
-    std::size_t cursor_before = 0;
-    std::size_t anchor_before = 0;
-    bool typing = false;  // typed characters: runs of them undo a word at a time
-
-    // A field may hold a revealed message: what its history held is wiped when it goes.
-    ~Edit() {
-        wipe_text(removed);
-        wipe_text(inserted);
-    }
-    Edit(std::size_t at_, std::string removed_, std::string inserted_, std::size_t cursor,
-         std::size_t anchor, bool typing_)
-        : at(at_),
-          removed(std::move(removed_)),
-          inserted(std::move(inserted_)),
-          cursor_before(cursor),
-          anchor_before(anchor),
-          typing(typing_) {}
-    Edit(const Edit&) = delete;
-    Edit& operator=(const Edit&) = delete;
-    Edit(Edit&&) noexcept = default;
-    Edit& operator=(Edit&&) noexcept = default;
-};
-
 struct FieldState {
-    std::size_t cursor = 0;
-    std::size_t anchor = 0;     // the selection's other end; equal to cursor when none
+    EditorState edit;
     bool at_line_end = false;   // at a wrap point, the cursor shows at the end of the upper line
     float preferred_x = -1.0F;  // kept through Up and Down; < 0 when not moving vertically
     double input_time = 0.0;    // last key or click, for the blink
@@ -63,13 +32,6 @@ struct FieldState {
     // The size of a text the lines could not be made for: reported once, not in every frame.
     std::size_t unlaid_size = std::string::npos;
     WrappedText layout;
-    std::deque<Edit> undo;
-    std::deque<Edit> redo;
-    std::size_t undo_bytes = 0;
-
-    [[nodiscard]] std::size_t sel_min() const { return std::min(cursor, anchor); }
-    [[nodiscard]] std::size_t sel_max() const { return std::max(cursor, anchor); }
-    [[nodiscard]] bool has_selection() const { return cursor != anchor; }
 };
 
 struct FieldStore {
@@ -99,170 +61,39 @@ FieldStore& field_store() {
     return *static_cast<FieldStore*>(hook.UserData);
 }
 
-bool is_continuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U;
-}
-
-std::size_t next_char(const std::string& s, std::size_t i) {
-    if (i >= s.size()) {
-        return s.size();
-    }
-    ++i;
-    while (i < s.size() && is_continuation(s[i])) {
-        ++i;
-    }
-    return i;
-}
-
-std::size_t prev_char(const std::string& s, std::size_t i) {
-    if (i == 0) {
-        return 0;
-    }
-    --i;
-    while (i > 0 && is_continuation(s[i])) {
-        --i;
-    }
-    return i;
-}
-
-std::size_t char_boundary(const std::string& s, std::size_t i) {
-    i = std::min(i, s.size());
-    while (i > 0 && i < s.size() && is_continuation(s[i])) {
-        --i;
-    }
-    return i;
-}
-
-// Letters of any script, digits and '_' make words; ASCII spaces and punctuation part them.
-// Word ends therefore always follow an ASCII byte, so they are character boundaries.
-bool is_word_byte(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 0x80 || (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') ||
-           (u >= 'A' && u <= 'Z') || u == '_';
-}
-
-std::size_t word_left(const std::string& s, std::size_t i) {
-    while (i > 0 && !is_word_byte(s[i - 1])) {
-        --i;
-    }
-    while (i > 0 && is_word_byte(s[i - 1])) {
-        --i;
-    }
-    return i;
-}
-
-std::size_t word_right(const std::string& s, std::size_t i) {
-    while (i < s.size() && is_word_byte(s[i])) {
-        ++i;
-    }
-    while (i < s.size() && !is_word_byte(s[i])) {
-        ++i;
-    }
-    return i;
-}
-
-void append_utf8(std::string& out, unsigned int c) {
-    char buf[5] = {};
-    out += ImTextCharToUtf8(buf, c);
-}
-
-// Pasted text as valid UTF-8, line feeds and tabs kept, other control characters (the '\r'
-// of Windows line ends among them) dropped.
-std::string clean_paste(std::string_view in) {
-    std::string out;
-    out.reserve(in.size());
-    const char* p = in.data();
-    const char* end = p + in.size();
-    while (p < end) {
-        unsigned int c = static_cast<unsigned char>(*p);
-        int len = 1;
-        if (c >= 0x80) {
-            len = ImTextCharFromUtf8(&c, p, end);
-        }
-        p += len;
-        if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) {
-            continue;
-        }
-        append_utf8(out, c);
-    }
-    return out;
-}
-
-// A typed character is kept unless it is a control or private-use one (some systems send
-// function keys as such); Tab never arrives here as a character.
-bool typeable(unsigned int c) {
-    if (c == '\n') {
-        return true;
-    }
-    return c >= 0x20 && c != 0x7F && !(c >= 0xE000 && c <= 0xF8FF);
-}
-
-// One frame's editing of one field.
-class Editor {
+// One frame's editing of one field: the editor, with the moves that go by visual lines and
+// the lines kept in step with every edit.
+class FieldEditor final : public EditorView {
   public:
-    Editor(FieldState& st, std::string& text, const TextMetrics& metrics, float width)
-        : st_(st), text_(text), metrics_(metrics), width_(width) {}
+    FieldEditor(FieldState& st, std::string& text, const TextMetrics& metrics, float width)
+        : st_(st), text_(text), metrics_(metrics), width_(width), ed_(st.edit, text, this) {}
+    ~FieldEditor() = default;
+    FieldEditor(const FieldEditor&) = delete;
+    FieldEditor& operator=(const FieldEditor&) = delete;
+    FieldEditor(FieldEditor&&) = delete;
+    FieldEditor& operator=(FieldEditor&&) = delete;
 
-    [[nodiscard]] bool changed() const { return changed_; }
-    [[nodiscard]] const WrappedText& layout() const { return st_.layout; }
+    TextEditor& editor() { return ed_; }
+    [[nodiscard]] bool changed() const { return ed_.changed(); }
 
-    void relayout() { st_.layout.update(text_, metrics_, width_); }
-
-    void place(std::size_t at, bool extend, bool at_line_end = false) {
-        st_.cursor = at;
-        if (!extend) {
-            st_.anchor = at;
-        }
-        st_.at_line_end = at_line_end;
+    void cursor_placed() override {
+        st_.at_line_end = false;
         st_.preferred_x = -1.0F;
         st_.follow = true;
     }
+    void text_changed() override { st_.layout.update(text_, metrics_, width_); }
 
-    void replace(std::size_t from, std::size_t to, std::string_view with, bool typing) {
-        if (from == to && with.empty()) {
-            return;
-        }
-        Edit e{from,  text_.substr(from, to - from), std::string(with), st_.cursor, st_.anchor,
-               typing};
-        wiped_replace(text_, from, to - from, with);
-        record(std::move(e));
-        place(from + with.size(), false);
-        changed_ = true;
-        relayout();
-    }
-
-    void type(std::string_view s) { replace(st_.sel_min(), st_.sel_max(), s, true); }
-    void erase_selection() { replace(st_.sel_min(), st_.sel_max(), {}, false); }
-
-    void undo() { step(st_.undo, st_.redo, true); }
-
-    // The text was replaced as a whole from outside, by an import: one undo brings back the
-    // text before.
-    void replaced_from_outside(std::string previous) {
-        record(Edit{0, std::move(previous), text_, st_.cursor, st_.anchor, false});
-    }
-    void redo() { step(st_.redo, st_.undo, false); }
-
-    void left(bool word, bool extend) {
-        if (st_.has_selection() && !extend) {
-            place(st_.sel_min(), false);
-        } else {
-            place(word ? word_left(text_, st_.cursor) : prev_char(text_, st_.cursor), extend);
-        }
-    }
-    void right(bool word, bool extend) {
-        if (st_.has_selection() && !extend) {
-            place(st_.sel_max(), false);
-        } else {
-            place(word ? word_right(text_, st_.cursor) : next_char(text_, st_.cursor), extend);
-        }
+    // at_line_end: at is where a line wraps, and the cursor shows at the upper line's end.
+    void place(std::size_t at, bool extend, bool at_line_end) {
+        ed_.place(at, extend);
+        st_.at_line_end = at_line_end;
     }
 
     // By visual lines, keeping the column the cursor had before the first such move.
     void vertical(long lines, bool extend) {
         const WrappedText& l = st_.layout;
-        const std::size_t line = l.line_of(st_.cursor, st_.at_line_end);
-        const float x = st_.preferred_x >= 0.0F ? st_.preferred_x : l.x_of(line, st_.cursor);
+        const std::size_t line = l.line_of(st_.edit.cursor, st_.at_line_end);
+        const float x = st_.preferred_x >= 0.0F ? st_.preferred_x : l.x_of(line, st_.edit.cursor);
         const long last = static_cast<long>(l.line_count()) - 1;
         const auto target =
             static_cast<std::size_t>(std::clamp(static_cast<long>(line) + lines, 0L, last));
@@ -273,106 +104,20 @@ class Editor {
 
     void home(bool extend) {
         const WrappedText& l = st_.layout;
-        place(l.line_start(l.line_of(st_.cursor, st_.at_line_end)), extend);
+        place(l.line_start(l.line_of(st_.edit.cursor, st_.at_line_end)), extend, false);
     }
     void end(bool extend) {
         const WrappedText& l = st_.layout;
-        const std::size_t line = l.line_of(st_.cursor, st_.at_line_end);
+        const std::size_t line = l.line_of(st_.edit.cursor, st_.at_line_end);
         place(l.line_end(line), extend, l.wraps(line));
     }
 
-    void backspace(bool word) {
-        if (!st_.has_selection()) {
-            st_.anchor = word ? word_left(text_, st_.cursor) : prev_char(text_, st_.cursor);
-        }
-        erase_selection();
-    }
-    void forward_delete(bool word) {
-        if (!st_.has_selection()) {
-            st_.anchor = word ? word_right(text_, st_.cursor) : next_char(text_, st_.cursor);
-        }
-        erase_selection();
-    }
-
-    void select_word_at(std::size_t at) {
-        std::size_t from = at;
-        std::size_t to = at;
-        if (at < text_.size() && is_word_byte(text_[at])) {
-            from = word_left(text_, at + 1);
-            while (to < text_.size() && is_word_byte(text_[to])) {
-                ++to;
-            }
-        } else {
-            to = next_char(text_, at);
-        }
-        if (from > at) {  // word_left skipped the separator we started on
-            from = at;
-        }
-        place(from, false);
-        place(to, true);
-    }
-
-    [[nodiscard]] std::string selected() const {
-        return text_.substr(st_.sel_min(), st_.sel_max() - st_.sel_min());
-    }
-
   private:
-    void record(Edit e) {
-        st_.redo.clear();
-        if (e.typing && !st_.undo.empty()) {
-            Edit& last = st_.undo.back();
-            const bool contiguous = last.typing && last.removed.empty() && e.removed.empty() &&
-                                    last.at + last.inserted.size() == e.at;
-            const bool new_word = !last.inserted.empty() &&
-                                  (last.inserted.back() == ' ' || last.inserted.back() == '\n') &&
-                                  e.inserted.front() != ' ' && e.inserted.front() != '\n';
-            if (contiguous && !new_word) {
-                wiped_replace(last.inserted, last.inserted.size(), 0, e.inserted);
-                st_.undo_bytes += e.inserted.size();
-                trim();
-                return;
-            }
-        }
-        st_.undo_bytes += e.removed.size() + e.inserted.size();
-        st_.undo.push_back(std::move(e));
-        trim();
-    }
-
-    void trim() {
-        while (st_.undo.size() > 1 &&
-               (st_.undo.size() > UNDO_DEPTH || st_.undo_bytes > UNDO_BYTES)) {
-            st_.undo_bytes -= st_.undo.front().removed.size() + st_.undo.front().inserted.size();
-            st_.undo.pop_front();
-        }
-    }
-
-    // Undoes (or redoes) the newest edit of from and files it in to.
-    void step(std::deque<Edit>& from, std::deque<Edit>& to, bool undoing) {
-        if (from.empty()) {
-            return;
-        }
-        Edit e = std::move(from.back());
-        from.pop_back();
-        if (undoing) {
-            wiped_replace(text_, e.at, e.inserted.size(), e.removed);
-            st_.undo_bytes -= e.removed.size() + e.inserted.size();
-            place(char_boundary(text_, e.anchor_before), false);
-            place(char_boundary(text_, e.cursor_before), true);
-        } else {
-            wiped_replace(text_, e.at, e.removed.size(), e.inserted);
-            st_.undo_bytes += e.removed.size() + e.inserted.size();
-            place(e.at + e.inserted.size(), false);
-        }
-        to.push_back(std::move(e));
-        changed_ = true;
-        relayout();
-    }
-
     FieldState& st_;
     std::string& text_;
     TextMetrics metrics_;
     float width_;
-    bool changed_ = false;
+    TextEditor ed_;
 };
 
 // Was a key pressed, a character typed or a mouse button pressed in this frame?
@@ -401,8 +146,8 @@ std::pair<std::size_t, bool> hit(const WrappedText& l, const View& v, ImVec2 mou
     return {at, at == l.line_end(line) && l.wraps(line)};
 }
 
-void handle_keys(ImGuiID id, Editor& ed, FieldState& st, int page_lines, ImGuiWindow* scroll_window,
-                 bool& leave) {
+void handle_keys(ImGuiID id, FieldEditor& ed, const FieldState& st, int page_lines,
+                 ImGuiWindow* scroll_window, bool& leave) {
     const ImGuiIO& io = ImGui::GetIO();
     const bool shift = io.KeyShift;
     const bool word = io.ConfigMacOSXBehaviors ? io.KeyAlt : io.KeyCtrl;
@@ -420,9 +165,9 @@ void handle_keys(ImGuiID id, Editor& ed, FieldState& st, int page_lines, ImGuiWi
     const float line_height = ImGui::GetFontSize();
 
     if (ImGui::IsKeyPressed(ImGuiKey_LeftArrow)) {
-        ed.left(word, shift);
+        ed.editor().left(word, shift);
     } else if (ImGui::IsKeyPressed(ImGuiKey_RightArrow)) {
-        ed.right(word, shift);
+        ed.editor().right(word, shift);
     } else if (ImGui::IsKeyPressed(ImGuiKey_UpArrow)) {
         if (io.KeyCtrl) {
             ImGui::SetScrollY(scroll_window, std::max(scroll_window->Scroll.y - line_height, 0.0F));
@@ -441,53 +186,49 @@ void handle_keys(ImGuiID id, Editor& ed, FieldState& st, int page_lines, ImGuiWi
         ed.vertical(page_lines, shift);
     } else if (ImGui::IsKeyPressed(ImGuiKey_Home)) {
         if (io.KeyCtrl) {
-            ed.place(0, shift);
+            ed.editor().place(0, shift);
         } else {
             ed.home(shift);
         }
     } else if (ImGui::IsKeyPressed(ImGuiKey_End)) {
         if (io.KeyCtrl) {
-            ed.place(ed.layout().text().size(), shift);
+            ed.editor().place(ed.editor().text().size(), shift);
         } else {
             ed.end(shift);
         }
     } else if (cut || copy) {
-        if (st.has_selection()) {
-            std::string selected = ed.selected();
+        if (st.edit.has_selection()) {
+            std::string selected = ed.editor().selected();
             ImGui::SetClipboardText(selected.c_str());
             wipe_text(selected);
             if (cut) {
-                ed.erase_selection();
+                ed.editor().erase_selection();
             }
         }
     } else if (paste) {
         if (const char* clip = ImGui::GetClipboardText(); clip != nullptr) {
-            const std::string text = clean_paste(clip);
-            if (!text.empty()) {
-                ed.replace(st.sel_min(), st.sel_max(), text, false);
-            }
+            ed.editor().paste(clip);
         }
     } else if (ImGui::IsKeyPressed(ImGuiKey_Delete)) {
-        ed.forward_delete(word);
+        ed.editor().forward_delete(word);
     } else if (ImGui::IsKeyPressed(ImGuiKey_Backspace)) {
-        ed.backspace(word);
+        ed.editor().backspace(word);
     } else if (ImGui::IsKeyPressed(ImGuiKey_Enter) || ImGui::IsKeyPressed(ImGuiKey_KeypadEnter)) {
-        ed.type("\n");
+        ed.editor().type("\n");
     } else if (ImGui::Shortcut(ImGuiKey_Escape, id)) {
         leave = true;
     } else if (undo) {
-        ed.undo();
+        ed.editor().undo();
     } else if (redo) {
-        ed.redo();
+        ed.editor().redo();
     } else if (select_all) {
-        ed.place(0, false);
-        ed.place(ed.layout().text().size(), true);
+        ed.editor().select_all();
     }
 }
 
 // Scrolls so the cursor's line and the inner margins around it show.
 void follow_cursor(const FieldState& st, ImGuiWindow* w, float line_height, float pad_y) {
-    const auto line = static_cast<float>(st.layout.line_of(st.cursor, st.at_line_end));
+    const auto line = static_cast<float>(st.layout.line_of(st.edit.cursor, st.at_line_end));
     const float top = line * line_height;  // the line's top above the inner margin
     const float bottom = top + line_height + 2.0F * pad_y;
     const float view = w->InnerRect.GetHeight();
@@ -520,9 +261,9 @@ std::string_view draw(const FieldState& st, const std::string& value, const char
             std::clamp(std::ceil((clip.Max.y - v.origin.y) / h), 0.0F, last));
         const ImU32 text_colour = ImGui::GetColorU32(ImGuiCol_Text);
         const ImU32 selection_colour = ImGui::GetColorU32(ImGuiCol_TextSelectedBg);
-        const std::size_t sel_min = st.sel_min();
-        const std::size_t sel_max = st.sel_max();
-        const bool selection = active && st.has_selection();
+        const std::size_t sel_min = st.edit.sel_min();
+        const std::size_t sel_max = st.edit.sel_max();
+        const bool selection = active && st.edit.has_selection();
         const float half_space = g.Font->GetCharAdvance(' ') * g.FontSize / g.Font->FontSize * 0.5F;
         if (first < end) {
             shown = std::string_view(value).substr(l.line_start(first),
@@ -547,8 +288,8 @@ std::string_view draw(const FieldState& st, const std::string& value, const char
         }
     }
     if (active) {
-        const std::size_t line = l.line_of(st.cursor, st.at_line_end);
-        const float x = v.origin.x + l.x_of(line, st.cursor);
+        const std::size_t line = l.line_of(st.edit.cursor, st.at_line_end);
+        const float x = v.origin.x + l.x_of(line, st.edit.cursor);
         const float top = v.origin.y + static_cast<float>(line) * h;
         if (cursor_on) {
             draw_text_cursor(dl, x, top, h, scale);
@@ -645,15 +386,13 @@ TextFieldResult wrapping_text_field(const char* label, const char* hint, std::st
         in_step = true;
         if (replaced) {
             // Replaced from outside (an import, a decode, clearing).
+            TextEditor ed(st.edit, value);
             if (keep) {
-                Editor(st, value, metrics, wrap_width).replaced_from_outside(std::move(previous));
+                ed.replaced_from_outside(std::move(previous));
             } else {
-                st.undo.clear();
-                st.redo.clear();
-                st.undo_bytes = 0;
+                st.edit.forget_history();
             }
-            st.cursor = char_boundary(value, st.cursor);
-            st.anchor = char_boundary(value, st.anchor);
+            ed.fit_selection();
             st.at_line_end = false;
         }
         st.unlaid_size = std::string::npos;
@@ -681,7 +420,7 @@ TextFieldResult wrapping_text_field(const char* label, const char* hint, std::st
         st.input_time = g.Time;
     }
 
-    Editor ed(st, value, metrics, wrap_width);
+    FieldEditor ed(st, value, metrics, wrap_width);
     bool leave = false;
     try {
         if (g.ActiveId == id) {
@@ -700,7 +439,7 @@ TextFieldResult wrapping_text_field(const char* label, const char* hint, std::st
             }
 
             if (result.hovered && io.MouseClickedCount[0] == 2 && !io.KeyShift) {
-                ed.select_word_at(hit(st.layout, view, io.MousePos).first);
+                ed.editor().select_word_at(hit(st.layout, view, io.MousePos).first);
                 st.dragging = false;
             } else if (clicked) {
                 const auto [at, line_end] = hit(st.layout, view, io.MousePos);
@@ -721,12 +460,12 @@ TextFieldResult wrapping_text_field(const char* label, const char* hint, std::st
                 if (!ctrl_only && !by_nav) {
                     std::string typed;
                     for (const ImWchar c : io.InputQueueCharacters) {
-                        if (c != '\t' && typeable(c)) {
-                            append_utf8(typed, c);
+                        if (typeable(static_cast<char32_t>(c))) {
+                            append_utf8(typed, static_cast<char32_t>(c));
                         }
                     }
                     if (!typed.empty()) {
-                        ed.type(typed);
+                        ed.editor().type(typed);
                     }
                 }
                 io.InputQueueCharacters.resize(0);
@@ -787,7 +526,7 @@ std::optional<TextFieldSelection> text_field_selection(ImGuiID id) {
     if (it == store.fields.end()) {
         return std::nullopt;
     }
-    return TextFieldSelection{it->second.cursor, it->second.anchor};
+    return TextFieldSelection{it->second.edit.cursor, it->second.edit.anchor};
 }
 
 // The toolkit draws its cursor while fmod(CursorAnim, 1.2) <= 0.8 and restarts CursorAnim below
