@@ -13,7 +13,7 @@ namespace bench {
 
 class NoTextures final : public platform::TextureFactory {
   public:
-    platform::TextureHandle create(std::string_view, const stego_codec::PixelBuffer& p) override {
+    platform::TextureHandle create(std::string_view, const base::PixelBuffer& p) override {
         return std::make_unique<Held>(p.width, p.height);
     }
     [[nodiscard]] std::uint32_t max_size() const override { return 16384; }

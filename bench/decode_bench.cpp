@@ -55,7 +55,7 @@ struct Files {
         fs::remove_all(dir, ec);
     }
 
-    static void write(const fs::path& path, const stego_codec::PixelBuffer& cover,
+    static void write(const fs::path& path, const base::PixelBuffer& cover,
                       const stego_codec::StegPacket& packet) {
         const auto stego = stego_codec::embed_packet(cover, packet);
         if (!stego) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-using stego_codec::PixelBuffer;
+using base::PixelBuffer;
 
 bool write(const std::string& path, const void* data, std::size_t size) {
     std::ofstream out(path, std::ios::binary);

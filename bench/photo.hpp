@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <random>
 
-#include "stego_codec/carrier.hpp"
+#include "base/pixel_buffer.hpp"
 
 namespace bench {
 
-inline stego_codec::PixelBuffer make_photo(std::uint32_t width, std::uint32_t height) {
-    stego_codec::PixelBuffer p{width, height,
-                               stego_codec::PixelBytes(std::size_t{4} * width * height)};
+inline base::PixelBuffer make_photo(std::uint32_t width, std::uint32_t height) {
+    base::PixelBuffer p{width, height,
+                               base::PixelBytes(std::size_t{4} * width * height)};
     std::mt19937 rng(7);
     std::normal_distribution<float> noise(0.0F, 1.5F);
     std::size_t i = 0;

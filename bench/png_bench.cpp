@@ -15,7 +15,7 @@
 
 namespace {
 
-using stego_codec::PixelBuffer;
+using base::PixelBuffer;
 
 const PixelBuffer& photo_12mp() {
     static const PixelBuffer photo = bench::make_photo(4000, 3000);

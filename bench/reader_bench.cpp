@@ -11,9 +11,9 @@
 
 namespace {
 
-using stego_codec::PixelBytes;
+using base::PixelBytes;
 
-const stego_codec::PixelBuffer& photo() {
+const base::PixelBuffer& photo() {
     static const auto p = bench::make_photo(4000, 3000);
     return p;
 }

@@ -48,7 +48,7 @@ BENCHMARK(BM_BytewiseCount_1_5MB)->Unit(benchmark::kMicrosecond);
 
 // A 24-megapixel photo on a GPU that takes 4096 at most; its preview is reduced once per load.
 void BM_ReducePreview_24MP(benchmark::State& bench) {
-    stego_codec::PixelBuffer photo;
+    base::PixelBuffer photo;
     photo.width = 6000;
     photo.height = 4000;
     photo.data.resize(std::size_t{photo.width} * photo.height * 4);

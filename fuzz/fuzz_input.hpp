@@ -10,7 +10,7 @@
 namespace fuzz_input {
 
 struct ExtractCase {
-    stego_codec::PixelBuffer pixels;
+    base::PixelBuffer pixels;
     std::optional<std::string_view> password;
 };
 

@@ -24,7 +24,7 @@
 #include "support/bmp_writer.hpp"
 
 namespace fs = std::filesystem;
-using stego_codec::PixelBuffer;
+using base::PixelBuffer;
 
 namespace {
 
@@ -150,7 +150,7 @@ class Cli : public ::testing::Test {
 };
 
 PixelBuffer photo(std::uint32_t w, std::uint32_t h, bool translucent) {
-    PixelBuffer p{w, h, stego_codec::PixelBytes(std::size_t{4} * w * h)};
+    PixelBuffer p{w, h, base::PixelBytes(std::size_t{4} * w * h)};
     std::mt19937 rng(4);
     for (std::uint32_t y = 0; y < h; ++y) {
         for (std::uint32_t x = 0; x < w; ++x) {

@@ -22,7 +22,7 @@
 
 using namespace app;
 using stego_codec::DecodedMessage;
-using stego_codec::PixelBuffer;
+using base::PixelBuffer;
 using test_support::picture;
 using test_support::ScriptedFileDialog;
 using test_support::write_bytes;
@@ -58,7 +58,7 @@ class Decoding : public test_support::WorkflowTest {
     // The group a failed load must leave as it was, as one comparable value.
     struct Loaded {
         std::optional<fs::path> path;
-        stego_codec::PixelBytes image;
+        base::PixelBytes image;
         const platform::Texture* preview;
         std::string info;
         std::uint64_t capacity;
@@ -71,7 +71,7 @@ class Decoding : public test_support::WorkflowTest {
     };
     Loaded loaded() const {
         return {state_.decode_path,
-                state_.decode_image ? state_.decode_image->data : stego_codec::PixelBytes{},
+                state_.decode_image ? state_.decode_image->data : base::PixelBytes{},
                 state_.decode_preview.get(),
                 state_.decode_info,
                 state_.decode_capacity,

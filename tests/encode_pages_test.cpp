@@ -38,7 +38,7 @@ class TempDir {
 };
 
 fs::path write_png(const fs::path& path, std::uint32_t w, std::uint32_t h) {
-    stego_codec::PixelBuffer img{w, h, stego_codec::PixelBytes(std::size_t{w} * h * 4, 255)};
+    base::PixelBuffer img{w, h, base::PixelBytes(std::size_t{w} * h * 4, 255)};
     const auto bytes = files::encode_png(img);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
@@ -117,11 +117,11 @@ TEST(EncodePages, PreviewKeepsItsAspectWithin280Points) {
         Harness h({1200 * scale, 760 * scale});
         h.ui.scale = scale;
         h.textures.max = 1024;  // the texture is a reduced copy; the size on screen is not
-        h.state.cover_image = stego_codec::PixelBuffer{
-            4000, 3000, stego_codec::PixelBytes(std::size_t{4000} * 3000 * 4, 255)};
+        h.state.cover_image = base::PixelBuffer{
+            4000, 3000, base::PixelBytes(std::size_t{4000} * 3000 * 4, 255)};
         h.state.encode_preview = h.textures.create(
             "encode_preview",
-            stego_codec::PixelBuffer{1024, 768, stego_codec::PixelBytes(1024 * 768 * 4, 255)});
+            base::PixelBuffer{1024, 768, base::PixelBytes(1024 * 768 * 4, 255)});
         h.frame();
         auto box = drawn_with(h.state.encode_preview->id());
         ASSERT_TRUE(box);

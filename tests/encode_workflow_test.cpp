@@ -33,7 +33,7 @@
 #include "text/text_decode.hpp"
 
 using namespace app;
-using stego_codec::PixelBuffer;
+using base::PixelBuffer;
 using test_support::picture;
 using test_support::ScriptedFileDialog;
 using test_support::write_bytes;
@@ -324,15 +324,15 @@ TEST(Resample, EachPixelIsTheAverageOfTheAreaItCovers) {
         from_rgba(4, 2, {0,  1, 2, 255, 10, 1, 2, 255, 20, 1, 2, 255, 30, 1, 2, 255,
                          40, 1, 2, 255, 50, 3, 2, 255, 60, 1, 2, 255, 70, 1, 2, 255}),
         2, 1);
-    EXPECT_EQ(block.data, (stego_codec::PixelBytes{25, 2, 2, 255, 45, 1, 2, 255}));
+    EXPECT_EQ(block.data, (base::PixelBytes{25, 2, 2, 255, 45, 1, 2, 255}));
     // 3 × 1 to 2 × 1: the middle pixel is split half and half.
     const auto split = files::reduce_area_average(
         from_rgba(3, 1, {0, 0, 0, 255, 90, 0, 0, 255, 180, 0, 0, 255}), 2, 1);
-    EXPECT_EQ(split.data, (stego_codec::PixelBytes{30, 0, 0, 255, 150, 0, 0, 255}));
+    EXPECT_EQ(split.data, (base::PixelBytes{30, 0, 0, 255, 150, 0, 0, 255}));
     // Straight alpha: colours are averaged as stored, not weighted by alpha.
     const auto alpha =
         files::reduce_area_average(from_rgba(2, 1, {255, 0, 0, 255, 0, 0, 255, 0}), 1, 1);
-    EXPECT_EQ(alpha.data, (stego_codec::PixelBytes{128, 0, 128, 128}));
+    EXPECT_EQ(alpha.data, (base::PixelBytes{128, 0, 128, 128}));
     // A flat colour stays exactly that colour at any ratio.
     PixelBuffer flat = from_rgba(1000, 7, {});
     for (int i = 0; i < 7000; ++i) {

@@ -34,7 +34,7 @@ using files::DecodeOptions;
 using files::ImageFormat;
 using files::ImageResult;
 using files::read_image_file;
-using stego_codec::PixelBuffer;
+using base::PixelBuffer;
 using Bytes = std::vector<std::uint8_t>;
 using Rgba = std::array<std::uint8_t, 4>;
 
@@ -204,7 +204,7 @@ PixelBuffer stored_samples_as_rgba(const Bytes& png) {
     };
 
     PixelBuffer out{ihdr.width, ihdr.height,
-                    stego_codec::PixelBytes(std::size_t{4} * ihdr.width * ihdr.height)};
+                    base::PixelBytes(std::size_t{4} * ihdr.width * ihdr.height)};
     for (std::size_t y = 0; y < ihdr.height; ++y) {
         for (std::size_t x = 0; x < ihdr.width; ++x) {
             std::uint8_t* px = out.data.data() + 4 * (y * ihdr.width + x);

@@ -26,8 +26,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using stego_codec::PixelBuffer;
-using stego_codec::PixelBytes;
+using base::PixelBuffer;
+using base::PixelBytes;
 
 // ---- Images ----
 

@@ -10,10 +10,10 @@
 namespace test_images {
 
 // width x height, every pixel opaque, RGB from a fixed pseudo-random sequence.
-inline stego_codec::PixelBuffer opaque(std::uint32_t width, std::uint32_t height,
+inline base::PixelBuffer opaque(std::uint32_t width, std::uint32_t height,
                                        std::uint32_t seed = 1) {
-    stego_codec::PixelBuffer img{width, height,
-                                 stego_codec::PixelBytes(std::size_t{4} * width * height)};
+    base::PixelBuffer img{width, height,
+                                 base::PixelBytes(std::size_t{4} * width * height)};
     std::mt19937 rng(seed);
     for (std::size_t i = 0; i < img.data.size(); ++i) {
         img.data[i] = (i % 4 == 3) ? 255 : static_cast<std::uint8_t>(rng());
@@ -22,7 +22,7 @@ inline stego_codec::PixelBuffer opaque(std::uint32_t width, std::uint32_t height
 }
 
 // A single row whose alpha values are given; RGB pseudo-random.
-inline stego_codec::PixelBuffer row_with_alpha(const std::vector<std::uint8_t>& alpha,
+inline base::PixelBuffer row_with_alpha(const std::vector<std::uint8_t>& alpha,
                                                std::uint32_t seed = 2) {
     auto img = opaque(static_cast<std::uint32_t>(alpha.size()), 1, seed);
     for (std::size_t i = 0; i < alpha.size(); ++i) {

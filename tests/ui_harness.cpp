@@ -41,7 +41,7 @@ std::vector<Item>& recorded_items() {
 }
 
 platform::TextureHandle FakeTextures::create(std::string_view name,
-                                             const stego_codec::PixelBuffer& pixels) {
+                                             const base::PixelBuffer& pixels) {
     created.emplace_back(name);
     return std::make_unique<FakeTexture>(created.size(), pixels.width, pixels.height, alive);
 }

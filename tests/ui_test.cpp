@@ -121,7 +121,7 @@ TEST(Ui, StyleChangedBetweenFramesIsRestoredByTheNext) {
 
 TEST(Ui, HeaderPictureIsMadeOnceFromTheEmbeddedIcon) {
     Harness h;
-    stego_codec::PixelBuffer icon{4, 4, stego_codec::PixelBytes(64, 200)};
+    base::PixelBuffer icon{4, 4, base::PixelBytes(64, 200)};
     const auto png = files::encode_png(icon);
     h.ui.icon_png = png.data();
     h.ui.icon_png_size = png.size();

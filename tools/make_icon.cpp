@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "files/png_writer.hpp"
-#include "stego_codec/carrier.hpp"
+#include "base/pixel_buffer.hpp"
 
 namespace {
 
@@ -415,8 +415,8 @@ std::uint8_t to_srgb_byte(float v) {
 
 // The artwork at size x size pixels; at 256 exactly the embedded icon. Smaller sizes take
 // samples half an artwork unit apart: many per pixel, at a quarter of the embedded icon's cost.
-stego_codec::PixelBuffer render(int size) {
-    stego_codec::PixelBuffer image;
+base::PixelBuffer render(int size) {
+    base::PixelBuffer image;
     image.width = static_cast<std::uint32_t>(size);
     image.height = static_cast<std::uint32_t>(size);
     image.data.resize(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4);

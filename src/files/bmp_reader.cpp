@@ -13,8 +13,8 @@ namespace files::decoders {
 
 namespace {
 
-using stego_codec::PixelBuffer;
-using stego_codec::PixelBytes;
+using base::PixelBuffer;
+using base::PixelBytes;
 
 ImageError bmp_corrupt(const std::string& detail) {
     return "Plik BMP jest uszkodzony lub niekompletny (" + detail + ").";
@@ -98,7 +98,7 @@ std::string compression_name(std::uint32_t compression) {
     }
 }
 
-stego_codec::Result<BmpLayout, ImageError> parse_bmp(Bytes b, const DecodeOptions& options) {
+base::Result<BmpLayout, ImageError> parse_bmp(Bytes b, const DecodeOptions& options) {
     constexpr std::size_t FILE_HEADER = 14;
     if (b.size() < 2 || b[0] != 'B' || b[1] != 'M') {
         return ImageError("To nie jest plik BMP (brak sygnatury BM na początku pliku).");

@@ -17,9 +17,9 @@ inline constexpr std::uint64_t MIB = std::uint64_t{1} << 20;
 inline constexpr const char* OUT_OF_MEMORY = "Za mało pamięci, aby wczytać obraz.";
 
 // The RGBA8 size of a width x height image, or an error when it is over the limit.
-[[nodiscard]] stego_codec::Result<std::size_t, ImageError> rgba_size(std::uint64_t width,
-                                                                     std::uint64_t height,
-                                                                     std::uint64_t limit);
+[[nodiscard]] base::Result<std::size_t, ImageError> rgba_size(std::uint64_t width,
+                                                              std::uint64_t height,
+                                                              std::uint64_t limit);
 
 // Rows to decode: all, or the first rows_needed (at least one, so a broken file still fails).
 [[nodiscard]] inline std::uint32_t rows_to_decode(std::uint32_t height,

@@ -19,8 +19,8 @@ namespace decoders {
 
 // Four bytes per pixel exceed the limit exactly when the pixel count exceeds limit / 4, so
 // nothing here can overflow.
-stego_codec::Result<std::size_t, ImageError> rgba_size(std::uint64_t width, std::uint64_t height,
-                                                       std::uint64_t limit) {
+base::Result<std::size_t, ImageError> rgba_size(std::uint64_t width, std::uint64_t height,
+                                                std::uint64_t limit) {
     const std::uint64_t pixels = width * height;  // both below 2^32: fits
     if (pixels > limit / 4 || pixels > SIZE_MAX / 4) {
         const std::uint64_t need_mib = (pixels + (MIB / 4 - 1)) / (MIB / 4);

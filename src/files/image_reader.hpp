@@ -10,8 +10,8 @@
 #include <span>
 #include <string>
 
-#include "stego_codec/carrier.hpp"
-#include "stego_codec/steg_error.hpp"
+#include "base/pixel_buffer.hpp"
+#include "base/result.hpp"
 
 namespace files {
 
@@ -21,7 +21,7 @@ inline constexpr std::uint64_t IMAGE_DECODE_LIMIT = std::uint64_t{512} << 20;  /
 
 // A Polish sentence for the user, with the library's detail appended where it helps.
 using ImageError = std::string;
-using ImageResult = stego_codec::Result<stego_codec::PixelBuffer, ImageError>;
+using ImageResult = base::Result<base::PixelBuffer, ImageError>;
 
 // By the extension, compared without regard to case: png; bmp; jpg, jpeg (and jpe, jfif).
 [[nodiscard]] std::optional<ImageFormat> format_for_path(const std::filesystem::path& path);
@@ -48,14 +48,14 @@ struct EncodedImage {
 
     [[nodiscard]] std::span<const std::uint8_t> bytes() const { return {data.get(), size}; }
 };
-using EncodedResult = stego_codec::Result<EncodedImage, ImageError>;
+using EncodedResult = base::Result<EncodedImage, ImageError>;
 
 [[nodiscard]] EncodedResult read_encoded_image(const std::filesystem::path& path,
                                                std::uint64_t limit_bytes = IMAGE_DECODE_LIMIT);
 
 // Judges the first rows decoded so far: nullopt when they are enough, otherwise how many rows
 // are needed in all, as far as can be told.
-using RowsWanted = std::function<std::optional<std::uint64_t>(const stego_codec::PixelBuffer&)>;
+using RowsWanted = std::function<std::optional<std::uint64_t>(const base::PixelBuffer&)>;
 
 // Decodes first_rows rows, then as many as `wanted` asks for (at least twice as many each
 // time), until `wanted` is content or the image is whole. Formats that always decode whole

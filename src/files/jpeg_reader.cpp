@@ -18,8 +18,8 @@ namespace files::decoders {
 
 namespace {
 
-using stego_codec::PixelBuffer;
-using stego_codec::PixelBytes;
+using base::PixelBuffer;
+using base::PixelBytes;
 
 // A hostile progressive file can hold thousands of tiny scans, each a pass over the image.
 constexpr int MAX_SCANS = 500;

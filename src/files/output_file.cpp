@@ -416,8 +416,8 @@ std::optional<std::string> write_new_file(std::span<const std::uint8_t> bytes, c
     return std::nullopt;
 }
 
-std::optional<std::string> write_output_png(const stego_codec::PixelBuffer& pixels,
-                                            const fs::path& path, const WriteFaults& faults) {
+std::optional<std::string> write_output_png(const base::PixelBuffer& pixels, const fs::path& path,
+                                            const WriteFaults& faults) {
     std::vector<std::uint8_t> png;
     try {
         png = files::encode_png(pixels);
@@ -432,8 +432,7 @@ std::optional<std::string> write_output_png(const stego_codec::PixelBuffer& pixe
 
 }  // namespace detail
 
-std::optional<std::string> write_output_png(const stego_codec::PixelBuffer& pixels,
-                                            const fs::path& path) {
+std::optional<std::string> write_output_png(const base::PixelBuffer& pixels, const fs::path& path) {
     detail::WriteFaults faults;
     if (std::getenv(PAUSE_BEFORE_COMMIT) != nullptr) {
         faults.before_commit = [] { std::this_thread::sleep_for(std::chrono::seconds(10)); };

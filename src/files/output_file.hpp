@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "stego_codec/carrier.hpp"
+#include "base/pixel_buffer.hpp"
 
 namespace files {
 
@@ -28,7 +28,7 @@ namespace files {
 // that name is still free; on any failure nothing is left behind. Returns the error
 // description (Polish, with the system's detail) or nullopt on success. With
 // LUMENQUILL_TEST_PAUSE_BEFORE_COMMIT set, the finished file waits ten seconds for its name.
-[[nodiscard]] std::optional<std::string> write_output_png(const stego_codec::PixelBuffer& pixels,
+[[nodiscard]] std::optional<std::string> write_output_png(const base::PixelBuffer& pixels,
                                                           const std::filesystem::path& path);
 
 // For a signal handler that is about to end the process: removes the temporary file of the
@@ -50,7 +50,7 @@ struct WriteFaults {
 };
 
 // write_output_png with faults injected.
-[[nodiscard]] std::optional<std::string> write_output_png(const stego_codec::PixelBuffer& pixels,
+[[nodiscard]] std::optional<std::string> write_output_png(const base::PixelBuffer& pixels,
                                                           const std::filesystem::path& path,
                                                           const WriteFaults& faults);
 

@@ -104,7 +104,7 @@ std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
 
 }  // namespace
 
-stego_codec::Result<std::vector<std::uint8_t>, FileRefusal> read_plain_file(
+base::Result<std::vector<std::uint8_t>, FileRefusal> read_plain_file(
     const std::filesystem::path& path, std::uint64_t max_bytes) {
     errno = 0;
     const Fd fd(open_file(path));

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "stego_codec/steg_error.hpp"
+#include "base/result.hpp"
 
 namespace files {
 
@@ -28,7 +28,7 @@ struct FileRefusal {
 };
 
 // The whole file, when it is a regular file of at most max_bytes.
-[[nodiscard]] stego_codec::Result<std::vector<std::uint8_t>, FileRefusal> read_plain_file(
+[[nodiscard]] base::Result<std::vector<std::uint8_t>, FileRefusal> read_plain_file(
     const std::filesystem::path& path, std::uint64_t max_bytes);
 
 // "PNG", "JPEG", "BMP", "GIF" or "WebP" when the bytes open with that image format's signature.

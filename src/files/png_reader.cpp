@@ -23,8 +23,8 @@ constexpr std::size_t PNG_CACHE_LIMIT = 64 * MIB;
 // Deflate cannot expand more than 1032:1 (two 1-bit codes per 258-byte match).
 constexpr std::uint64_t DEFLATE_MAX_RATIO = 1032;
 
-using stego_codec::PixelBuffer;
-using stego_codec::PixelBytes;
+using base::PixelBuffer;
+using base::PixelBytes;
 
 ImageError png_error(int code) {
     switch (code) {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <new>
 
-#include "stego_codec/pixel_memory.hpp"
+#include "base/pixel_memory.hpp"
 
 namespace files {
 
@@ -32,11 +32,10 @@ enum Filter : std::uint8_t { NONE = 0, SUB = 1, UP = 2, AVERAGE = 3, PAETH = 4 }
 class Scratch {
   public:
     explicit Scratch(std::size_t size)
-        : data_(static_cast<std::uint8_t*>(stego_codec::pixel_memory::allocate(size))),
-          size_(size) {}
+        : data_(static_cast<std::uint8_t*>(base::pixel_memory::allocate(size))), size_(size) {}
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
-    ~Scratch() { stego_codec::pixel_memory::deallocate(data_, size_); }
+    ~Scratch() { base::pixel_memory::deallocate(data_, size_); }
 
     [[nodiscard]] std::uint8_t* data() const { return data_; }
 
@@ -127,7 +126,7 @@ void put_chunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std:
     put_u32(out, crc);
 }
 
-std::vector<std::uint8_t> encode(const stego_codec::PixelBuffer& pixels) {
+std::vector<std::uint8_t> encode(const base::PixelBuffer& pixels) {
     const std::size_t width = pixels.width;
     const std::size_t height = pixels.height;
     if (width == 0 || height == 0 || width > MAX_DIMENSION || height > MAX_DIMENSION) {
@@ -197,7 +196,7 @@ std::vector<std::uint8_t> encode(const stego_codec::PixelBuffer& pixels) {
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_png(const stego_codec::PixelBuffer& pixels) {
+std::vector<std::uint8_t> encode_png(const base::PixelBuffer& pixels) {
     return encode(pixels);
 }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "stego_codec/carrier.hpp"
+#include "base/pixel_buffer.hpp"
 
 namespace files {
 
@@ -13,6 +13,6 @@ namespace files {
 // Empty only when the image cannot be encoded: a width or height of 0 or above 2^31 - 1, or
 // fewer than width * height * 4 bytes of data; bytes beyond that are ignored. Throws
 // std::bad_alloc when memory runs out.
-[[nodiscard]] std::vector<std::uint8_t> encode_png(const stego_codec::PixelBuffer& pixels);
+[[nodiscard]] std::vector<std::uint8_t> encode_png(const base::PixelBuffer& pixels);
 
 }  // namespace files

@@ -50,8 +50,8 @@ Size fit_within(std::uint32_t width, std::uint32_t height, std::uint32_t max_sid
     return {scaled(width, height), max_side};
 }
 
-stego_codec::PixelBuffer reduce_area_average(const stego_codec::PixelBuffer& source,
-                                             std::uint32_t width, std::uint32_t height) {
+base::PixelBuffer reduce_area_average(const base::PixelBuffer& source, std::uint32_t width,
+                                      std::uint32_t height) {
     const std::uint64_t sw = source.width;
     const std::uint64_t sh = source.height;
     if (width == 0 || height == 0 || sw == 0 || sh == 0 || source.data.size() / 4 / sw < sh) {
@@ -61,7 +61,7 @@ stego_codec::PixelBuffer reduce_area_average(const stego_codec::PixelBuffer& sou
     const Spans rows(sh, height);
     const double total = static_cast<double>(sw) * static_cast<double>(sh);
 
-    stego_codec::PixelBuffer out;
+    base::PixelBuffer out;
     out.width = width;
     out.height = height;
     out.data.resize(std::size_t{width} * height * 4);

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "stego_codec/carrier.hpp"
+#include "base/pixel_buffer.hpp"
 
 namespace files {
 
@@ -21,8 +21,7 @@ struct Size {
 // covers (partly covered source pixels weighted by the covered part), each RGBA channel on its
 // own, alpha not premultiplied. An empty buffer when a size is 0 or source holds fewer than
 // width × height × 4 bytes.
-[[nodiscard]] stego_codec::PixelBuffer reduce_area_average(const stego_codec::PixelBuffer& source,
-                                                           std::uint32_t width,
-                                                           std::uint32_t height);
+[[nodiscard]] base::PixelBuffer reduce_area_average(const base::PixelBuffer& source,
+                                                    std::uint32_t width, std::uint32_t height);
 
 }  // namespace files

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "stego_codec/steg_error.hpp"
+#include "base/result.hpp"
 
 namespace platform {
 
@@ -27,7 +27,7 @@ struct DialogError {
 inline constexpr const char* NOT_LOCAL_FILE = "Wybrany plik nie znajduje się na dysku lokalnym.";
 
 // The chosen file, nothing when the dialog was cancelled, or why it failed.
-using DialogAnswer = stego_codec::Result<std::optional<std::filesystem::path>, DialogError>;
+using DialogAnswer = base::Result<std::optional<std::filesystem::path>, DialogError>;
 
 class FileDialog {
   public:

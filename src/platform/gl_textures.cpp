@@ -37,7 +37,7 @@ class GlTexture : public Texture {
 
 }  // namespace
 
-TextureHandle GlTextureFactory::create(std::string_view, const stego_codec::PixelBuffer& pixels) {
+TextureHandle GlTextureFactory::create(std::string_view, const base::PixelBuffer& pixels) {
     if (pixels.width == 0 || pixels.height == 0 ||
         pixels.pixel_count() < std::uint64_t{pixels.width} * pixels.height) {
         return nullptr;

@@ -10,7 +10,7 @@ namespace platform {
 class GlTextureFactory : public TextureFactory {
   public:
     [[nodiscard]] TextureHandle create(std::string_view name,
-                                       const stego_codec::PixelBuffer& pixels) override;
+                                       const base::PixelBuffer& pixels) override;
     [[nodiscard]] std::uint32_t max_size() const override;
 };
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "stego_codec/carrier.hpp"
+#include "base/pixel_buffer.hpp"
 
 namespace platform {
 
@@ -26,7 +26,7 @@ class TextureFactory {
     virtual ~TextureFactory() = default;
     // Straight RGBA, linear filtering, clamped edges, no mipmaps.
     [[nodiscard]] virtual TextureHandle create(std::string_view name,
-                                               const stego_codec::PixelBuffer& pixels) = 0;
+                                               const base::PixelBuffer& pixels) = 0;
     // Largest width or height the GPU takes; larger images need a reduced copy.
     [[nodiscard]] virtual std::uint32_t max_size() const = 0;
 };

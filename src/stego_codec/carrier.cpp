@@ -146,10 +146,6 @@ struct Embedder {
 
 }  // namespace
 
-std::uint64_t PixelBuffer::pixel_count() const {
-    return std::min<std::uint64_t>(std::uint64_t{width} * height, data.size() / 4);
-}
-
 std::uint64_t capacity_bytes(const PixelBuffer& pixels) {
     const std::uint64_t n = pixels.pixel_count();
     const std::uint8_t* p = pixels.data.data();

@@ -3,21 +3,14 @@
 
 #include <cstdint>
 
+#include "base/pixel_buffer.hpp"
 #include "stego_codec/packet.hpp"
-#include "stego_codec/pixel_memory.hpp"
 #include "stego_codec/steg_error.hpp"
 
 namespace stego_codec {
 
-// RGBA8 in reading order; pixel (x, y) starts at byte 4 * (y * width + x).
-struct PixelBuffer {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    PixelBytes data;
-
-    // Pixels the codec looks at: width * height, but never more than data holds.
-    [[nodiscard]] std::uint64_t pixel_count() const;
-};
+using base::PixelBuffer;
+using base::PixelBytes;
 
 // floor(3 * N / 8) for N pixels with alpha exactly 255.
 [[nodiscard]] std::uint64_t capacity_bytes(const PixelBuffer& pixels);

@@ -9,7 +9,7 @@
 namespace test_support {
 
 // Uncompressed BMP, bottom-up, 24 or 32 bits per pixel.
-inline std::string bmp_of(const stego_codec::PixelBuffer& p, int bits) {
+inline std::string bmp_of(const base::PixelBuffer& p, int bits) {
     const std::uint32_t row = (p.width * (bits / 8) + 3) / 4 * 4;
     const std::uint32_t size = 54 + row * p.height;
     std::string b(size, '\0');

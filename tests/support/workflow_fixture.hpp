@@ -34,11 +34,11 @@ class FakeTextures final : public platform::TextureFactory {
   public:
     struct Made {
         std::string name;
-        stego_codec::PixelBuffer pixels;
+        base::PixelBuffer pixels;
     };
 
     platform::TextureHandle create(std::string_view name,
-                                   const stego_codec::PixelBuffer& pixels) override {
+                                   const base::PixelBuffer& pixels) override {
         if (out_of_memory) {
             throw std::bad_alloc();
         }
@@ -73,9 +73,9 @@ class FakeTextures final : public platform::TextureFactory {
 };
 
 // A varied picture; every pixel gets the given alpha.
-inline stego_codec::PixelBuffer picture(std::uint32_t w, std::uint32_t h,
+inline base::PixelBuffer picture(std::uint32_t w, std::uint32_t h,
                                         std::uint8_t alpha = 255) {
-    stego_codec::PixelBuffer p;
+    base::PixelBuffer p;
     p.width = w;
     p.height = h;
     p.data.resize(std::size_t{w} * h * 4);
@@ -91,7 +91,7 @@ inline void write_bytes(const std::filesystem::path& path, std::string_view byte
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline void write_png(const std::filesystem::path& path, const stego_codec::PixelBuffer& pixels) {
+inline void write_png(const std::filesystem::path& path, const base::PixelBuffer& pixels) {
     const auto png = files::encode_png(pixels);
     ASSERT_FALSE(png.empty());
     write_bytes(path, {reinterpret_cast<const char*>(png.data()), png.size()});
@@ -107,7 +107,7 @@ inline bool counting_fill(std::span<std::uint8_t> out, std::string&) {
 
 // cover with message hidden in it, sealed when a password is given, at the least iteration
 // count the envelope accepts so each derivation costs a sixth of the program's own.
-inline stego_codec::PixelBuffer with_message(const stego_codec::PixelBuffer& cover, std::string_view message,
+inline base::PixelBuffer with_message(const base::PixelBuffer& cover, std::string_view message,
                          std::optional<std::string_view> password = std::nullopt) {
     const auto bytes = text::as_bytes(message);
     stego_codec::StegPacket packet;
@@ -121,7 +121,7 @@ inline stego_codec::PixelBuffer with_message(const stego_codec::PixelBuffer& cov
     }
     auto stego = stego_codec::embed_packet(cover, packet);
     EXPECT_TRUE(stego.ok()) << stego.error().text();
-    return stego ? std::move(stego).value() : stego_codec::PixelBuffer{};
+    return stego ? std::move(stego).value() : base::PixelBuffer{};
 }
 
 // A fresh state, a scripted dialog, recorded textures and an empty temporary folder.

@@ -1,11 +1,11 @@
 // Huge-page friendly mappings for pixel buffers.
-#include "stego_codec/pixel_memory.hpp"
+#include "base/pixel_memory.hpp"
 
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
 
-namespace stego_codec::pixel_memory {
+namespace base::pixel_memory {
 
 namespace {
 
@@ -25,12 +25,12 @@ void* allocate(std::size_t bytes) {
         if (raw == MAP_FAILED) {
             throw std::bad_alloc();
         }
-        const auto base = reinterpret_cast<std::uintptr_t>(raw);
-        const std::uintptr_t aligned = round_up(base, HUGE_PAGE);
-        if (aligned > base) {
-            munmap(raw, aligned - base);
+        const auto start = reinterpret_cast<std::uintptr_t>(raw);
+        const std::uintptr_t aligned = round_up(start, HUGE_PAGE);
+        if (aligned > start) {
+            munmap(raw, aligned - start);
         }
-        const std::uintptr_t end = base + span;
+        const std::uintptr_t end = start + span;
         if (end > aligned + size) {
             munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
         }
@@ -52,4 +52,4 @@ void deallocate(void* p, [[maybe_unused]] std::size_t bytes) noexcept {
     ::operator delete(p);
 }
 
-}  // namespace stego_codec::pixel_memory
+}  // namespace base::pixel_memory

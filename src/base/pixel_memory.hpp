@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-namespace stego_codec {
+namespace base {
 
 namespace pixel_memory {
 
@@ -45,4 +45,4 @@ struct PixelAllocator {
 
 using PixelBytes = std::vector<std::uint8_t, PixelAllocator<std::uint8_t>>;
 
-}  // namespace stego_codec
+}  // namespace base
