@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "crypto/crypto.hpp"
+#include "crypto/pbkdf2.hpp"
 #include "crypto/sha256_block.hpp"
 
 namespace {
@@ -91,6 +92,31 @@ TEST(Pbkdf2, MatchesTheSystemLibraryAcrossBlockBoundaries) {
                     << "password " << password_len << " salt " << salt_len << " count " << count;
             }
         }
+    }
+}
+
+TEST(Pbkdf2, ProcessorInstructionsChainMatchesTheBlockChain) {
+    std::mt19937 rng(23);
+    crypto::Sha256State inner{};
+    crypto::Sha256State outer{};
+    crypto::Sha256State u{};
+    crypto::Sha256State acc{};
+    for (auto* s : {&inner, &outer, &u, &acc}) {
+        for (auto& w : *s) {
+            w = static_cast<std::uint32_t>(rng());
+        }
+    }
+    for (std::uint64_t count : {0, 1, 2, 1000}) {
+        crypto::Sha256State u_blocks = u;
+        crypto::Sha256State acc_blocks = acc;
+        crypto::hmac_sha256_chain_blocks(inner, outer, u_blocks, acc_blocks, count);
+        crypto::Sha256State u_fast = u;
+        crypto::Sha256State acc_fast = acc;
+        if (!crypto::hmac_sha256_chain_sha_ni(inner, outer, u_fast, acc_fast, count)) {
+            GTEST_SKIP() << "no SHA extensions on this processor";
+        }
+        EXPECT_EQ(u_fast, u_blocks) << count;
+        EXPECT_EQ(acc_fast, acc_blocks) << count;
     }
 }
 

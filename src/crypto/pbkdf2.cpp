@@ -1,13 +1,11 @@
 // PBKDF2-HMAC-SHA-256 on our own SHA-256 compression, the same code on every system, so keys
-// cannot differ between builds and the cost stays close to two compressions per iteration.
+// cannot differ between builds. The iterations run on the SHA extensions where the processor
+// has them, otherwise through sha256_blocks: two compressions each either way.
+#include "crypto/pbkdf2.hpp"
+
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "crypto/crypto.hpp"
-#include "crypto/sha256_block.hpp"
 
 namespace crypto {
 
@@ -36,22 +34,10 @@ DigestBlock padded_digest_block() {
     return b;
 }
 
-// The state as digest bytes. The next compression reads them back 16 bytes at a time, so
-// they are written 16 bytes at a time too: narrower stores could not be forwarded to those
-// loads, and the stall sits on the chain from one compression to the next.
 void store_state(std::uint8_t* out, const Sha256State& s) {
-#if defined(__SSE2__)
-    for (std::size_t half = 0; half < 2; ++half) {
-        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + 4 * half));
-        x = _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
-        x = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xB1), 0xB1);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * half), x);
-    }
-#else
     for (std::size_t w = 0; w < 8; ++w) {
         store_be32(out + 4 * w, s[w]);
     }
-#endif
 }
 
 void wipe_state(Sha256State& s) {
@@ -81,6 +67,29 @@ std::array<std::uint8_t, DIGEST> first_round(const Sha256State& inner, const Sha
 
 }  // namespace
 
+void hmac_sha256_chain_blocks(const Sha256State& inner, const Sha256State& outer, Sha256State& u,
+                              Sha256State& acc, std::uint64_t count) {
+    DigestBlock block_in = padded_digest_block();
+    DigestBlock block_out = padded_digest_block();
+    store_state(block_in.bytes, u);
+    Sha256State c = u;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        c = inner;
+        sha256_blocks(c, block_in.bytes, 1);
+        store_state(block_out.bytes, c);
+        c = outer;
+        sha256_blocks(c, block_out.bytes, 1);
+        store_state(block_in.bytes, c);
+        for (std::size_t w = 0; w < 8; ++w) {
+            acc[w] ^= c[w];
+        }
+    }
+    u = c;
+    wipe(block_in.bytes);
+    wipe(block_out.bytes);
+    wipe_state(c);
+}
+
 Key256 pbkdf2_hmac_sha256(std::string_view password, ByteSpan salt, std::uint32_t iterations) {
     // HMAC key block: the password, or its digest when longer than a block, zero padded.
     std::array<std::uint8_t, BLOCK> k{};
@@ -103,43 +112,27 @@ Key256 pbkdf2_hmac_sha256(std::string_view password, ByteSpan salt, std::uint32_
     }
     sha256_blocks(outer, pad.data(), 1);
 
-    std::array<std::uint8_t, DIGEST> u = first_round(inner, outer, salt);
-    DigestBlock block_in = padded_digest_block();
-    DigestBlock block_out = padded_digest_block();
-    std::memcpy(block_in.bytes, u.data(), DIGEST);
+    std::array<std::uint8_t, DIGEST> u1 = first_round(inner, outer, salt);
+    Sha256State u{};
+    for (std::size_t w = 0; w < 8; ++w) {
+        u[w] = std::uint32_t{u1[4 * w]} << 24 | std::uint32_t{u1[4 * w + 1]} << 16 |
+               std::uint32_t{u1[4 * w + 2]} << 8 | std::uint32_t{u1[4 * w + 3]};
+    }
+    // U2..Uc, each folded into the key.
+    Sha256State acc = u;
+    if (iterations > 1 && !hmac_sha256_chain_sha_ni(inner, outer, u, acc, iterations - 1)) {
+        hmac_sha256_chain_blocks(inner, outer, u, acc, iterations - 1);
+    }
     Key256 key{};
-    std::memcpy(key.data(), u.data(), DIGEST);
-
-    // U2..Uc: one inner and one outer compression each; only the digest words change.
-    Sha256State acc{};
-    Sha256State c{};
-    for (std::uint32_t i = 1; i < iterations; ++i) {
-        c = inner;
-        sha256_blocks(c, block_in.bytes, 1);
-        store_state(block_out.bytes, c);
-        c = outer;
-        sha256_blocks(c, block_out.bytes, 1);
-        store_state(block_in.bytes, c);
-        for (std::size_t w = 0; w < 8; ++w) {
-            acc[w] ^= c[w];
-        }
-    }
-    std::array<std::uint8_t, DIGEST> folded{};
-    store_state(folded.data(), acc);
-    for (std::size_t i = 0; i < DIGEST; ++i) {
-        key[i] ^= folded[i];
-    }
+    store_state(key.data(), acc);
 
     wipe(k);
     wipe(pad);
-    wipe(u);
-    wipe(folded);
-    wipe(block_in.bytes);
-    wipe(block_out.bytes);
+    wipe(u1);
     wipe_state(inner);
     wipe_state(outer);
+    wipe_state(u);
     wipe_state(acc);
-    wipe_state(c);
     return key;
 }
 
