@@ -2,7 +2,7 @@
 // throughput over a 12-megapixel opaque cover.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <random>
 
 #include "crypto/crypto.hpp"
@@ -73,23 +73,23 @@ void BM_GenericPbkdf2_600000(benchmark::State& state) {
 }
 BENCHMARK(BM_GenericPbkdf2_600000)->Unit(benchmark::kMillisecond);
 
-// Floor and derivation interleaved in each iteration, so machine noise hits both alike.
+// Floor and derivation interleaved in each iteration, so machine noise hits both alike. The
+// ratio is of processor time: on a shared machine wall time also counts turns lost to others.
 void BM_DeriveKeyOverFloor(benchmark::State& state) {
-    using clock = std::chrono::steady_clock;
     const std::array<std::uint8_t, SALT_LEN> salt{1, 2, 3};
-    double floor_s = 0;
-    double derive_s = 0;
+    std::clock_t floor_t = 0;
+    std::clock_t derive_t = 0;
     for (auto _ : state) {
-        const auto t0 = clock::now();
+        const std::clock_t t0 = std::clock();
         floor_compressions(2ULL * PBKDF2_ITERATIONS);
-        const auto t1 = clock::now();
+        const std::clock_t t1 = std::clock();
         benchmark::DoNotOptimize(
             derive_key("correct horse battery staple", salt, PBKDF2_ITERATIONS));
-        const auto t2 = clock::now();
-        floor_s += std::chrono::duration<double>(t1 - t0).count();
-        derive_s += std::chrono::duration<double>(t2 - t1).count();
+        const std::clock_t t2 = std::clock();
+        floor_t += t1 - t0;
+        derive_t += t2 - t1;
     }
-    state.counters["ratio"] = derive_s / floor_s;
+    state.counters["ratio"] = static_cast<double>(derive_t) / static_cast<double>(floor_t);
 }
 BENCHMARK(BM_DeriveKeyOverFloor)->Unit(benchmark::kMillisecond)->Iterations(20);
 

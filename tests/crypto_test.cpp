@@ -1,5 +1,6 @@
-// The crypto layer on its own: SHA-256 compression (both implementations), AES-256-GCM known
-// answers and tampering, the system's random source. Runs on Linux and, under Wine, on Windows.
+// The crypto layer on its own: SHA-256 compression (both implementations), PBKDF2 against the
+// system library's, AES-256-GCM known answers and tampering, the system's random source. Runs
+// on Linux and, under Wine, on Windows.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "crypto/crypto.hpp"
+#include "crypto/pbkdf2.hpp"
 #include "crypto/sha256_block.hpp"
 
 namespace {
@@ -64,7 +66,7 @@ TEST(Sha256, ProcessorInstructionsMatchThePortableCompression) {
     EXPECT_EQ(fast, portable);
 }
 
-// On Linux the chain is OpenSSL's compression: the two builds must derive the same keys.
+// The chain feeds one block per call through the dispatching sha256_blocks, as PBKDF2 does.
 TEST(Sha256, CompressionChainMatchesOurBlockFunction) {
     const Bytes block = random_blocks(1, 11);
     crypto::Sha256State chained = crypto::SHA256_INITIAL_STATE;
@@ -74,6 +76,48 @@ TEST(Sha256, CompressionChainMatchesOurBlockFunction) {
         crypto::sha256_blocks_portable(ours, block.data(), 1);
     }
     EXPECT_EQ(chained, ours);
+}
+
+// Salt lengths around where the salt and block index spill into a second block, and passwords
+// around where they are hashed down to the key block.
+TEST(Pbkdf2, MatchesTheSystemLibraryAcrossBlockBoundaries) {
+    const Bytes bytes = random_blocks(4, 17);
+    for (std::size_t password_len : {0, 1, 64, 65, 130}) {
+        const std::string password(bytes.begin(), bytes.begin() + password_len);
+        for (std::size_t salt_len : {0, 1, 51, 52, 59, 60, 64, 115, 116, 128, 200}) {
+            const std::span<const std::uint8_t> salt(bytes.data() + 50, salt_len);
+            for (std::uint32_t count : {1U, 2U, 1000U}) {
+                EXPECT_EQ(crypto::pbkdf2_hmac_sha256(password, salt, count),
+                          crypto::pbkdf2_hmac_sha256_generic(password, salt, count))
+                    << "password " << password_len << " salt " << salt_len << " count " << count;
+            }
+        }
+    }
+}
+
+TEST(Pbkdf2, ProcessorInstructionsChainMatchesTheBlockChain) {
+    std::mt19937 rng(23);
+    crypto::Sha256State inner{};
+    crypto::Sha256State outer{};
+    crypto::Sha256State u{};
+    crypto::Sha256State acc{};
+    for (auto* s : {&inner, &outer, &u, &acc}) {
+        for (auto& w : *s) {
+            w = static_cast<std::uint32_t>(rng());
+        }
+    }
+    for (std::uint64_t count : {0, 1, 2, 1000}) {
+        crypto::Sha256State u_blocks = u;
+        crypto::Sha256State acc_blocks = acc;
+        crypto::hmac_sha256_chain_blocks(inner, outer, u_blocks, acc_blocks, count);
+        crypto::Sha256State u_fast = u;
+        crypto::Sha256State acc_fast = acc;
+        if (!crypto::hmac_sha256_chain_sha_ni(inner, outer, u_fast, acc_fast, count)) {
+            GTEST_SKIP() << "no SHA extensions on this processor";
+        }
+        EXPECT_EQ(u_fast, u_blocks) << count;
+        EXPECT_EQ(acc_fast, acc_blocks) << count;
+    }
 }
 
 TEST(AesGcm, NistVectorsWithTheZeroKey) {

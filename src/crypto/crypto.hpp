@@ -19,17 +19,19 @@ inline constexpr std::size_t GCM_TAG_LEN = 16;
 // describes the cause in error.
 [[nodiscard]] bool random_bytes(std::span<std::uint8_t> out, std::string& error);
 
-// PBKDF2-HMAC-SHA-256 with a 32-byte output (one block). HMAC's inner and outer states are
-// computed once, so each iteration costs exactly two SHA-256 compressions.
+// PBKDF2-HMAC-SHA-256 with a 32-byte output (one block), on our own SHA-256 compression on
+// every system. HMAC's inner and outer states are computed once, so each iteration costs
+// exactly two compressions.
 [[nodiscard]] Key256 pbkdf2_hmac_sha256(std::string_view password, ByteSpan salt,
                                         std::uint32_t iterations);
 
-// The same function through OpenSSL's generic PKCS5_PBKDF2_HMAC, kept as a cross-check.
+// The same function through the system library's own PBKDF2 (OpenSSL or CNG), kept as an
+// independent cross-check.
 [[nodiscard]] Key256 pbkdf2_hmac_sha256_generic(std::string_view password, ByteSpan salt,
                                                 std::uint32_t iterations);
 
-// Runs `count` SHA-256 compressions of one 64-byte block, each on the previous state:
-// the floor that the key derivation is measured against.
+// Runs `count` SHA-256 compressions of one 64-byte block through sha256_blocks, each on the
+// previous state: the floor that the key derivation is measured against.
 void sha256_compress_chain(std::array<std::uint32_t, 8>& state, ByteSpan block64,
                            std::uint64_t count);
 

@@ -1,34 +1,22 @@
-// Windows' CNG (bcrypt) behind the narrow crypto interface the codec uses. PBKDF2 runs on our
-// own SHA-256 compression, since CNG offers no call that compresses a single block.
+// Windows' CNG (bcrypt) behind the narrow crypto interface: random bytes, AES-256-GCM and the
+// system's own PBKDF2 as a cross-check (ours is in pbkdf2.cpp).
 #include <windows.h>
 // windows.h first: bcrypt.h needs its types.
 #include <bcrypt.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <vector>
 
 #include "crypto/crypto.hpp"
-#include "crypto/sha256_block.hpp"
 
 namespace crypto {
 
 namespace {
 
-constexpr std::size_t SHA256_BLOCK = 64;
-
 std::string ntstatus_text(const char* what, NTSTATUS status) {
     char buf[32];
     std::snprintf(buf, sizeof buf, ": NTSTATUS 0x%08lX", static_cast<unsigned long>(status));
     return std::string(what) + buf;
-}
-
-void store_be32(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v >> 24);
-    p[1] = static_cast<std::uint8_t>(v >> 16);
-    p[2] = static_cast<std::uint8_t>(v >> 8);
-    p[3] = static_cast<std::uint8_t>(v);
 }
 
 class Algorithm {
@@ -118,79 +106,6 @@ bool random_bytes(std::span<std::uint8_t> out, std::string& error) {
     return true;
 }
 
-Key256 pbkdf2_hmac_sha256(std::string_view password, ByteSpan salt, std::uint32_t iterations) {
-    Key256 key{};
-    // HMAC key block: the password, or its digest when longer than a block, zero padded.
-    std::array<std::uint8_t, SHA256_BLOCK> k{};
-    const auto* pw = reinterpret_cast<const std::uint8_t*>(password.data());
-    if (password.size() > SHA256_BLOCK) {
-        const auto digest = sha256({pw, password.size()});
-        std::memcpy(k.data(), digest.data(), digest.size());
-    } else if (!password.empty()) {
-        std::memcpy(k.data(), pw, password.size());
-    }
-    std::array<std::uint8_t, SHA256_BLOCK> pad{};
-    Sha256State inner = SHA256_INITIAL_STATE;
-    Sha256State outer = SHA256_INITIAL_STATE;
-    for (std::size_t i = 0; i < SHA256_BLOCK; ++i) {
-        pad[i] = k[i] ^ 0x36U;
-    }
-    sha256_blocks(inner, pad.data(), 1);
-    for (std::size_t i = 0; i < SHA256_BLOCK; ++i) {
-        pad[i] = k[i] ^ 0x5CU;
-    }
-    sha256_blocks(outer, pad.data(), 1);
-
-    // U1 = HMAC(salt || 00 00 00 01).
-    std::vector<std::uint8_t> first(salt.begin(), salt.end());
-    first.insert(first.end(), {0, 0, 0, 1});
-    std::array<std::uint8_t, 32> u = sha256_finish(inner, SHA256_BLOCK, first);
-    u = sha256_finish(outer, SHA256_BLOCK, u);
-    wipe(first);
-    std::array<std::uint32_t, 8> acc{};
-    for (std::size_t w = 0; w < 8; ++w) {
-        acc[w] = std::uint32_t{u[4 * w]} << 24 | std::uint32_t{u[4 * w + 1]} << 16 |
-                 std::uint32_t{u[4 * w + 2]} << 8 | std::uint32_t{u[4 * w + 3]};
-    }
-
-    // U2..Uc: each HMAC of a 32-byte value is one inner and one outer compression of a block
-    // holding the value and the padding for a 96-byte message.
-    alignas(64) std::uint8_t block_in[SHA256_BLOCK] = {};
-    alignas(64) std::uint8_t block_out[SHA256_BLOCK] = {};
-    for (std::uint8_t* block : {block_in, block_out}) {
-        block[32] = 0x80;
-        store_be32(block + 60, (SHA256_BLOCK + 32) * 8);
-    }
-    std::memcpy(block_in, u.data(), 32);
-    Sha256State c{};
-    for (std::uint32_t i = 1; i < iterations; ++i) {
-        c = inner;
-        sha256_blocks(c, block_in, 1);
-        for (std::size_t w = 0; w < 8; ++w) {
-            store_be32(block_out + 4 * w, c[w]);
-        }
-        c = outer;
-        sha256_blocks(c, block_out, 1);
-        for (std::size_t w = 0; w < 8; ++w) {
-            store_be32(block_in + 4 * w, c[w]);
-            acc[w] ^= c[w];
-        }
-    }
-    for (std::size_t w = 0; w < 8; ++w) {
-        store_be32(key.data() + 4 * w, acc[w]);
-    }
-    wipe(k);
-    wipe(pad);
-    wipe(u);
-    wipe({block_in, sizeof block_in});
-    wipe({block_out, sizeof block_out});
-    SecureZeroMemory(inner.data(), sizeof inner);
-    SecureZeroMemory(outer.data(), sizeof outer);
-    SecureZeroMemory(c.data(), sizeof c);
-    SecureZeroMemory(acc.data(), sizeof acc);
-    return key;
-}
-
 Key256 pbkdf2_hmac_sha256_generic(std::string_view password, ByteSpan salt,
                                   std::uint32_t iterations) {
     Key256 key{};
@@ -205,13 +120,6 @@ Key256 pbkdf2_hmac_sha256_generic(std::string_view password, ByteSpan salt,
                               iterations, key.data(), static_cast<ULONG>(key.size()), 0);
     }
     return key;
-}
-
-void sha256_compress_chain(std::array<std::uint32_t, 8>& state, ByteSpan block64,
-                           std::uint64_t count) {
-    for (std::uint64_t i = 0; i < count; ++i) {
-        sha256_blocks(state, block64.data(), 1);
-    }
 }
 
 GcmOutcome aes256gcm_seal(const Key256& key, ByteSpan nonce, ByteSpan aad, ByteSpan plaintext,

@@ -49,6 +49,30 @@ bool cpu_has_sha_ni() {
     return sse41 && ssse3 && (b & bit_SHA) != 0;
 }
 
+bool sha_ni_available() {
+    static const bool available = cpu_has_sha_ni();
+    return available;
+}
+
+#define LQ_SHA_TARGET __attribute__((target("sha,sse4.1,ssse3")))
+#define LQ_SHA_INLINE __attribute__((target("sha,sse4.1,ssse3"), always_inline)) inline
+
+// The instructions want the state as ABEF and CDGH.
+LQ_SHA_INLINE void to_abef_cdgh(__m128i dcba, __m128i hgfe, __m128i& abef, __m128i& cdgh) {
+    const __m128i cdab = _mm_shuffle_epi32(dcba, 0xB1);
+    const __m128i efgh = _mm_shuffle_epi32(hgfe, 0x1B);
+    abef = _mm_alignr_epi8(cdab, efgh, 8);
+    cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+}
+
+// Back to the words in state order, A..D and E..H, the same lanes as in memory.
+LQ_SHA_INLINE void to_state_words(__m128i abef, __m128i cdgh, __m128i& dcba, __m128i& hgfe) {
+    const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+    const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+    dcba = _mm_blend_epi16(feba, dchg, 0xF0);
+    hgfe = _mm_alignr_epi8(dchg, feba, 8);
+}
+
 // Four rounds on the message words in `msg` (already loaded, big-endian) with constants K[i..i+3].
 #define LQ_SHA_ROUNDS(msg, i)                                                                      \
     do {                                                                                           \
@@ -58,51 +82,98 @@ bool cpu_has_sha_ni() {
         abef = _mm_sha256rnds2_epu32(abef, cdgh, wk);                                              \
     } while (0)
 
-__attribute__((target("sha,sse4.1,ssse3"))) void compress_sha_ni(Sha256State& state,
-                                                                 const std::uint8_t* blocks,
-                                                                 std::size_t count) {
-    const __m128i byte_swap = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
-    // The instructions want the state as ABEF and CDGH.
-    __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0]));     // DCBA
-    __m128i cdgh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[4]));  // HGFE
-    t = _mm_shuffle_epi32(t, 0xB1);                                               // CDAB
-    cdgh = _mm_shuffle_epi32(cdgh, 0x1B);                                         // EFGH
-    __m128i abef = _mm_alignr_epi8(t, cdgh, 8);                                   // ABEF
-    cdgh = _mm_blend_epi16(cdgh, t, 0xF0);                                        // CDGH
+// One block: the 64 rounds on message words m (W0..W15, four to a register) and the addition
+// of the state they started from.
+LQ_SHA_INLINE void compress_words(__m128i& abef, __m128i& cdgh, __m128i m[4]) {
+    const __m128i abef_save = abef;
+    const __m128i cdgh_save = cdgh;
+    // Unrolled, the four message registers stay registers rather than an indexed array.
+#pragma GCC unroll 16
+    for (int i = 0; i < 16; ++i) {
+        __m128i& w = m[i % 4];
+        if (i >= 4) {
+            // W[t..t+3] from W[t-16..t-13], W[t-15..], W[t-7..t-4] and W[t-2], W[t-1].
+            const __m128i& w1 = m[(i + 1) % 4];
+            const __m128i& w3 = m[(i + 3) % 4];
+            const __m128i& w2 = m[(i + 2) % 4];
+            __m128i x = _mm_sha256msg1_epu32(w, w1);
+            x = _mm_add_epi32(x, _mm_alignr_epi8(w3, w2, 4));
+            w = _mm_sha256msg2_epu32(x, w3);
+        }
+        LQ_SHA_ROUNDS(w, 4 * i);
+    }
+    abef = _mm_add_epi32(abef, abef_save);
+    cdgh = _mm_add_epi32(cdgh, cdgh_save);
+}
 
+LQ_SHA_TARGET void compress_sha_ni(Sha256State& state, const std::uint8_t* blocks,
+                                   std::size_t count) {
+    const __m128i byte_swap = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
+    __m128i abef;
+    __m128i cdgh;
+    to_abef_cdgh(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0])),
+                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[4])), abef, cdgh);
     for (std::size_t n = 0; n < count; ++n, blocks += 64) {
-        const __m128i abef_save = abef;
-        const __m128i cdgh_save = cdgh;
         __m128i m[4];
         for (int i = 0; i < 4; ++i) {
             m[i] = _mm_shuffle_epi8(
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 16 * i)), byte_swap);
         }
-        for (int i = 0; i < 16; ++i) {
-            __m128i& w = m[i % 4];
-            if (i >= 4) {
-                // W[t..t+3] from W[t-16..t-13], W[t-15..], W[t-7..t-4] and W[t-2], W[t-1].
-                const __m128i& w1 = m[(i + 1) % 4];
-                const __m128i& w3 = m[(i + 3) % 4];
-                const __m128i& w2 = m[(i + 2) % 4];
-                __m128i x = _mm_sha256msg1_epu32(w, w1);
-                x = _mm_add_epi32(x, _mm_alignr_epi8(w3, w2, 4));
-                w = _mm_sha256msg2_epu32(x, w3);
-            }
-            LQ_SHA_ROUNDS(w, 4 * i);
-        }
-        abef = _mm_add_epi32(abef, abef_save);
-        cdgh = _mm_add_epi32(cdgh, cdgh_save);
+        compress_words(abef, cdgh, m);
     }
+    __m128i dcba;
+    __m128i hgfe;
+    to_state_words(abef, cdgh, dcba, hgfe);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[0]), dcba);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), hgfe);
+}
 
-    t = _mm_shuffle_epi32(abef, 0x1B);      // FEBA
-    cdgh = _mm_shuffle_epi32(cdgh, 0xB1);   // DCHG
-    abef = _mm_blend_epi16(t, cdgh, 0xF0);  // DCBA
-    cdgh = _mm_alignr_epi8(cdgh, t, 8);     // HGFE
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[0]), abef);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), cdgh);
+// The digest's words are the next message's W0..W7 as they are, so the chain never leaves
+// the registers: no byte swapping, and no store and reload between the two compressions.
+LQ_SHA_TARGET void hmac_chain_sha_ni(const Sha256State& inner, const Sha256State& outer,
+                                     Sha256State& u, Sha256State& acc, std::uint64_t count) {
+    __m128i inner_abef;
+    __m128i inner_cdgh;
+    __m128i outer_abef;
+    __m128i outer_cdgh;
+    to_abef_cdgh(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&inner[0])),
+                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(&inner[4])), inner_abef,
+                 inner_cdgh);
+    to_abef_cdgh(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&outer[0])),
+                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(&outer[4])), outer_abef,
+                 outer_cdgh);
+    __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&u[0]));
+    __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&u[4]));
+    __m128i acc_lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&acc[0]));
+    __m128i acc_hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&acc[4]));
+    // W8..W15: the end marker after the 32-byte digest, and the bit length of 64 + 32 bytes.
+    const __m128i marker = _mm_set_epi32(0, 0, 0, static_cast<int>(0x80000000U));
+    const __m128i length = _mm_set_epi32((64 + 32) * 8, 0, 0, 0);
+    for (std::uint64_t n = 0; n < count; ++n) {
+        __m128i abef = inner_abef;
+        __m128i cdgh = inner_cdgh;
+        __m128i m[4] = {lo, hi, marker, length};
+        compress_words(abef, cdgh, m);
+        to_state_words(abef, cdgh, lo, hi);
+        abef = outer_abef;
+        cdgh = outer_cdgh;
+        m[0] = lo;
+        m[1] = hi;
+        m[2] = marker;
+        m[3] = length;
+        compress_words(abef, cdgh, m);
+        to_state_words(abef, cdgh, lo, hi);
+        acc_lo = _mm_xor_si128(acc_lo, lo);
+        acc_hi = _mm_xor_si128(acc_hi, hi);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&u[0]), lo);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&u[4]), hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&acc[0]), acc_lo);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&acc[4]), acc_hi);
 }
 #undef LQ_SHA_ROUNDS
+#undef LQ_SHA_INLINE
+#undef LQ_SHA_TARGET
 #endif
 
 }  // namespace
@@ -147,14 +218,30 @@ void sha256_blocks_portable(Sha256State& state, const std::uint8_t* blocks, std:
 
 bool sha256_blocks_sha_ni(Sha256State& state, const std::uint8_t* blocks, std::size_t count) {
 #ifdef LQ_SHA_NI
-    static const bool available = cpu_has_sha_ni();
-    if (available) {
+    if (sha_ni_available()) {
         compress_sha_ni(state, blocks, count);
         return true;
     }
 #else
     (void)state;
     (void)blocks;
+    (void)count;
+#endif
+    return false;
+}
+
+bool hmac_sha256_chain_sha_ni(const Sha256State& inner, const Sha256State& outer, Sha256State& u,
+                              Sha256State& acc, std::uint64_t count) {
+#ifdef LQ_SHA_NI
+    if (sha_ni_available()) {
+        hmac_chain_sha_ni(inner, outer, u, acc, count);
+        return true;
+    }
+#else
+    (void)inner;
+    (void)outer;
+    (void)u;
+    (void)acc;
     (void)count;
 #endif
     return false;

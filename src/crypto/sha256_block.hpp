@@ -1,5 +1,5 @@
-// SHA-256's block compression, our own: Windows' CNG hashes whole messages only, and PBKDF2's
-// cost target needs the bare compression of one block on a saved state.
+// SHA-256's block compression, our own on every system: PBKDF2's cost target needs the bare
+// compression of one block on a saved state, which CNG lacks and OpenSSL has deprecated.
 #pragma once
 
 #include <array>
@@ -22,6 +22,13 @@ void sha256_blocks(Sha256State& state, const std::uint8_t* blocks, std::size_t c
 void sha256_blocks_portable(Sha256State& state, const std::uint8_t* blocks, std::size_t count);
 // False (state untouched) when the processor lacks the SHA extensions.
 bool sha256_blocks_sha_ni(Sha256State& state, const std::uint8_t* blocks, std::size_t count);
+
+// PBKDF2's chain on the SHA extensions, every value kept in registers: `count` times over,
+// u becomes HMAC(u), one compression of u's padded digest block from the keyed state `inner`
+// and one from `outer`, and acc ^= u. u and acc are state words (digest bytes read big-endian).
+// False (nothing touched) when the processor lacks the SHA extensions.
+bool hmac_sha256_chain_sha_ni(const Sha256State& inner, const Sha256State& outer, Sha256State& u,
+                              Sha256State& acc, std::uint64_t count);
 
 // The digest of a message whose first `consumed` bytes (a multiple of 64) are already
 // compressed into state, followed by `rest`.
