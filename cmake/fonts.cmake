@@ -1,5 +1,7 @@
 # Built-in fonts and the icon, compiled into the program from Debian's packages at build time.
-# Targets: lq_fonts (raw embedded bytes, app/embedded_fonts.hpp) and lq_app_fonts (the atlas).
+# Targets: lq_fonts (raw embedded bytes, app/embedded_fonts.hpp), lq_font_finder (installed
+# fonts), lq_font_plan (which font draws which character), lq_font_faces (the font files in
+# FreeType) and lq_app_fonts (the atlas, the only one on Dear ImGui).
 
 function(_lq_find_font var description package)
   find_file(${var} NAMES ${ARGN}
@@ -86,8 +88,21 @@ if(NOT WIN32)
   target_link_libraries(lq_font_finder PRIVATE PkgConfig::FONTCONFIG)
 endif()
 
+# Which font draws which character of each face and size, and the bake sizes: pure, with
+# neither Dear ImGui nor FreeType.
+add_library(lq_font_plan STATIC "${CMAKE_SOURCE_DIR}/src/app/font_plan.cpp")
+target_include_directories(lq_font_plan PUBLIC "${CMAKE_SOURCE_DIR}/src")
+target_link_libraries(lq_font_plan PUBLIC lq_font_finder PRIVATE lq_warnings)
+
+# The font files opened in FreeType, as owned handles: built-in, system and installed faces.
+add_library(lq_font_faces STATIC "${CMAKE_SOURCE_DIR}/src/app/font_faces.cpp"
+                                 "${CMAKE_SOURCE_DIR}/src/app/font_files.cpp")
+target_include_directories(lq_font_faces PUBLIC "${CMAKE_SOURCE_DIR}/src")
+target_link_libraries(lq_font_faces PUBLIC lq_font_plan PRIVATE Freetype::Freetype lq_fonts lq_warnings)
+
 # The fonts of the type scale in a Dear ImGui atlas.
 add_library(lq_app_fonts STATIC "${CMAKE_SOURCE_DIR}/src/app/font_atlas.cpp" "${_lq_ui_glyphs}")
 target_include_directories(lq_app_fonts PUBLIC "${CMAKE_SOURCE_DIR}/src"
   PRIVATE "${CMAKE_BINARY_DIR}/generated")
-target_link_libraries(lq_app_fonts PUBLIC lq_imgui lq_font_finder PRIVATE lq_fonts lq_warnings)
+target_link_libraries(lq_app_fonts PUBLIC lq_imgui lq_font_plan lq_font_finder
+                                   PRIVATE lq_font_faces lq_warnings)
