@@ -125,7 +125,8 @@ class FontPlan {
     // finder, possibly null, names installed fonts for characters no open font has.
     explicit FontPlan(platform::FontFinder* finder);
 
-    // Baked at start: the faces and sizes the window's pages draw with.
+    // In the atlas: the faces and sizes the window's pages draw with from the start, any
+    // other once asked for.
     [[nodiscard]] bool baked(std::size_t slot) const { return baked_.at(slot); }
     // Bakes slot from the next bake on.
     void ask(std::size_t slot);
