@@ -1,5 +1,6 @@
-# Built-in fonts and the icon, compiled into the program from Debian's packages at build time.
-# Targets: lq_fonts (raw embedded bytes, app/embedded_fonts.hpp) and lq_app_fonts (the atlas).
+# Built-in fonts and the icon, compiled into the program from Debian's packages at build time:
+# where the fonts are, and lq_font_sources(), which the folder defining the font targets calls
+# to make the symbol subset and the list of the program's characters.
 
 function(_lq_find_font var description package)
   find_file(${var} NAMES ${ARGN}
@@ -38,56 +39,33 @@ if(NOT LQ_FONTTOOLS_PYTHON)
 endif()
 message(STATUS "Fonts: ${LQ_FONT_DEJAVU_SANS}, ${LQ_FONT_SYMBOLA}; fontTools via ${LQ_FONTTOOLS_PYTHON}")
 
-# Of the symbols the window draws, DejaVu Sans Mono lacks ℹ (U+2139) and no DejaVu face has
-# ❌ (U+274C); everything else is in DejaVu. Symbola is 2 MB, so only these two glyphs go in.
-set(LQ_SYMBOL_CODEPOINTS "U+2139,U+274C")
-set(_lq_symbols_ttf "${CMAKE_BINARY_DIR}/fonts/symbols.ttf")
-add_custom_command(
-  OUTPUT "${_lq_symbols_ttf}"
-  COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/fonts"
-  COMMAND "${LQ_FONTTOOLS_PYTHON}" -m fontTools.subset "${LQ_FONT_SYMBOLA}"
-    "--unicodes=${LQ_SYMBOL_CODEPOINTS}" "--output-file=${_lq_symbols_ttf}"
-  DEPENDS "${LQ_FONT_SYMBOLA}"
-  COMMENT "Cutting the symbol subset out of Symbola"
-  VERBATIM)
+# Custom commands belong to the folder whose targets use their output, so this is a macro:
+# it sets LQ_SYMBOLS_TTF and LQ_UI_GLYPHS in the caller's scope.
+macro(lq_font_sources)
+  # Of the symbols the window draws, DejaVu Sans Mono lacks ℹ (U+2139) and no DejaVu face has
+  # ❌ (U+274C); everything else is in DejaVu. Symbola is 2 MB, so only these two glyphs go in.
+  set(LQ_SYMBOL_CODEPOINTS "U+2139,U+274C")
+  set(LQ_SYMBOLS_TTF "${CMAKE_BINARY_DIR}/fonts/symbols.ttf")
+  add_custom_command(
+    OUTPUT "${LQ_SYMBOLS_TTF}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/fonts"
+    COMMAND "${LQ_FONTTOOLS_PYTHON}" -m fontTools.subset "${LQ_FONT_SYMBOLA}"
+      "--unicodes=${LQ_SYMBOL_CODEPOINTS}" "--output-file=${LQ_SYMBOLS_TTF}"
+    DEPENDS "${LQ_FONT_SYMBOLA}"
+    COMMENT "Cutting the symbol subset out of Symbola"
+    VERBATIM)
 
-add_library(lq_fonts STATIC "${CMAKE_SOURCE_DIR}/src/app/embedded_fonts.cpp")
-target_include_directories(lq_fonts PUBLIC "${CMAKE_SOURCE_DIR}/src")
-target_link_libraries(lq_fonts PRIVATE lq_warnings)
-lq_embed_files(TARGET lq_fonts OUTPUT_HEADER lq_fonts_data.hpp NAMESPACE lq_fonts_data
-  FILES dejavu_sans=${LQ_FONT_DEJAVU_SANS}
-        dejavu_sans_bold=${LQ_FONT_DEJAVU_SANS_BOLD}
-        dejavu_sans_mono=${LQ_FONT_DEJAVU_SANS_MONO}
-        symbols=${_lq_symbols_ttf}
-        icon_png=${CMAKE_SOURCE_DIR}/assets/icon.png)
-
-# The characters of the program's own texts, baked into the atlas at start: every character
-# beyond ASCII in the sources, so a new text brings its glyphs along.
-file(GLOB_RECURSE _lq_text_sources CONFIGURE_DEPENDS
-  "${CMAKE_SOURCE_DIR}/src/*.cpp" "${CMAKE_SOURCE_DIR}/src/*.hpp")
-set(_lq_ui_glyphs "${CMAKE_BINARY_DIR}/generated/ui_glyphs.inc")
-add_custom_command(
-  OUTPUT "${_lq_ui_glyphs}"
-  COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/generated"
-  COMMAND "${LQ_FONTTOOLS_PYTHON}" "${CMAKE_SOURCE_DIR}/cmake/ui_glyphs.py" "${_lq_ui_glyphs}"
-    ${_lq_text_sources}
-  DEPENDS "${CMAKE_SOURCE_DIR}/cmake/ui_glyphs.py" ${_lq_text_sources}
-  COMMENT "Listing the characters of the program's texts"
-  VERBATIM)
-
-# Installed fonts for the characters the built-in ones lack: fontconfig on Linux, the fonts
-# folder on Windows.
-add_library(lq_font_finder STATIC "${CMAKE_SOURCE_DIR}/src/platform/folder_font_finder.cpp")
-target_include_directories(lq_font_finder PUBLIC "${CMAKE_SOURCE_DIR}/src")
-target_link_libraries(lq_font_finder PRIVATE Freetype::Freetype lq_warnings)
-if(NOT WIN32)
-  pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
-  target_sources(lq_font_finder PRIVATE "${CMAKE_SOURCE_DIR}/src/platform/fontconfig_font_finder.cpp")
-  target_link_libraries(lq_font_finder PRIVATE PkgConfig::FONTCONFIG)
-endif()
-
-# The fonts of the type scale in a Dear ImGui atlas.
-add_library(lq_app_fonts STATIC "${CMAKE_SOURCE_DIR}/src/app/font_atlas.cpp" "${_lq_ui_glyphs}")
-target_include_directories(lq_app_fonts PUBLIC "${CMAKE_SOURCE_DIR}/src"
-  PRIVATE "${CMAKE_BINARY_DIR}/generated")
-target_link_libraries(lq_app_fonts PUBLIC lq_imgui lq_font_finder PRIVATE lq_fonts lq_warnings)
+  # The characters of the program's own texts, baked into the atlas at start: every character
+  # beyond ASCII in the sources, so a new text brings its glyphs along.
+  file(GLOB_RECURSE _lq_text_sources CONFIGURE_DEPENDS
+    "${CMAKE_SOURCE_DIR}/src/*.cpp" "${CMAKE_SOURCE_DIR}/src/*.hpp")
+  set(LQ_UI_GLYPHS "${CMAKE_BINARY_DIR}/generated/ui_glyphs.inc")
+  add_custom_command(
+    OUTPUT "${LQ_UI_GLYPHS}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/generated"
+    COMMAND "${LQ_FONTTOOLS_PYTHON}" "${CMAKE_SOURCE_DIR}/cmake/ui_glyphs.py" "${LQ_UI_GLYPHS}"
+      ${_lq_text_sources}
+    DEPENDS "${CMAKE_SOURCE_DIR}/cmake/ui_glyphs.py" ${_lq_text_sources}
+    COMMENT "Listing the characters of the program's texts"
+    VERBATIM)
+endmacro()

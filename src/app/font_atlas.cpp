@@ -3,26 +3,22 @@
 // behind those, for characters some text wanted that none of them has, installed fonts found
 // by coverage. Dear ImGui 1.90 bakes a whole atlas at once, so wanting a new character bakes it
 // again; the program's own characters alone are baked at start, which keeps start-up short.
+// Which file draws which character is the font plan's; the files are FontFiles'.
 #include "app/font_atlas.hpp"
 
-#include <ft2build.h>
 #include <imgui_internal.h>
-#include FT_FREETYPE_H
 #include <misc/freetype/imgui_freetype.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
-#include <limits>
-#include <map>
 #include <set>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "app/embedded_fonts.hpp"
+#include "app/font_faces.hpp"
+#include "app/font_files.hpp"
 
 namespace app {
 
@@ -34,52 +30,6 @@ namespace {
 constexpr ImWchar UI_GLYPHS[] = {
 #include "ui_glyphs.inc"
 };
-
-// Bytes of one font file; Dear ImGui copies them into the atlas.
-struct FontBytes {
-    const void* data = nullptr;
-    int size = 0;
-    const char* name = "";
-    int index = 0;  // the face in a collection
-};
-
-FontBytes embedded(EmbeddedFile file, const char* name) {
-    return {file.data, static_cast<int>(file.size), name};
-}
-
-std::vector<char> read_file(const std::string& path) {
-    if (path.empty()) {
-        return {};
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return {};
-    }
-    std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-        return {};
-    }
-    return bytes;
-}
-
-// Dear ImGui 1.90 bakes whole-pixel heights only. A size like 13.5 px is baked at 13 px with a
-// rasterizer density of 13.5 / 13, so FreeType draws real 13.5 px glyphs, and the font gets
-// Scale 13.5 / 13 so they reach the screen one texel per pixel (see snap_to_pixels).
-struct BakeSize {
-    float pixels;   // whole pixels, what the atlas records as FontSize
-    float density;  // rasterizer density reaching the target height
-    float scale;    // ImFont::Scale: FontSize * scale is the target height
-};
-
-BakeSize bake_size(float target) {
-    const float pixels = std::max(1.0F, std::floor(target));
-    // FreeType gets the height in 1/64 px, truncated: aim a quarter unit above it.
-    const float units = std::round(target * 64.0F);
-    if (units == pixels * 64.0F) {
-        return {pixels, 1.0F, 1.0F};
-    }
-    return {pixels, (units + 0.25F) / (pixels * 64.0F), target / pixels};
-}
 
 // The atlas reads the font data in place: flagged as its own so that AddFont makes no copy of
 // several hundred kilobytes per face and size, and given back by release_input before it would
@@ -141,25 +91,14 @@ void snap_to_pixels(ImFont& font, float target) {
     font.BuildLookupTable();  // advances changed, and the fall-back is the replacement glyph
 }
 
-// Appends the characters of set as inclusive pairs.
-void append_ranges(std::vector<ImWchar>& out, const std::set<char32_t>& set) {
-    for (auto it = set.begin(); it != set.end();) {
-        const char32_t first = *it;
-        char32_t last = first;
-        while (++it != set.end() && *it == last + 1) {
-            last = *it;
-        }
+// Appends chars as inclusive pairs, then the zero that ends a list of glyph ranges.
+void end_ranges_with(std::vector<ImWchar>& out, const std::set<char32_t>& chars) {
+    for (const auto& [first, last] : runs_of(chars)) {
         out.push_back(static_cast<ImWchar>(first));
         out.push_back(static_cast<ImWchar>(last));
     }
+    out.push_back(0);
 }
-
-// A glyph of a colour bitmap font (emoji) at its one stored size: premultiplied BGRA.
-struct ColourBitmap {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> bgra;
-};
 
 // Area-averages src into a w × h block of the RGBA32 atlas, straight alpha as the atlas holds.
 void paint_scaled(const ColourBitmap& src, unsigned int* dst, int pitch, int w, int h) {
@@ -193,63 +132,13 @@ void paint_scaled(const ColourBitmap& src, unsigned int* dst, int pitch, int w, 
     }
 }
 
-constexpr std::size_t SLOT_COUNT = FONT_FACE_COUNT * TYPE_SCALE.size();
-
-constexpr std::size_t size_index(float points) {
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < TYPE_SCALE.size(); ++i) {
-        const float d = TYPE_SCALE[i] - points;
-        const float b = TYPE_SCALE[best] - points;
-        if ((d < 0 ? -d : d) < (b < 0 ? -b : b)) {
-            best = i;
-        }
-    }
-    return best;
-}
-
-constexpr std::size_t slot_of(FontFace face, float points) {
-    return static_cast<std::size_t>(face) * TYPE_SCALE.size() + size_index(points);
-}
-
-// The faces and sizes the window's pages draw with, baked at start. Any other is baked when
-// first asked for, the nearest size standing in for one frame; a test keeps this list whole.
-struct FaceSize {
-    FontFace face;
-    float points;
-};
-constexpr FaceSize BAKED_AT_START[] = {
-    {FontFace::Regular, 24.0F}, {FontFace::Regular, 14.0F}, {FontFace::Regular, 13.5F},
-    {FontFace::Regular, 13.0F}, {FontFace::Regular, 12.5F}, {FontFace::Regular, 12.0F},
-    {FontFace::Regular, 11.5F}, {FontFace::Regular, 11.0F}, {FontFace::Bold, 24.0F},
-    {FontFace::Bold, 22.0F},    {FontFace::Bold, 17.0F},    {FontFace::Bold, 16.0F},
-    {FontFace::Bold, 14.0F},    {FontFace::Bold, 13.5F},    {FontFace::Bold, 13.0F},
-    {FontFace::Bold, 12.0F},    {FontFace::Bold, 11.5F},    {FontFace::Bold, 11.0F},
-    {FontFace::Mono, 12.0F},
-};
 using FaceFonts = std::array<std::array<ImFont*, TYPE_SCALE.size()>, FONT_FACE_COUNT>;
 
 }  // namespace
 
-// What the set keeps between bakes: the font files, which characters each font wanted and
-// where each comes from.
+// What the set keeps between bakes: the font files, the plan of which file draws which
+// character, and while an atlas is built, what it adds beside the toolkit's builder.
 struct FontSet::Baker {
-    // An installed font that supplies characters none of the faces has.
-    struct Fallback {
-        platform::FontFileFace where;
-        std::vector<char> bytes;
-        FT_Face face = nullptr;
-        bool colour = false;         // has colour glyphs
-        bool bitmap_colour = false;  // colour bitmaps in fixed sizes: scaled by us
-        std::string name;
-        std::map<char32_t, ColourBitmap> bitmaps;  // rendered once each
-    };
-    // Characters one font of the set wanted beyond the program's own.
-    struct Slot {
-        std::set<char32_t> wanted;
-        std::set<char32_t> from_faces;                   // one of the face's own files has it
-        std::map<std::size_t, std::set<char32_t>> from;  // by index into fallbacks
-        std::set<char32_t> placed;                       // of wanted, those looked for
-    };
     // A colour glyph waiting for its pixels after the atlas is built.
     struct ColourGlyph {
         int rect;
@@ -265,297 +154,67 @@ struct FontSet::Baker {
     struct ReplacementGlyph {
         int rect;
         ImFont* font;
-        int width;
-        int height;
-        int left;
-        int top;
-        float advance;
+        GrayGlyph glyph;
         float density;
-        std::vector<unsigned char> alpha;
     };
 
-    float scale = 1.0F;
-    std::vector<char> proportional_file;
-    std::vector<char> monospace_file;
-    bool system_usable = true;
-    platform::FontFinder* finder = nullptr;
-    FT_Library library = nullptr;
-    std::array<std::vector<FT_Face>, FONT_FACE_COUNT> face_files;  // for coverage
-    bool faces_open = false;
-    std::vector<std::unique_ptr<Fallback>> fallbacks;
-    std::unordered_map<char32_t, std::optional<std::size_t>> found;  // per character, once
-    std::array<Slot, SLOT_COUNT> slots;
-    std::array<bool, SLOT_COUNT> baked = [] {
-        std::array<bool, SLOT_COUNT> start{};
-        for (const FaceSize& f : BAKED_AT_START) {
-            start[slot_of(f.face, f.points)] = true;
-        }
-        return start;
-    }();
-    bool pending = false;
-    bool sizes_added = false;                  // a face and size not baked before was asked for
+    Baker(float pixels_per_point, platform::FontFinder* finder, std::vector<char> proportional,
+          std::vector<char> monospace)
+        : scale(pixels_per_point),
+          files(std::move(proportional), std::move(monospace)),
+          plan(finder) {}
+
+    float scale;
+    FontFiles files;
+    FontPlan plan;
     std::vector<std::vector<ImWchar>> ranges;  // the current build's glyph ranges
     std::vector<ColourGlyph> colour_glyphs;
     std::vector<ReplacementGlyph> replacements;
-    std::array<FT_Face, FONT_FACE_COUNT> replacement_faces{};
-
-    Baker() = default;
-    Baker(const Baker&) = delete;
-    Baker& operator=(const Baker&) = delete;
-    ~Baker() {
-        close_faces();
-        for (FT_Face f : replacement_faces) {
-            if (f != nullptr) {
-                FT_Done_Face(f);
-            }
-        }
-        for (auto& f : fallbacks) {
-            if (f->face != nullptr) {
-                FT_Done_Face(f->face);
-            }
-        }
-        if (library != nullptr) {
-            FT_Done_FreeType(library);
-        }
-    }
-
-    [[nodiscard]] FontBytes proportional() const {
-        return system_usable
-                   ? FontBytes{proportional_file.data(), static_cast<int>(proportional_file.size()),
-                               "system proportional"}
-                   : FontBytes{};
-    }
-    [[nodiscard]] FontBytes monospace() const {
-        return system_usable
-                   ? FontBytes{monospace_file.data(), static_cast<int>(monospace_file.size()),
-                               "system monospace"}
-                   : FontBytes{};
-    }
-
-    bool open_library() {
-        if (library == nullptr && FT_Init_FreeType(&library) != 0) {
-            library = nullptr;
-        }
-        return library != nullptr;
-    }
-
-    // Each face's files, opened for asking which characters they have.
-    void open_faces() {
-        if (faces_open || !open_library()) {
-            return;
-        }
-        faces_open = true;
-        close_faces();
-        const auto open = [&](std::size_t face, const FontBytes& bytes) {
-            FT_Face f = nullptr;
-            if (bytes.size > 0 &&
-                FT_New_Memory_Face(library, static_cast<const FT_Byte*>(bytes.data), bytes.size,
-                                   bytes.index, &f) == 0) {
-                face_files[face].push_back(f);
-            }
-        };
-        for (std::size_t face = 0; face < FONT_FACE_COUNT; ++face) {
-            for (const FontBytes& bytes : chain(face)) {
-                open(face, bytes);
-            }
-        }
-    }
-
-    void close_faces() {
-        for (auto& files : face_files) {
-            for (FT_Face f : files) {
-                FT_Done_Face(f);
-            }
-            files.clear();
-        }
-    }
-
-    // The files of a face in the order they are asked for a glyph; empty ones are skipped.
-    // DejaVu Sans backs the monospace face for the Latin and Greek letters DejaVu Sans Mono
-    // lacks.
-    [[nodiscard]] std::vector<FontBytes> chain(std::size_t face) const {
-        const FontBytes extra = embedded(symbols(), "symbols");
-        switch (static_cast<FontFace>(face)) {
-            case FontFace::Regular:
-                return {proportional(), embedded(dejavu_sans(), "DejaVu Sans"), extra};
-            case FontFace::Bold:
-                return {proportional(), embedded(dejavu_sans_bold(), "DejaVu Sans Bold"), extra};
-            case FontFace::Mono:
-                return {monospace(), embedded(dejavu_sans_mono(), "DejaVu Sans Mono"),
-                        embedded(dejavu_sans(), "DejaVu Sans"), extra};
-        }
-        return {};
-    }
-
-    // The installed font that has c, opened once; none when no usable font has it.
-    std::optional<std::size_t> fallback_for(char32_t c) {
-        if (const auto it = found.find(c); it != found.end()) {
-            return it->second;
-        }
-        // An emoji takes only a colour font already open; the finder may know a better one.
-        const bool colour = platform::prefers_colour(c);
-        std::optional<std::size_t> result;
-        for (std::size_t i = 0; i < fallbacks.size() && !result; ++i) {
-            if (FT_Get_Char_Index(fallbacks[i]->face, c) != 0 &&
-                (!colour || fallbacks[i]->colour)) {
-                result = i;
-            }
-        }
-        if (!result && finder != nullptr && open_library()) {
-            if (const auto where = finder->font_for(c)) {
-                result = open_fallback(*where, c);
-            }
-        }
-        found.emplace(c, result);
-        return result;
-    }
-
-    std::optional<std::size_t> open_fallback(const platform::FontFileFace& where, char32_t c) {
-        for (std::size_t i = 0; i < fallbacks.size(); ++i) {
-            if (fallbacks[i]->where == where) {
-                if (FT_Get_Char_Index(fallbacks[i]->face, c) == 0) {
-                    return std::nullopt;
-                }
-                return i;
-            }
-        }
-        auto f = std::make_unique<Fallback>();
-        f->where = where;
-        f->bytes = read_file(where.path);
-        if (f->bytes.empty() ||
-            FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(f->bytes.data()),
-                               static_cast<FT_Long>(f->bytes.size()), where.index, &f->face) != 0) {
-            return std::nullopt;
-        }
-        f->colour = FT_HAS_COLOR(f->face);
-        f->bitmap_colour = !FT_IS_SCALABLE(f->face) && f->colour && f->face->num_fixed_sizes > 0;
-        f->name = where.path.substr(where.path.find_last_of("/\\") + 1);
-        if ((!FT_IS_SCALABLE(f->face) && !f->bitmap_colour) || FT_Get_Char_Index(f->face, c) == 0) {
-            FT_Done_Face(f->face);
-            return std::nullopt;
-        }
-        fallbacks.push_back(std::move(f));
-        return fallbacks.size() - 1;
-    }
-
-    // The colour bitmap of c at the font's largest stored size, rendered once.
-    const ColourBitmap* colour_bitmap(Fallback& f, char32_t c) {
-        if (const auto it = f.bitmaps.find(c); it != f.bitmaps.end()) {
-            return it->second.width > 0 ? &it->second : nullptr;
-        }
-        ColourBitmap& out = f.bitmaps[c];
-        int best = 0;
-        for (int i = 1; i < f.face->num_fixed_sizes; ++i) {
-            if (f.face->available_sizes[i].height > f.face->available_sizes[best].height) {
-                best = i;
-            }
-        }
-        if (FT_Select_Size(f.face, best) != 0 ||
-            FT_Load_Char(f.face, c, FT_LOAD_COLOR | FT_LOAD_RENDER) != 0) {
-            return nullptr;
-        }
-        const FT_Bitmap& bm = f.face->glyph->bitmap;
-        if (bm.pixel_mode != FT_PIXEL_MODE_BGRA || bm.width == 0 || bm.rows == 0) {
-            return nullptr;
-        }
-        out.width = static_cast<int>(bm.width);
-        out.height = static_cast<int>(bm.rows);
-        out.bgra.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) *
-                        4);
-        for (int y = 0; y < out.height; ++y) {
-            const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
-            std::copy(row, row + static_cast<std::ptrdiff_t>(out.width) * 4,
-                      out.bgra.begin() + static_cast<std::ptrdiff_t>(y) * out.width * 4);
-        }
-        return &out;
-    }
-
-    // Places every newly wanted character: in the face's own files, in an installed font, or
-    // nowhere. True when any found a font.
-    bool classify() {
-        open_faces();
-        bool placed = false;
-        for (std::size_t slot = 0; slot < SLOT_COUNT; ++slot) {
-            Slot& s = slots[slot];
-            const auto& files = face_files[slot / TYPE_SCALE.size()];
-            for (const char32_t c : s.wanted) {
-                if (!s.placed.insert(c).second) {
-                    continue;
-                }
-                // Emoji in colour where an installed font has them, before the faces' own
-                // monochrome ones.
-                if (platform::prefers_colour(c)) {
-                    if (const auto index = fallback_for(c); index && fallbacks[*index]->colour) {
-                        s.from[*index].insert(c);
-                        placed = true;
-                        continue;
-                    }
-                }
-                const bool own = std::any_of(files.begin(), files.end(), [&](FT_Face f) {
-                    return FT_Get_Char_Index(f, c) != 0;
-                });
-                if (own) {
-                    s.from_faces.insert(c);
-                    placed = true;
-                } else if (const auto index = fallback_for(c)) {
-                    s.from[*index].insert(c);
-                    placed = true;
-                }
-            }
-        }
-        return placed;
-    }
 
     // Adds every face at every size to an empty atlas and builds it.
-    bool build(ImFontAtlas& atlas, FaceFonts& fonts, bool with_fallbacks) {
+    bool build(ImFontAtlas& atlas, FaceFonts& fonts, bool with_installed) {
         ranges.clear();
         colour_glyphs.clear();
         replacements.clear();
         ranges.reserve(SLOT_COUNT * 8);
         for (std::size_t face = 0; face < FONT_FACE_COUNT; ++face) {
-            // No bold file among the system fonts: FreeType emboldens the regular one.
-            const unsigned int bold = face == static_cast<std::size_t>(FontFace::Bold)
-                                          ? ImGuiFreeTypeBuilderFlags_Bold
-                                          : 0;
-            const std::vector<FontBytes> files = chain(face);
+            const FontFace font_face = static_cast<FontFace>(face);
+            // No bold file among the system's or the installed fonts: FreeType emboldens them.
+            const unsigned int bold =
+                font_face == FontFace::Bold ? ImGuiFreeTypeBuilderFlags_Bold : 0;
+            const std::vector<ChainFile> chain = files.chain(font_face);
             for (std::size_t size = 0; size < TYPE_SCALE.size(); ++size) {
-                if (!baked[face * TYPE_SCALE.size() + size]) {
+                const std::size_t slot = slot_of(font_face, size);
+                if (!plan.baked(slot)) {
                     fonts[face][size] = nullptr;
                     continue;
                 }
-                const Slot& s = slots[face * TYPE_SCALE.size() + size];
+                const FontPlan::Sources& sources = plan.sources(slot);
                 const float target = TYPE_SCALE[size] * scale;
                 std::vector<ImWchar>& own =
                     ranges.emplace_back(std::begin(UI_GLYPHS), std::end(UI_GLYPHS) - 1);
-                append_ranges(own, s.from_faces);
-                own.push_back(0);
+                end_ranges_with(own, sources.from_faces);
                 bool first = true;
-                for (std::size_t i = 0; i < files.size(); ++i) {
-                    if (files[i].size == 0) {
-                        continue;
-                    }
-                    // Only the system's regular file needs emboldening for the bold face.
-                    add_font(atlas, files[i], target, !first, i == 0 ? bold : 0, own.data());
+                for (const ChainFile& link : chain) {
+                    add_font(atlas, files.bytes(link.file), target, !first,
+                             link.embolden ? bold : 0, own.data());
                     first = false;
                 }
                 ImFont* font = atlas.Fonts.back();
                 fonts[face][size] = font;
-                add_replacement_glyph(atlas, font, face, target);
-                if (!with_fallbacks) {
+                add_replacement_glyph(atlas, font, font_face, target);
+                if (!with_installed) {
                     continue;
                 }
-                for (const auto& [index, chars] : s.from) {
-                    Fallback& f = *fallbacks[index];
+                for (const auto& [index, chars] : sources.from_installed) {
+                    InstalledFace& f = files.installed(index);
                     if (f.bitmap_colour) {
                         add_colour_glyphs(atlas, font, f, chars, target);
                         continue;
                     }
                     std::vector<ImWchar>& r = ranges.emplace_back();
-                    append_ranges(r, chars);
-                    r.push_back(0);
-                    const FontBytes bytes{f.bytes.data(), static_cast<int>(f.bytes.size()),
-                                          f.name.c_str(), f.where.index};
-                    add_font(atlas, bytes, target, true,
+                    end_ranges_with(r, chars);
+                    add_font(atlas, f.font_bytes(), target, true,
                              bold | (f.colour ? static_cast<unsigned int>(
                                                     ImGuiFreeTypeBuilderFlags_LoadColor)
                                               : 0U),
@@ -575,63 +234,30 @@ struct FontSet::Baker {
 
     // U+FFFD from the face's built-in font, rendered as the toolkit's FreeType builder renders
     // glyphs at this size, placed under REPLACEMENT_SLOT.
-    void add_replacement_glyph(ImFontAtlas& atlas, ImFont* font, std::size_t face, float target) {
-        FT_Face& f = replacement_faces[face];
-        if (f == nullptr) {
-            const EmbeddedFile file =
-                face == static_cast<std::size_t>(FontFace::Bold)   ? dejavu_sans_bold()
-                : face == static_cast<std::size_t>(FontFace::Mono) ? dejavu_sans_mono()
-                                                                   : dejavu_sans();
-            if (!open_library() ||
-                FT_New_Memory_Face(library, file.data, static_cast<FT_Long>(file.size), 0, &f) !=
-                    0) {
-                f = nullptr;
-                return;
-            }
-        }
+    void add_replacement_glyph(ImFontAtlas& atlas, ImFont* font, FontFace face, float target) {
         const BakeSize size = bake_size(target);
-        FT_Size_RequestRec request{};
-        request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
-        request.height = static_cast<FT_Long>(size.pixels * 64.0F * size.density);
-        if (FT_Request_Size(f, &request) != 0 ||
-            FT_Load_Char(f, IM_UNICODE_CODEPOINT_INVALID,
-                         FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL | FT_LOAD_RENDER) != 0) {
+        auto glyph = files.render_replacement(face, freetype_height(size));
+        if (!glyph) {
             return;
         }
-        const FT_Bitmap& bm = f->glyph->bitmap;
-        if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.width == 0 || bm.rows == 0) {
-            return;
-        }
-        ReplacementGlyph g{};
-        g.font = font;
-        g.width = static_cast<int>(bm.width);
-        g.height = static_cast<int>(bm.rows);
-        g.left = f->glyph->bitmap_left;
-        g.top = f->glyph->bitmap_top;
-        g.advance = static_cast<float>((f->glyph->advance.x + 63) / 64);
-        g.density = size.density;
-        g.alpha.resize(static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height));
-        for (int y = 0; y < g.height; ++y) {
-            const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
-            std::copy(row, row + g.width,
-                      g.alpha.begin() + static_cast<std::ptrdiff_t>(y) * g.width);
-        }
-        g.rect = atlas.AddCustomRectFontGlyph(font, static_cast<ImWchar>(REPLACEMENT_SLOT), g.width,
-                                              g.height, g.advance / g.density);
-        replacements.push_back(std::move(g));
+        const int rect =
+            atlas.AddCustomRectFontGlyph(font, static_cast<ImWchar>(REPLACEMENT_SLOT), glyph->width,
+                                         glyph->height, glyph->advance / size.density);
+        replacements.push_back({rect, font, std::move(*glyph), size.density});
     }
 
     void paint_replacement_glyphs(ImFontAtlas& atlas) {
-        for (const ReplacementGlyph& g : replacements) {
-            const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(g.rect);
+        for (const ReplacementGlyph& r : replacements) {
+            const GrayGlyph& g = r.glyph;
+            const ImFontAtlasCustomRect* rect = atlas.GetCustomRectByIndex(r.rect);
             for (int y = 0; y < g.height; ++y) {
                 for (int x = 0; x < g.width; ++x) {
                     const unsigned char a =
                         g.alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.width) +
                                 static_cast<std::size_t>(x)];
-                    const std::size_t at = static_cast<std::size_t>(r->Y + y) *
+                    const std::size_t at = static_cast<std::size_t>(rect->Y + y) *
                                                static_cast<std::size_t>(atlas.TexWidth) +
-                                           static_cast<std::size_t>(r->X + x);
+                                           static_cast<std::size_t>(rect->X + x);
                     if (atlas.TexPixelsAlpha8 != nullptr) {
                         atlas.TexPixelsAlpha8[at] = a;
                     } else {
@@ -641,23 +267,23 @@ struct FontSet::Baker {
             }
             // Where the builder puts its glyphs: the font's rounded ascent above the baseline.
             auto* glyph = const_cast<ImFontGlyph*>(
-                g.font->FindGlyphNoFallback(static_cast<ImWchar>(REPLACEMENT_SLOT)));
+                r.font->FindGlyphNoFallback(static_cast<ImWchar>(REPLACEMENT_SLOT)));
             if (glyph != nullptr) {
-                glyph->X0 = static_cast<float>(g.left) / g.density;
-                glyph->X1 = glyph->X0 + static_cast<float>(g.width) / g.density;
-                glyph->Y0 = IM_ROUND(g.font->Ascent) - static_cast<float>(g.top) / g.density;
-                glyph->Y1 = glyph->Y0 + static_cast<float>(g.height) / g.density;
+                glyph->X0 = static_cast<float>(g.left) / r.density;
+                glyph->X1 = glyph->X0 + static_cast<float>(g.width) / r.density;
+                glyph->Y0 = IM_ROUND(r.font->Ascent) - static_cast<float>(g.top) / r.density;
+                glyph->Y1 = glyph->Y0 + static_cast<float>(g.height) / r.density;
             }
         }
     }
 
     // Colour bitmaps are drawn into the atlas by us, a line high and as wide as they are in
     // proportion, centred on the line.
-    void add_colour_glyphs(ImFontAtlas& atlas, ImFont* font, Fallback& f,
+    void add_colour_glyphs(ImFontAtlas& atlas, ImFont* font, InstalledFace& f,
                            const std::set<char32_t>& chars, float target) {
         const BakeSize size = bake_size(target);
         for (const char32_t c : chars) {
-            const ColourBitmap* bitmap = colour_bitmap(f, c);
+            const ColourBitmap* bitmap = f.colour_bitmap(c);
             if (bitmap == nullptr) {
                 continue;
             }
@@ -707,12 +333,9 @@ bool rebuild(ImGuiIO& io, FontSet::Baker& baker, FaceFonts& fonts) {
     io.FontDefault = nullptr;
     atlas.Clear();
     bool built = baker.build(atlas, fonts, true);
-    if (!built && baker.system_usable &&
-        (!baker.proportional_file.empty() || !baker.monospace_file.empty())) {
-        // A system file that FreeType rejects must not cost the window its text.
+    if (!built && baker.files.uses_system_files()) {
         atlas.Clear();
-        baker.system_usable = false;
-        baker.faces_open = false;
+        baker.files.drop_system_files();
         built = baker.build(atlas, fonts, true);
     }
     if (!built) {
@@ -760,22 +383,12 @@ ImFont* FontSet::get(FontFace face, float points) const {
         return sizes[best];
     }
     // Not baked yet: from the next frame on; till then the nearest size of the face.
-    const std::size_t slot = slot_of(face, points);
-    if (!baker_->baked[slot]) {
-        baker_->baked[slot] = true;
-        baker_->pending = true;
-        baker_->sizes_added = true;
-    }
-    ImFont* nearest = nullptr;
-    float distance = 0.0F;
-    for (std::size_t i = 0; i < TYPE_SCALE.size(); ++i) {
-        const float d = std::abs(TYPE_SCALE[i] - TYPE_SCALE[best]);
-        if (sizes[i] != nullptr && (nearest == nullptr || d < distance)) {
-            nearest = sizes[i];
-            distance = d;
-        }
-    }
-    return nearest != nullptr ? nearest : fonts[0][size_index(BODY_POINTS)];
+    baker_->plan.ask(slot_of(face, best));
+    std::array<bool, TYPE_SCALE.size()> available{};
+    std::transform(sizes.begin(), sizes.end(), available.begin(),
+                   [](const ImFont* font) { return font != nullptr; });
+    const auto nearest = nearest_available(available, best);
+    return nearest ? sizes[*nearest] : fonts[0][size_index(BODY_POINTS)];
 }
 
 void FontSet::want(const ImFont* font, std::string_view utf8) {
@@ -804,23 +417,19 @@ void FontSet::want(const ImFont* font, std::string_view utf8) {
             font->FindGlyphNoFallback(static_cast<ImWchar>(c))) {
             continue;
         }
-        if (baker_->slots[slot].wanted.insert(c).second) {
-            baker_->pending = true;
-        }
+        baker_->plan.want(slot, static_cast<char32_t>(c));
     }
 }
 
 bool FontSet::has_wanted() const {
-    return baker_ && baker_->pending;
+    return baker_ && baker_->plan.pending();
 }
 
 bool FontSet::bake_wanted(ImGuiIO& io) {
     if (!has_wanted()) {
         return false;
     }
-    baker_->pending = false;
-    const bool sizes_added = std::exchange(baker_->sizes_added, false);
-    if (!baker_->classify() && !sizes_added) {
+    if (!baker_->plan.place_wanted(baker_->files)) {
         return false;  // no font has any of them: U+FFFD stays
     }
     FaceFonts rebuilt{};
@@ -841,12 +450,9 @@ bool load_fonts(ImGuiIO& io, float scale, FontSet& out, const SystemFonts& syste
     if (!(scale > 0.0F) || !std::isfinite(scale)) {
         return false;
     }
-    auto baker = std::make_unique<FontSet::Baker>();
-    baker->scale = scale;
-    baker->finder = finder;
     // Read once here; bakes read them in place.
-    baker->proportional_file = read_file(system.proportional);
-    baker->monospace_file = read_file(system.monospace);
+    auto baker = std::make_unique<FontSet::Baker>(
+        scale, finder, read_font_file(system.proportional), read_font_file(system.monospace));
 
     FaceFonts fonts{};
     if (!rebuild(io, *baker, fonts)) {

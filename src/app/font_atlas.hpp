@@ -6,23 +6,14 @@
 #include <imgui.h>
 
 #include <array>
-#include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "app/font_plan.hpp"
 #include "platform/font_finder.hpp"
 
 namespace app {
-
-enum class FontFace : std::uint8_t { Regular, Bold, Mono };
-inline constexpr std::size_t FONT_FACE_COUNT = 3;
-
-// Every text size the window uses, in points.
-inline constexpr std::array<float, 11> TYPE_SCALE{24.0F, 22.0F, 17.0F, 16.0F, 14.0F, 13.5F,
-                                                  13.0F, 12.5F, 12.0F, 11.5F, 11.0F};
-inline constexpr float BODY_POINTS = 13.0F;
 
 // Font files of the operating system tried before the built-in ones; an empty path or a file
 // that cannot be read is skipped. Built-in DejaVu and the symbol subset always follow behind

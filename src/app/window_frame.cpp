@@ -1,0 +1,83 @@
+// GLFW's part of each frame of the window loop.
+#include "app/window_frame.hpp"
+
+#include <GLFW/glfw3.h>
+
+#include <string>
+#include <string_view>
+
+#include "app/app_state.hpp"
+#include "app/embedded_fonts.hpp"
+#include "app/frame.hpp"
+#include "app/ui.hpp"
+#include "files/image_reader.hpp"
+
+namespace app {
+
+namespace {
+
+// On X11 GLFW hands over each dropped file's URI already percent-decoded: the bytes are the
+// file system's, so they go into the path unconverted. On Windows they are UTF-8 from UTF-16.
+void collect_dropped_files(GLFWwindow* window, int count, const char** paths) {
+    auto* dropped =
+        static_cast<std::vector<std::filesystem::path>*>(glfwGetWindowUserPointer(window));
+    for (int i = 0; i < count; ++i) {
+#ifdef _WIN32
+        const std::string_view utf8(paths[i]);
+        dropped->emplace_back(std::u8string(utf8.begin(), utf8.end()));
+#else
+        dropped->emplace_back(std::string(paths[i]));
+#endif
+    }
+}
+
+void set_window_icon(GLFWwindow* window) {
+    const EmbeddedFile icon = icon_png();
+    auto pixels = files::decode_image({icon.data, icon.size}, files::ImageFormat::Png);
+    if (!pixels) {
+        return;  // no icon rather than no window
+    }
+    GLFWimage image{static_cast<int>(pixels.value().width), static_cast<int>(pixels.value().height),
+                    pixels.value().data.data()};
+    glfwSetWindowIcon(window, 1, &image);
+}
+
+}  // namespace
+
+bool wait_for_events(const FrameSchedule& schedule) {
+    if (!schedule.idle()) {
+        glfwPollEvents();
+        return false;
+    }
+    if (schedule.wait_timeout >= 0.0) {
+        glfwWaitEventsTimeout(schedule.wait_timeout);
+    } else {
+        glfwWaitEvents();
+    }
+    return true;
+}
+
+void receive_dropped_files(GLFWwindow* window, std::vector<std::filesystem::path>& dropped) {
+    glfwSetWindowUserPointer(window, &dropped);
+    glfwSetDropCallback(window, collect_dropped_files);
+}
+
+void update_answering(AppState& state, const Ui& ui, ImGuiContext& context) {
+    const std::size_t log_before = state.event_log.size();
+    const double update_start = glfwGetTime();
+    update(state, ui);
+    if (held_the_window(log_before, state.event_log.size(), glfwGetTime() - update_start)) {
+        const unsigned first = next_input_event(context);
+        glfwPollEvents();
+        drop_presses_since(context, first);
+    }
+}
+
+void WindowIcon::after_frame(GLFWwindow* window) {
+    if (!set_) {
+        set_window_icon(window);
+        set_ = true;
+    }
+}
+
+}  // namespace app
