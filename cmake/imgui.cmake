@@ -43,30 +43,42 @@ pkg_check_modules(GLFW3 REQUIRED IMPORTED_TARGET GLOBAL glfw3>=3.3)
 set(OpenGL_GL_PREFERENCE GLVND)
 find_package(OpenGL REQUIRED)
 
-add_library(lq_imgui STATIC
-  ${LQ_IMGUI_SOURCE_DIR}/imgui.cpp
-  ${LQ_IMGUI_SOURCE_DIR}/imgui_draw.cpp
-  ${LQ_IMGUI_SOURCE_DIR}/imgui_tables.cpp
-  ${LQ_IMGUI_SOURCE_DIR}/imgui_widgets.cpp
-  ${LQ_IMGUI_SOURCE_DIR}/misc/freetype/imgui_freetype.cpp
-  ${LQ_IMGUI_SOURCE_DIR}/misc/cpp/imgui_stdlib.cpp)
-# Every user must see the same ImWchar width and API as the library, hence PUBLIC.
-# IMGUI_ENABLE_TEST_ENGINE: item hooks, off unless a test switches them on, let the headless UI
-# tests find widgets by label; the program gets the no-op hooks of item_hooks.cpp.
-target_compile_definitions(lq_imgui PUBLIC
-  IMGUI_USE_WCHAR32 IMGUI_ENABLE_FREETYPE IMGUI_DISABLE_OBSOLETE_FUNCTIONS IMGUI_ENABLE_TEST_ENGINE)
-target_sources(lq_imgui PRIVATE ${CMAKE_SOURCE_DIR}/src/app/item_hooks.cpp)
-# SYSTEM: our warning flags are for our code, not for Dear ImGui's headers.
-target_include_directories(lq_imgui SYSTEM PUBLIC
-  ${LQ_IMGUI_SOURCE_DIR} ${LQ_IMGUI_SOURCE_DIR}/backends)
-target_link_libraries(lq_imgui PUBLIC Freetype::Freetype)
-if(WIN32)
-  # The default input-method hooks of Dear ImGui call imm32; the static FreeType needs zlib.
-  find_package(ZLIB REQUIRED)
-  target_link_libraries(lq_imgui PUBLIC imm32 ZLIB::ZLIB)
+# Dear ImGui's core as target `name`. With TEST_ENGINE its item hooks are compiled in
+# (IMGUI_ENABLE_TEST_ENGINE), so the headless UI tests can find widgets by label; the hooks
+# themselves are the tests' own. The program's build has none.
+function(lq_add_imgui name)
+  cmake_parse_arguments(ARG "TEST_ENGINE" "" "" ${ARGN})
+  add_library(${name} STATIC
+    ${LQ_IMGUI_SOURCE_DIR}/imgui.cpp
+    ${LQ_IMGUI_SOURCE_DIR}/imgui_draw.cpp
+    ${LQ_IMGUI_SOURCE_DIR}/imgui_tables.cpp
+    ${LQ_IMGUI_SOURCE_DIR}/imgui_widgets.cpp
+    ${LQ_IMGUI_SOURCE_DIR}/misc/freetype/imgui_freetype.cpp
+    ${LQ_IMGUI_SOURCE_DIR}/misc/cpp/imgui_stdlib.cpp)
+  # Every user must see the same ImWchar width and API as the library, hence PUBLIC.
+  target_compile_definitions(${name} PUBLIC
+    IMGUI_USE_WCHAR32 IMGUI_ENABLE_FREETYPE IMGUI_DISABLE_OBSOLETE_FUNCTIONS
+    $<$<BOOL:${ARG_TEST_ENGINE}>:IMGUI_ENABLE_TEST_ENGINE>)
+  # SYSTEM: our warning flags are for our code, not for Dear ImGui's headers.
+  target_include_directories(${name} SYSTEM PUBLIC
+    ${LQ_IMGUI_SOURCE_DIR} ${LQ_IMGUI_SOURCE_DIR}/backends)
+  target_link_libraries(${name} PUBLIC Freetype::Freetype)
+  if(WIN32)
+    # The default input-method hooks of Dear ImGui call imm32; the static FreeType needs zlib.
+    find_package(ZLIB REQUIRED)
+    target_link_libraries(${name} PUBLIC imm32 ZLIB::ZLIB)
+  endif()
+  # Its own sources are not ours to fix; keep their warnings out of our build logs.
+  target_compile_options(${name} PRIVATE -w)
+endfunction()
+
+lq_add_imgui(lq_imgui)
+# The headless UI tests' build, with the item hooks; see LQ_WINDOW_TEST_LIBRARIES.
+set(LQ_WINDOW_TEST_LIBRARIES OFF)
+if(LQ_BUILD_TESTS AND NOT CMAKE_CROSSCOMPILING)
+  set(LQ_WINDOW_TEST_LIBRARIES ON)
+  lq_add_imgui(lq_imgui_probed TEST_ENGINE)
 endif()
-# Its own sources are not ours to fix; keep their warnings out of our build logs.
-target_compile_options(lq_imgui PRIVATE -w)
 
 # The OpenGL 3 backend loads GL functions itself (imgui_impl_opengl3_loader.h), via dlopen.
 add_library(lq_imgui_glfw_gl3 STATIC
