@@ -23,7 +23,7 @@ set_tests_properties(windows.cross_cli PROPERTIES LABELS windows FIXTURES_REQUIR
 
 # The resources, read back from the executables as Windows would see them.
 add_test(NAME windows.resources
-         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/check_resources.sh
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/check_resources.sh ${PROJECT_VERSION}
                  $<TARGET_FILE:lumenquill> $<TARGET_FILE:lumenquill-cli>)
 set_tests_properties(windows.resources PROPERTIES LABELS windows)
 
