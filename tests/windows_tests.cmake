@@ -37,4 +37,4 @@ if(NOT EXISTS "${LQ_LINUX_CLI}")
   set_tests_properties(windows.cross_cli windows.window PROPERTIES DISABLED ON)
 endif()
 
-lq_add_test(win_file_dialog_test SOURCES win_file_dialog_test.cpp LIBS lq_win_dialog)
+lq_add_test(win_file_dialog_test LABEL unit SOURCES win_file_dialog_test.cpp LIBS lq_win_dialog)
