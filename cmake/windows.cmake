@@ -57,12 +57,16 @@ add_custom_command(
   VERBATIM)
 add_custom_target(lq_win_icon DEPENDS "${LQ_WIN_ICO}")
 
+# The manifest and the version record carry project()'s version.
+set(LQ_WIN_MANIFEST "${CMAKE_BINARY_DIR}/lumenquill.manifest")
+configure_file("${CMAKE_SOURCE_DIR}/src/app/windows/lumenquill.manifest.in" "${LQ_WIN_MANIFEST}" @ONLY)
+
 # Gives an executable the icon group, the version record and the manifest.
 function(lq_win_resources target)
   set(LQ_RC_NAME "${target}")
   set(LQ_RC_FILE "${target}.exe")
   set(LQ_RC_ICO "${LQ_WIN_ICO}")
-  set(LQ_RC_MANIFEST "${CMAKE_SOURCE_DIR}/src/app/windows/lumenquill.manifest")
+  set(LQ_RC_MANIFEST "${LQ_WIN_MANIFEST}")
   set(_rc "${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.rc")
   configure_file("${CMAKE_SOURCE_DIR}/src/app/windows/resources.rc.in" "${_rc}" @ONLY)
   set_source_files_properties("${_rc}" PROPERTIES OBJECT_DEPENDS "${LQ_WIN_ICO};${LQ_RC_MANIFEST}")

@@ -51,6 +51,20 @@ for page in lumenquill lumenquill-cli; do
   LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$files/man/man1/$page.1.gz" 2>"$work/man.log" >/dev/null
   [ ! -s "$work/man.log" ] || die "man $page: $(cat "$work/man.log")"
 done
+# The version and date written into the documents at configure time agree with the package.
+version=$(dpkg-deb -f "$deb" Version)
+metainfo="$files/metainfo/$APP_ID.metainfo.xml"
+release_date=$(sed -n "s/.*<release version=\"$version\" date=\"\([0-9-]*\)\".*/\1/p" "$metainfo")
+[ -n "$release_date" ] || die "the metadata has no release $version"
+for page in lumenquill lumenquill-cli; do
+  titles=$(zcat "$files/man/man1/$page.1.gz" | grep -c "^\.TH [^ ]* 1 \"$release_date\" \"[^ ]* $version\"" || true)
+  [ "$titles" = 1 ] || die "man $page: .TH does not name $release_date and $version"
+done
+zcat "$files/doc/lumenquill/changelog.gz" >"$work/changelog"
+[ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version" ] || die "the changelog is not for $version"
+[ "$(date -d "$(dpkg-parsechangelog -l "$work/changelog" -S Date)" +%F)" = "$release_date" ] ||
+  die "the changelog is not dated $release_date"
+echo "version $version of $release_date in the manual pages, the changelog and the metadata"
 
 step "lintian"
 # As root lintian only adds a note that it runs as root.
@@ -102,7 +116,7 @@ step "lumenquill-cli: hide and reveal"
 message='Zażółć gęślą jaźń — wiadomość z pakietu'
 printf '%s' "$message" >"$root/tmp/message.txt"
 cover="/usr/share/icons/hicolor/256x256/apps/$APP_ID.png"
-in_root lumenquill-cli --version
+[ "$(in_root lumenquill-cli --version)" = "lumenquill-cli $version" ] || die "lumenquill-cli --version"
 in_root lumenquill-cli hide "$cover" /tmp/message.txt -o /tmp/plain.png >/dev/null
 [ "$(in_root lumenquill-cli reveal /tmp/plain.png)" = "$message" ] || die "plain round trip"
 printf 'hasło' | in_root lumenquill-cli hide "$cover" /tmp/message.txt --password-stdin -o /tmp/sealed.png >/dev/null

@@ -11,5 +11,7 @@ cmake --preset package \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $cppflags" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" "$@" >/dev/null
 cmake --build --preset package -j "$(nproc)"
+# A package of an earlier version would otherwise match build/package/lumenquill_*.deb too.
+rm -f build/package/lumenquill_*.deb
 (cd build/package && cpack -G DEB >/dev/null)
 ls build/package/lumenquill_*.deb

@@ -682,7 +682,7 @@ TEST_F(Cli, UsageErrorsExit64WithAHint) {
         EXPECT_EQ(help.out.rfind(std::string("lumenquill-cli ") + command, 0), 0U) << help.out;
     }
     EXPECT_EQ(run({"--help"}).status, 0);
-    EXPECT_EQ(run({"--version"}).out, "lumenquill-cli 1.1.0\n");
+    EXPECT_EQ(run({"--version"}).out, "lumenquill-cli " LQ_EXPECTED_VERSION "\n");
     // The extension in any case is enough.
     const fs::path cover = file("c.png", png_of(photo(16, 16, false)));
     EXPECT_EQ(run({"hide", cover, file("m.txt", "x"), "-o", dir_ / "WYNIK.PnG"}).status, 0);

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """The manual page keeps up with the CLI's own help: every command, option and exit code the
-help names is in the page, and the page's version is the program's."""
+help names is in the page. The pages, as configure_file writes them, and the program carry the
+build's version and release date.
+Usage: man_page_test.py CLI VERSION DATE CLI_PAGE [OTHER_PAGE...]"""
 import re
 import subprocess
 import sys
 
-CLI, PAGE = sys.argv[1], sys.argv[2]
+CLI, VERSION, DATE, PAGE = sys.argv[1:5]
 failures = []
 
 
@@ -19,13 +21,19 @@ def run(*args):
     return subprocess.run([CLI, *args], capture_output=True, text=True, check=True).stdout
 
 
-with open(PAGE, encoding="utf-8") as f:
-    roff = f.read()
-page = roff.replace("\\-", "-").replace("\\fI", "").replace("\\fP", "")
-exit_section = page.split('.SH "KOD WYJŚCIA"', 1)[1].split(".SH", 1)[0]
+def read(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
 
-version = run("--version").split()[-1]
-check(f'"lumenquill-cli {version}"' in page, f"the page's .TH does not name version {version}")
+
+TITLE = re.compile(rf'\.TH \S+ 1 "{re.escape(DATE)}" "\S+ {re.escape(VERSION)}" ".+"')
+for path in sys.argv[4:]:
+    title = re.search(r"^\.TH .*$", read(path), re.M)
+    check(title and TITLE.fullmatch(title[0]), f"{path}: no .TH with {DATE} and {VERSION}")
+check(run("--version") == f"lumenquill-cli {VERSION}\n", f"--version does not name version {VERSION}")
+
+page = read(PAGE).replace("\\-", "-").replace("\\fI", "").replace("\\fP", "")
+exit_section = page.split('.SH "KOD WYJŚCIA"', 1)[1].split(".SH", 1)[0]
 
 commands = re.findall(r"^  lumenquill-cli (\w+)", run("--help"), re.M)
 check(commands == ["hide", "reveal", "info"], f"commands in the help: {commands}")

@@ -23,7 +23,7 @@ set_tests_properties(windows.cross_cli PROPERTIES LABELS windows FIXTURES_REQUIR
 
 # The resources, read back from the executables as Windows would see them.
 add_test(NAME windows.resources
-         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/check_resources.sh
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/check_resources.sh ${PROJECT_VERSION}
                  $<TARGET_FILE:lumenquill> $<TARGET_FILE:lumenquill-cli>)
 set_tests_properties(windows.resources PROPERTIES LABELS windows)
 
@@ -37,4 +37,4 @@ if(NOT EXISTS "${LQ_LINUX_CLI}")
   set_tests_properties(windows.cross_cli windows.window PROPERTIES DISABLED ON)
 endif()
 
-lq_add_test(win_file_dialog_test SOURCES win_file_dialog_test.cpp LIBS lq_win_dialog)
+lq_add_test(win_file_dialog_test LABEL unit SOURCES win_file_dialog_test.cpp LIBS lq_win_dialog)

@@ -20,6 +20,8 @@
 #include "ops/reveal.hpp"
 #include "stego_codec/stego_codec.hpp"
 #include "text/text_file.hpp"
+// Generated at configure time from project() in the top CMakeLists.txt.
+#include "lq_version.hpp"
 
 namespace cli {
 
@@ -311,7 +313,7 @@ int run_command(const Streams& io, std::span<const std::string_view> args) {
         return finish_output(io, EXIT_OK);
     }
     if (command == "--version") {
-        std::fputs("lumenquill-cli 1.1.0\n", out);
+        std::fputs("lumenquill-cli " LQ_VERSION "\n", out);
         return finish_output(io, EXIT_OK);
     }
     struct Command {

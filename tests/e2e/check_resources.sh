@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Reads the resources back out of each executable as Windows' shell would: the icon group with
-# its six sizes, the version record 1.1.0 named "lumenquill", and the manifest's DPI and code
-# page settings.
+# its six sizes, the version record named "lumenquill" and the manifest, both with the build's
+# version, and the manifest's DPI and code page settings.
+# Usage: check_resources.sh VERSION EXE...
 set -euo pipefail
+
+version=$1
+shift
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -21,15 +25,16 @@ for exe in "$@"; do
     mkdir -p "$work/png"
     icotool -x -o "$work/png" "$work/icon.ico" || fail "$name: icon images do not extract"
 
-    # The version record is UTF-16: drop the zero bytes to read its strings.
-    wrestool -x --raw --type=version "$exe" | tr -d '\0' >"$work/version" || fail "$name: no version record"
-    grep -q 'ProductNamelumenquill' "$work/version" || fail "$name: product name"
-    grep -q 'FileDescriptionlumenquill' "$work/version" || fail "$name: file description"
-    grep -q 'FileVersion1\.1\.0' "$work/version" || fail "$name: file version"
-    grep -q 'ProductVersion1\.1\.0' "$work/version" || fail "$name: product version"
-    grep -q "OriginalFilename$name" "$work/version" || fail "$name: original file name"
+    # The version record's strings are UTF-16, each key followed by its value: read as key=value.
+    wrestool -x --raw --type=version "$exe" >"$work/version.res" || fail "$name: no version record"
+    strings -e l -n 1 "$work/version.res" | awk 'NR > 1 { print previous "=" $0 } { previous = $0 }' >"$work/version"
+    for entry in ProductName=lumenquill FileDescription=lumenquill "FileVersion=$version" \
+        "ProductVersion=$version" "OriginalFilename=$name"; do
+        grep -qxF "$entry" "$work/version" || fail "$name: no $entry in the version record"
+    done
 
     wrestool -x --raw --type=24 "$exe" >"$work/manifest" || fail "$name: no manifest"
+    grep -qF "name=\"Lumenquill\" version=\"$version.0\"" "$work/manifest" || fail "$name: manifest version"
     grep -q 'PerMonitorV2' "$work/manifest" || fail "$name: manifest lacks per-monitor DPI v2"
     grep -q '<activeCodePage[^>]*>UTF-8<' "$work/manifest" || fail "$name: manifest lacks UTF-8"
     echo "$name: icon $sizes; version record and manifest read back"
