@@ -38,8 +38,8 @@ bool write_seed(const std::filesystem::path& dir, const std::string& name, const
     return static_cast<bool>(out);
 }
 
-bool os_random(std::span<std::uint8_t> out, std::string& error) {
-    return crypto::random_bytes(out, error);
+crypto::RandomResult os_random(std::span<std::uint8_t> out) {
+    return crypto::random_bytes(out);
 }
 
 // ---- RLE BMP files ----

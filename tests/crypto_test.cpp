@@ -180,9 +180,11 @@ TEST(AesGcm, AnyChangedByteFailsAndWipesThePlaintext) {
 TEST(RandomBytes, FillsAndDiffers) {
     std::array<std::uint8_t, 32> a{};
     std::array<std::uint8_t, 32> b{};
-    std::string error;
-    ASSERT_TRUE(crypto::random_bytes(a, error)) << error;
-    ASSERT_TRUE(crypto::random_bytes(b, error)) << error;
+    for (const std::span<std::uint8_t> out :
+         {std::span<std::uint8_t>(a), std::span<std::uint8_t>(b)}) {
+        const auto filled = crypto::random_bytes(out);
+        ASSERT_TRUE(filled.ok()) << filled.error();
+    }
     EXPECT_NE(a, b);
     EXPECT_NE(a, (std::array<std::uint8_t, 32>{}));
 }

@@ -35,10 +35,9 @@ const char* const BAD_COUNT = "Nieprawidłowa liczba iteracji PBKDF2 w wiadomoś
 
 // A sealed packet at the lowest accepted count keeps the tamper table quick.
 Bytes sealed_at(std::uint32_t count, std::string_view message, std::string_view password) {
-    return detail::build_sealed_packet(text::as_bytes(message), password, count,
-                                       [](std::span<std::uint8_t> out, std::string& error) {
-                                           return crypto::random_bytes(out, error);
-                                       })
+    return detail::build_sealed_packet(
+               text::as_bytes(message), password, count,
+               [](std::span<std::uint8_t> out) { return crypto::random_bytes(out); })
         .value();
 }
 
@@ -139,9 +138,8 @@ TEST(SealedPacket, EmptyMessageStillAuthenticatesTheHeader) {
 }
 
 TEST(SealedPacket, FailingRandomSourceProducesNoPacket) {
-    const auto always_fails = [](std::span<std::uint8_t>, std::string& error) {
-        error = "brak entropii";
-        return false;
+    const auto always_fails = [](std::span<std::uint8_t>) {
+        return crypto::RandomResult(std::string("brak entropii"));
     };
     const auto r = detail::build_sealed_packet(text::as_bytes("x"), "pw", 1000, always_fails);
     ASSERT_FALSE(r.ok());
@@ -150,13 +148,12 @@ TEST(SealedPacket, FailingRandomSourceProducesNoPacket) {
 
     static int calls = 0;
     calls = 0;
-    const auto nonce_fails = [](std::span<std::uint8_t> out, std::string& error) {
+    const auto nonce_fails = [](std::span<std::uint8_t> out) {
         if (++calls == 2) {
-            error = "przerwano";
-            return false;
+            return crypto::RandomResult(std::string("przerwano"));
         }
         std::fill(out.begin(), out.end(), 0x11);
-        return true;
+        return crypto::RandomResult();
     };
     EXPECT_FALSE(detail::build_sealed_packet(text::as_bytes("x"), "pw", 1000, nonce_fails).ok());
 }

@@ -86,8 +86,8 @@ Bytes header(std::uint8_t version, std::uint8_t flag, std::uint32_t length, std:
     return h;
 }
 
-bool system_random(std::span<std::uint8_t> out, std::string& error) {
-    return crypto::random_bytes(out, error);
+crypto::RandomResult system_random(std::span<std::uint8_t> out) {
+    return crypto::random_bytes(out);
 }
 
 Bytes sealed(std::string_view message, std::string_view password) {

@@ -25,6 +25,11 @@
 
 namespace {
 
+// A write's failure text, or nothing when it succeeded.
+std::optional<std::string> failure(const files::WriteResult& written) {
+    return written ? std::nullopt : std::optional<std::string>(written.error());
+}
+
 namespace fs = std::filesystem;
 using base::PixelBuffer;
 using base::PixelBytes;
@@ -377,7 +382,7 @@ class WriteOutput : public ::testing::Test {
 TEST_F(WriteOutput, WritesANewFileWithOrdinaryPermissions) {
     const PixelBuffer pixels = with_transparency(40, 30);
     const fs::path out = root_ / "kot_lumenquill.png";
-    ASSERT_EQ(files::write_output_png(pixels, out), std::nullopt);
+    ASSERT_EQ(failure(files::write_output_png(pixels, out)), std::nullopt);
 
     EXPECT_EQ(listing(root_), std::vector<std::string>{"kot_lumenquill.png"});
     std::uint32_t w = 0;
@@ -406,13 +411,13 @@ class CommitMethod : public WriteOutput, public ::testing::WithParamInterface<bo
 TEST_P(CommitMethod, WritesAFreeNameAndRefusesATakenOne) {
     const std::vector<std::uint8_t> png = files::encode_png(photo(20, 10));
     const fs::path fresh = root_ / "nowy.png";
-    ASSERT_EQ(files::detail::write_new_file(png, fresh, faults()), std::nullopt);
+    ASSERT_EQ(failure(files::detail::write_new_file(png, fresh, faults())), std::nullopt);
     EXPECT_EQ(read_file(fresh), png);
 
     // The name taken after any check the caller made: still never replaced.
     const fs::path taken = root_ / u8"zajęty.png";
     std::ofstream(taken, std::ios::binary) << "keep me";
-    EXPECT_EQ(files::detail::write_new_file(png, taken, faults()),
+    EXPECT_EQ(failure(files::detail::write_new_file(png, taken, faults())),
               "Plik wynikowy już istnieje: " + utf8(taken));
     EXPECT_EQ(read_file(taken), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
     EXPECT_EQ(listing(root_), (std::vector<std::string>{"nowy.png", "zajęty.png"}));
@@ -428,7 +433,7 @@ TEST_F(WriteOutput, RefusesAnExistingFileAndLeavesItUntouched) {
         .write(reinterpret_cast<const char*>(original.data()),
                static_cast<std::streamsize>(original.size()));
 
-    EXPECT_EQ(files::write_output_png(photo(16, 16), out),
+    EXPECT_EQ(failure(files::write_output_png(photo(16, 16), out)),
               "Plik wynikowy już istnieje: " + utf8(out));
     EXPECT_EQ(read_file(out), original);
     EXPECT_EQ(listing(root_), std::vector<std::string>{"kot_lumenquill.png"});
@@ -452,7 +457,7 @@ TEST_F(WriteOutput, ReadOnlyFolderIsReportedAndLeftEmpty) {
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
         expected_errno = EACCES;
     }
-    const auto error = files::write_output_png(photo(8, 8), folder / "kot_lumenquill.png");
+    const auto error = failure(files::write_output_png(photo(8, 8), folder / "kot_lumenquill.png"));
     EXPECT_EQ(error, "Nie można utworzyć pliku w folderze " + folder.string() + ": " +
                          system_text(expected_errno));
     EXPECT_TRUE(listing(folder).empty());
@@ -464,7 +469,7 @@ TEST_F(WriteOutput, FullDiskIsReportedAndLeavesNothing) {
     }
     // Noise does not compress, so the PNG is about 256 KiB.
     const auto error =
-        files::write_output_png(noise(256, 256, 10), mounted_ / "kot_lumenquill.png");
+        failure(files::write_output_png(noise(256, 256, 10), mounted_ / "kot_lumenquill.png"));
     EXPECT_EQ(error, "Zapis pliku nie powiódł się: " + system_text(ENOSPC));
     EXPECT_TRUE(listing(mounted_).empty());
 }
@@ -474,14 +479,14 @@ TEST_F(WriteOutput, WriteFailingPartWayLeavesNothing) {
     const std::vector<std::uint8_t> png = files::encode_png(noise(100, 100, 12));
     files::detail::WriteFaults faults;
     faults.byte_limit = png.size() / 2;
-    EXPECT_EQ(files::detail::write_new_file(png, root_ / "kot_lumenquill.png", faults),
+    EXPECT_EQ(failure(files::detail::write_new_file(png, root_ / "kot_lumenquill.png", faults)),
               "Zapis pliku nie powiódł się: " + system_text(ENOSPC));
     EXPECT_TRUE(listing(root_).empty());
 }
 
 TEST_F(WriteOutput, MissingFolderIsReported) {
     const fs::path folder = root_ / "brak";
-    EXPECT_EQ(files::write_output_png(photo(4, 4), folder / "kot_lumenquill.png"),
+    EXPECT_EQ(failure(files::write_output_png(photo(4, 4), folder / "kot_lumenquill.png")),
               "Nie można utworzyć pliku w folderze " + utf8(folder) + ": " + system_text(ENOENT));
     EXPECT_TRUE(listing(root_).empty());
 }
@@ -493,7 +498,7 @@ TEST_F(WriteOutput, ImageThatCannotBeEncodedCreatesNothing) {
                                  std::move(too_short)};
     for (const auto& pixels : cases) {
         EXPECT_TRUE(files::encode_png(pixels).empty());
-        EXPECT_EQ(files::write_output_png(pixels, root_ / "kot_lumenquill.png"),
+        EXPECT_EQ(failure(files::write_output_png(pixels, root_ / "kot_lumenquill.png")),
                   "Nie udało się zakodować obrazu PNG.");
     }
     EXPECT_TRUE(listing(root_).empty());

@@ -1,6 +1,7 @@
 // Packet layout, CRC-32 and the codec's error texts.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 
@@ -62,6 +63,31 @@ TEST(PlainPacket, HeaderParsesBack) {
     EXPECT_EQ(h.flag, 0);
     EXPECT_EQ(h.length, 10U);
     EXPECT_EQ(h.crc, crc32(ByteSpan(packet).subspan(14)));
+}
+
+// What a partial decode must read: everything extraction would look at, and nothing when no
+// later byte could change its answer.
+TEST(PacketLength, BytesNeededFollowsTheHeader) {
+    struct Case {
+        const char* what;
+        StegHeader header;
+        std::optional<std::uint64_t> needed;
+    };
+    const Case cases[] = {
+        {"plain", {STEG_MAGIC, PLAIN_VERSION, PLAIN_FLAG, 100, 0}, 114},
+        {"sealed", {STEG_MAGIC, SEALED_VERSION, SEALED_FLAG, 100, 0}, 162},
+        {"empty plain", {STEG_MAGIC, PLAIN_VERSION, PLAIN_FLAG, 0, 0}, 14},
+        {"largest length",
+         {STEG_MAGIC, PLAIN_VERSION, PLAIN_FLAG, (1U << 31) - 1, 0},
+         std::uint64_t{1} << 31 | 13},
+        {"length from 2^31", {STEG_MAGIC, SEALED_VERSION, SEALED_FLAG, 1U << 31, 0}, {}},
+        {"no magic", {{'S', 'T', 'E', 'H'}, PLAIN_VERSION, PLAIN_FLAG, 100, 0}, {}},
+        {"plain version, sealed flag", {STEG_MAGIC, PLAIN_VERSION, SEALED_FLAG, 100, 0}, {}},
+        {"unknown version", {STEG_MAGIC, 3, 0, 100, 0}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(bytes_needed(c.header), c.needed) << c.what;
+    }
 }
 
 TEST(StegErrorText, ShowsFixedOrCarriedTextUnchanged) {

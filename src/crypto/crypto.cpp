@@ -33,18 +33,17 @@ using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CtxDeleter>;
 
 }  // namespace
 
-bool random_bytes(std::span<std::uint8_t> out, std::string& error) {
+RandomResult random_bytes(std::span<std::uint8_t> out) {
     std::size_t done = 0;
     while (done < out.size()) {
         const int chunk = static_cast<int>(std::min<std::size_t>(out.size() - done, INT_MAX));
         if (RAND_bytes(out.data() + done, chunk) != 1) {
-            error = openssl_error("RAND_bytes");
             wipe(out);
-            return false;
+            return openssl_error("RAND_bytes");
         }
         done += static_cast<std::size_t>(chunk);
     }
-    return true;
+    return {};
 }
 
 Key256 pbkdf2_hmac_sha256_generic(std::string_view password, ByteSpan salt,

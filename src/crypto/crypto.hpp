@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
+
 namespace crypto {
 
 using ByteSpan = std::span<const std::uint8_t>;
@@ -15,9 +17,11 @@ using Key256 = std::array<std::uint8_t, 32>;
 inline constexpr std::size_t GCM_NONCE_LEN = 12;
 inline constexpr std::size_t GCM_TAG_LEN = 16;
 
-// Fills out from the operating system's secure generator; on failure returns false and
-// describes the cause in error.
-[[nodiscard]] bool random_bytes(std::span<std::uint8_t> out, std::string& error);
+// Nothing on success, or the cause of the failure.
+using RandomResult = base::Result<void, std::string>;
+
+// Fills out from the operating system's secure generator; on failure out is wiped.
+[[nodiscard]] RandomResult random_bytes(std::span<std::uint8_t> out);
 
 // PBKDF2-HMAC-SHA-256 with a 32-byte output (one block), on our own SHA-256 compression on
 // every system. HMAC's inner and outer states are computed once, so each iteration costs

@@ -90,20 +90,19 @@ bool fits_ulong(std::size_t n) {
 
 }  // namespace
 
-bool random_bytes(std::span<std::uint8_t> out, std::string& error) {
+RandomResult random_bytes(std::span<std::uint8_t> out) {
     std::size_t done = 0;
     while (done < out.size()) {
         const auto chunk = static_cast<ULONG>(std::min<std::size_t>(out.size() - done, 1U << 30));
         const NTSTATUS s =
             BCryptGenRandom(nullptr, out.data() + done, chunk, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
         if (!BCRYPT_SUCCESS(s)) {
-            error = ntstatus_text("BCryptGenRandom", s);
             wipe(out);
-            return false;
+            return ntstatus_text("BCryptGenRandom", s);
         }
         done += chunk;
     }
-    return true;
+    return {};
 }
 
 Key256 pbkdf2_hmac_sha256_generic(std::string_view password, ByteSpan salt,

@@ -382,8 +382,8 @@ std::string path_display_text(const fs::path& path) {
 
 namespace detail {
 
-std::optional<std::string> write_new_file(std::span<const std::uint8_t> bytes, const fs::path& path,
-                                          const WriteFaults& faults) {
+WriteResult write_new_file(std::span<const std::uint8_t> bytes, const fs::path& path,
+                           const WriteFaults& faults) {
     const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     const auto cannot_create = [&](std::error_code ec) {
         return "Nie można utworzyć pliku w folderze " + path_display_text(folder) + ": " +
@@ -413,26 +413,26 @@ std::optional<std::string> write_new_file(std::span<const std::uint8_t> bytes, c
         return "Nie można nadać nazwy plikowi " + path_display_text(path) + ": " +
                describe(commit_ec);
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> write_output_png(const base::PixelBuffer& pixels, const fs::path& path,
-                                            const WriteFaults& faults) {
+WriteResult write_output_png(const base::PixelBuffer& pixels, const fs::path& path,
+                             const WriteFaults& faults) {
     std::vector<std::uint8_t> png;
     try {
         png = files::encode_png(pixels);
     } catch (const std::bad_alloc&) {
-        return "Za mało pamięci, by zakodować obraz PNG.";
+        return std::string("Za mało pamięci, by zakodować obraz PNG.");
     }
     if (png.empty()) {
-        return "Nie udało się zakodować obrazu PNG.";
+        return std::string("Nie udało się zakodować obrazu PNG.");
     }
     return write_new_file(png, path, faults);
 }
 
 }  // namespace detail
 
-std::optional<std::string> write_output_png(const base::PixelBuffer& pixels, const fs::path& path) {
+WriteResult write_output_png(const base::PixelBuffer& pixels, const fs::path& path) {
     detail::WriteFaults faults;
     if (std::getenv(PAUSE_BEFORE_COMMIT) != nullptr) {
         faults.before_commit = [] { std::this_thread::sleep_for(std::chrono::seconds(10)); };

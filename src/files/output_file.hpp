@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/pixel_buffer.hpp"
+#include "base/result.hpp"
 
 namespace files {
 
@@ -24,12 +25,14 @@ namespace files {
 // path as text for messages, invalid characters replaced by U+FFFD.
 [[nodiscard]] std::string path_display_text(const std::filesystem::path& path);
 
+// Nothing on success, or the error's description (Polish, with the system's detail).
+using WriteResult = base::Result<void, std::string>;
+
 // Encodes pixels as PNG into a temporary file in path's folder and gives it path's name only if
-// that name is still free; on any failure nothing is left behind. Returns the error
-// description (Polish, with the system's detail) or nullopt on success. With
+// that name is still free; on any failure nothing is left behind. With
 // LUMENQUILL_TEST_PAUSE_BEFORE_COMMIT set, the finished file waits ten seconds for its name.
-[[nodiscard]] std::optional<std::string> write_output_png(const base::PixelBuffer& pixels,
-                                                          const std::filesystem::path& path);
+[[nodiscard]] WriteResult write_output_png(const base::PixelBuffer& pixels,
+                                           const std::filesystem::path& path);
 
 // For a signal handler that is about to end the process: removes the temporary file of the
 // write in progress, if any, with async-signal-safe calls only; one that another thread is just
@@ -50,15 +53,15 @@ struct WriteFaults {
 };
 
 // write_output_png with faults injected.
-[[nodiscard]] std::optional<std::string> write_output_png(const base::PixelBuffer& pixels,
-                                                          const std::filesystem::path& path,
-                                                          const WriteFaults& faults);
+[[nodiscard]] WriteResult write_output_png(const base::PixelBuffer& pixels,
+                                           const std::filesystem::path& path,
+                                           const WriteFaults& faults);
 
 // write_output_png after encoding: bytes into a temporary file beside path, synced, then given
 // path's name only if it is still free.
-[[nodiscard]] std::optional<std::string> write_new_file(std::span<const std::uint8_t> bytes,
-                                                        const std::filesystem::path& path,
-                                                        const WriteFaults& faults = {});
+[[nodiscard]] WriteResult write_new_file(std::span<const std::uint8_t> bytes,
+                                         const std::filesystem::path& path,
+                                         const WriteFaults& faults = {});
 
 }  // namespace detail
 

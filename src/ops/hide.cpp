@@ -75,8 +75,8 @@ Result<void, HideError> embed_and_write(const HideRequest& request, const HidePl
     }
     // Logout, shutdown or kill while writing: no temporary file stays behind.
     const files::RemoveOutputOnSignal remove_on_signal;
-    if (const auto error = files::write_output_png(stego.value(), request.output)) {
-        return HideError{HideFailed{*error}};
+    if (const auto written = files::write_output_png(stego.value(), request.output); !written) {
+        return HideError{HideFailed{written.error()}};
     }
     return {};
 }

@@ -10,8 +10,8 @@ namespace stego_codec {
 
 namespace {
 
-bool system_random(std::span<std::uint8_t> out, std::string& error) {
-    return crypto::random_bytes(out, error);
+crypto::RandomResult system_random(std::span<std::uint8_t> out) {
+    return crypto::random_bytes(out);
 }
 
 // Key material is wiped however the scope is left.
@@ -53,12 +53,14 @@ Result<StegPacket> build_sealed_packet(ByteSpan message, std::string_view passwo
                             crc32(message)};
     header.write_to(std::span<std::uint8_t, STEG_HEADER_LEN>(packet.data(), STEG_HEADER_LEN));
 
-    std::string error;
     const std::span<std::uint8_t> salt(packet.data() + SALT_OFFSET, SALT_LEN);
     const std::span<std::uint8_t> nonce(packet.data() + NONCE_OFFSET, NONCE_LEN);
     // Salt first, then nonce; never seal with anything but fresh random bytes in both.
-    if (!random(salt, error) || !random(nonce, error)) {
-        return StegError{StegError::Failure{"Błąd generatora liczb losowych: " + error}};
+    for (const std::span<std::uint8_t> part : {salt, nonce}) {
+        if (const auto filled = random(part); !filled) {
+            return StegError{
+                StegError::Failure{"Błąd generatora liczb losowych: " + filled.error()}};
+        }
     }
     store_le32(packet.data() + ITERATIONS_OFFSET, iterations);
 

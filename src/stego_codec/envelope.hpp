@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "crypto/crypto.hpp"
 #include "stego_codec/packet.hpp"
 #include "stego_codec/steg_error.hpp"
 
@@ -44,7 +45,7 @@ namespace detail {
 
 // Test and fuzz seams: the random source and the accepted iteration range can be replaced
 // without touching the program's constants.
-using RandomFill = bool (*)(std::span<std::uint8_t> out, std::string& error);
+using RandomFill = crypto::RandomResult (*)(std::span<std::uint8_t> out);
 
 struct IterationRange {
     std::uint32_t min = MIN_PBKDF2_ITERATIONS;

@@ -98,11 +98,11 @@ inline void write_png(const std::filesystem::path& path, const base::PixelBuffer
 }
 
 // Not random, so test packets are repeatable; the envelope only needs bytes.
-inline bool counting_fill(std::span<std::uint8_t> out, std::string&) {
+inline crypto::RandomResult counting_fill(std::span<std::uint8_t> out) {
     for (std::size_t i = 0; i < out.size(); ++i) {
         out[i] = static_cast<std::uint8_t>(i * 7 + 3);
     }
-    return true;
+    return {};
 }
 
 // cover with message hidden in it, sealed when a password is given, at the least iteration
