@@ -11,8 +11,7 @@
 namespace bench {
 
 inline base::PixelBuffer make_photo(std::uint32_t width, std::uint32_t height) {
-    base::PixelBuffer p{width, height,
-                               base::PixelBytes(std::size_t{4} * width * height)};
+    base::PixelBuffer p{width, height, base::PixelBytes(std::size_t{4} * width * height)};
     std::mt19937 rng(7);
     std::normal_distribution<float> noise(0.0F, 1.5F);
     std::size_t i = 0;

@@ -414,8 +414,8 @@ TEST_F(Cli, EndlessMessageStopsAtWhatCouldFit) {
 }
 
 // Whatever allocation fails, in the reader, the codec or the writer, the answer is a message
-// that says so and exit status 1, never an abort. Address-space limits and ASan's shadow memory exclude
-// each other.
+// that says so and exit status 1, never an abort. Address-space limits and ASan's shadow memory
+// exclude each other.
 TEST_F(Cli, RunningOutOfMemoryIsAnErrorNeverAnAbort) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";

@@ -21,12 +21,12 @@
 #include "text/text_decode.hpp"
 
 using namespace app;
-using stego_codec::DecodedMessage;
 using base::PixelBuffer;
+using stego_codec::DecodedMessage;
 using test_support::picture;
 using test_support::ScriptedFileDialog;
-using test_support::write_bytes;
 using test_support::with_message;
+using test_support::write_bytes;
 using test_support::write_png;
 namespace fs = std::filesystem;
 

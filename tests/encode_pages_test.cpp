@@ -117,11 +117,10 @@ TEST(EncodePages, PreviewKeepsItsAspectWithin280Points) {
         Harness h({1200 * scale, 760 * scale});
         h.ui.scale = scale;
         h.textures.max = 1024;  // the texture is a reduced copy; the size on screen is not
-        h.state.cover_image = base::PixelBuffer{
-            4000, 3000, base::PixelBytes(std::size_t{4000} * 3000 * 4, 255)};
+        h.state.cover_image =
+            base::PixelBuffer{4000, 3000, base::PixelBytes(std::size_t{4000} * 3000 * 4, 255)};
         h.state.encode_preview = h.textures.create(
-            "encode_preview",
-            base::PixelBuffer{1024, 768, base::PixelBytes(1024 * 768 * 4, 255)});
+            "encode_preview", base::PixelBuffer{1024, 768, base::PixelBytes(1024 * 768 * 4, 255)});
         h.frame();
         auto box = drawn_with(h.state.encode_preview->id());
         ASSERT_TRUE(box);

@@ -29,12 +29,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using base::PixelBuffer;
 using files::decode_image;
 using files::DecodeOptions;
 using files::ImageFormat;
 using files::ImageResult;
 using files::read_image_file;
-using base::PixelBuffer;
 using Bytes = std::vector<std::uint8_t>;
 using Rgba = std::array<std::uint8_t, 4>;
 

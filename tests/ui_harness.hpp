@@ -25,8 +25,7 @@ class RecordingClipboard : public platform::Clipboard {
 
 class FakeTextures : public platform::TextureFactory {
   public:
-    platform::TextureHandle create(std::string_view name,
-                                   const base::PixelBuffer& pixels) override;
+    platform::TextureHandle create(std::string_view name, const base::PixelBuffer& pixels) override;
     std::uint32_t max_size() const override { return max; }
     std::vector<std::string> created;
     std::uint32_t max = 16384;

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "files/png_writer.hpp"
 #include "base/pixel_buffer.hpp"
+#include "files/png_writer.hpp"
 
 namespace {
 

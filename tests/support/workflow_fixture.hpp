@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <optional>
-#include <span>
 #include <new>
+#include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +24,8 @@
 #include "stego_codec/carrier.hpp"
 #include "stego_codec/envelope.hpp"
 #include "stego_codec/packet.hpp"
-#include "text/text_decode.hpp"
 #include "support/scripted_file_dialog.hpp"
+#include "text/text_decode.hpp"
 
 namespace test_support {
 
@@ -73,8 +73,7 @@ class FakeTextures final : public platform::TextureFactory {
 };
 
 // A varied picture; every pixel gets the given alpha.
-inline base::PixelBuffer picture(std::uint32_t w, std::uint32_t h,
-                                        std::uint8_t alpha = 255) {
+inline base::PixelBuffer picture(std::uint32_t w, std::uint32_t h, std::uint8_t alpha = 255) {
     base::PixelBuffer p;
     p.width = w;
     p.height = h;
@@ -108,12 +107,12 @@ inline crypto::RandomResult counting_fill(std::span<std::uint8_t> out) {
 // cover with message hidden in it, sealed when a password is given, at the least iteration
 // count the envelope accepts so each derivation costs a sixth of the program's own.
 inline base::PixelBuffer with_message(const base::PixelBuffer& cover, std::string_view message,
-                         std::optional<std::string_view> password = std::nullopt) {
+                                      std::optional<std::string_view> password = std::nullopt) {
     const auto bytes = text::as_bytes(message);
     stego_codec::StegPacket packet;
     if (password) {
-        auto sealed = stego_codec::detail::build_sealed_packet(bytes, *password, stego_codec::MIN_PBKDF2_ITERATIONS,
-                                                               counting_fill);
+        auto sealed = stego_codec::detail::build_sealed_packet(
+            bytes, *password, stego_codec::MIN_PBKDF2_ITERATIONS, counting_fill);
         EXPECT_TRUE(sealed.ok());
         packet = sealed ? std::move(sealed).value() : stego_codec::StegPacket{};
     } else {
