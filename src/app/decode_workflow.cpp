@@ -25,7 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using stego_codec::DecodedMessage;
-using stego_codec::PixelBuffer;
 
 // No text or report of an earlier image may stay visible.
 void forget_decoded(AppState& state) {

@@ -28,7 +28,6 @@ namespace app {
 namespace {
 
 namespace fs = std::filesystem;
-using stego_codec::PixelBuffer;
 
 // "{bytes} B ({kib} KiB)"
 std::string bytes_and_kib(std::uint64_t n) {
@@ -74,6 +73,28 @@ bool binary_start(std::string_view format, std::span<const std::uint8_t> bytes) 
 void refuse(AppState& state, std::string_view line, std::string title, std::string text) {
     state.push_log(line);
     state.show_dialog(std::move(title), std::move(text), DialogKind::Warning);
+}
+
+// The hide's refusal or failure: its log line, and a dialog saying what to do.
+void report_hide_error(AppState& state, const ops::HideError& error) {
+    const std::string line = ops::error_line(error);
+    if (std::holds_alternative<ops::EmptyText>(error)) {
+        refuse(state, line, "Brak tekstu", "Najpierw wczytaj lub wklej tekst.");
+    } else if (std::holds_alternative<ops::NoPassword>(error)) {
+        refuse(state, line, "Brak hasła", "Wpisz hasło albo odznacz opcję „użyj hasła”.");
+    } else if (const auto* small = std::get_if<ops::TooSmall>(&error)) {
+        refuse(state, line, "Za mała pojemność obrazu", ops::too_small_detail(*small));
+    } else if (const auto* exists = std::get_if<ops::OutputExists>(&error)) {
+        refuse(state, line, "Plik już istnieje",
+               "Plik wynikowy już istnieje:\n" + files::path_display_text(exists->path) +
+                   "\n\nUsuń go lub zmień jego nazwę przed ponowną próbą.");
+    } else {
+        state.push_log(line);
+        state.show_dialog(
+            "Błąd zapisu",
+            "Nie udało się zapisać obrazu.\n\n" + std::get<ops::HideFailed>(error).reason,
+            DialogKind::Error);
+    }
 }
 
 }  // namespace
@@ -219,37 +240,10 @@ void hide_message(AppState& state) {
         files::output_path_for(*state.cover_path),
         {},
     };
-    const auto refused = [&](const ops::HideError& error) {
-        const std::string line = ops::error_line(error);
-        struct Dialog {
-            AppState& state;
-            const std::string& line;
-            void operator()(const ops::EmptyText&) const {
-                refuse(state, line, "Brak tekstu", "Najpierw wczytaj lub wklej tekst.");
-            }
-            void operator()(const ops::NoPassword&) const {
-                refuse(state, line, "Brak hasła", "Wpisz hasło albo odznacz opcję „użyj hasła”.");
-            }
-            void operator()(const ops::TooSmall& e) const {
-                refuse(state, line, "Za mała pojemność obrazu", ops::too_small_detail(e));
-            }
-            void operator()(const ops::OutputExists& e) const {
-                const std::string out = files::path_display_text(e.path);
-                refuse(state, line, "Plik już istnieje",
-                       "Plik wynikowy już istnieje:\n" + out +
-                           "\n\nUsuń go lub zmień jego nazwę przed ponowną próbą.");
-            }
-            void operator()(const ops::HideFailed& e) const {
-                state.push_log(line);
-                state.show_dialog("Błąd zapisu", "Nie udało się zapisać obrazu.\n\n" + e.reason,
-                                  DialogKind::Error);
-            }
-        };
-        std::visit(Dialog{state, line}, error);
-    };
-    const auto plan = ops::plan_hide(request);
+    // Counted again: the figure from loading is for the page, not a promise.
+    const auto plan = ops::plan_hide(request, stego_codec::capacity_bytes(*state.cover_image));
     if (!plan) {
-        refused(plan.error());
+        report_hide_error(state, plan.error());
         return;
     }
 
@@ -267,7 +261,7 @@ void hide_message(AppState& state) {
     state.push_log("Dostępna pojemność obrazu: " + files::group_digits(p.capacity) + " B.");
 
     if (const auto hidden = ops::hide(request, p); !hidden) {
-        refused(hidden.error());
+        report_hide_error(state, hidden.error());
         return;
     }
     const std::string out_text = files::path_display_text(request.output);

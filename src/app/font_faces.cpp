@@ -8,8 +8,24 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <vector>
 
 namespace app {
+
+namespace {
+
+// The bitmap's rows without their padding: pitch may exceed the row's bytes.
+std::vector<unsigned char> packed_rows(const FT_Bitmap& bm, std::size_t bytes_per_pixel) {
+    const std::size_t row_bytes = std::size_t{bm.width} * bytes_per_pixel;
+    std::vector<unsigned char> out(row_bytes * bm.rows);
+    for (unsigned y = 0; y < bm.rows; ++y) {
+        const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
+        std::copy(row, row + row_bytes, out.begin() + static_cast<std::ptrdiff_t>(y * row_bytes));
+    }
+    return out;
+}
+
+}  // namespace
 
 void FreeTypeLibrary::Done::operator()(FT_LibraryRec_* library) const {
     FT_Done_FreeType(library);
@@ -76,11 +92,7 @@ std::optional<GrayGlyph> FreeTypeFace::render_gray(char32_t c, long height) {
     g.left = f->glyph->bitmap_left;
     g.top = f->glyph->bitmap_top;
     g.advance = static_cast<float>((f->glyph->advance.x + 63) / 64);
-    g.alpha.resize(static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height));
-    for (int y = 0; y < g.height; ++y) {
-        const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
-        std::copy(row, row + g.width, g.alpha.begin() + static_cast<std::ptrdiff_t>(y) * g.width);
-    }
+    g.alpha = packed_rows(bm, 1);
     return g;
 }
 
@@ -102,12 +114,7 @@ std::optional<ColourBitmap> FreeTypeFace::render_colour(char32_t c) {
     ColourBitmap out;
     out.width = static_cast<int>(bm.width);
     out.height = static_cast<int>(bm.rows);
-    out.bgra.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 4);
-    for (int y = 0; y < out.height; ++y) {
-        const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
-        std::copy(row, row + static_cast<std::ptrdiff_t>(out.width) * 4,
-                  out.bgra.begin() + static_cast<std::ptrdiff_t>(y) * out.width * 4);
-    }
+    out.bgra = packed_rows(bm, 4);
     return out;
 }
 

@@ -233,7 +233,7 @@ int hide(const Streams& io, const Args& a) {
         a.output ? path_arg(*a.output) : files::output_path_for(cover_path),
         [&] { cover.reset(); },
     };
-    const auto plan = ops::plan_hide(request);
+    const auto plan = ops::plan_hide(request, capacity);
     if (!plan) {
         return refused(io, plan.error());
     }

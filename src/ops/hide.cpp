@@ -43,7 +43,7 @@ std::string too_small_detail(const TooSmall& error) {
            files::group_digits(error.capacity) + " B.";
 }
 
-Result<HidePlan, HideError> plan_hide(const HideRequest& request) {
+Result<HidePlan, HideError> plan_hide(const HideRequest& request, std::uint64_t capacity) {
     if (request.message.empty()) {
         return HideError{EmptyText{}};
     }
@@ -53,7 +53,7 @@ Result<HidePlan, HideError> plan_hide(const HideRequest& request) {
     }
     const std::uint64_t n = request.message.size();
     return HidePlan{n, n + (sealed ? stego_codec::SEALED_PREFIX_LEN : stego_codec::STEG_HEADER_LEN),
-                    stego_codec::capacity_bytes(request.cover), sealed};
+                    capacity, sealed};
 }
 
 namespace {

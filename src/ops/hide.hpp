@@ -54,8 +54,10 @@ struct HidePlan {
     bool sealed = false;
 };
 
-// The text and the password, then the sizes.
-[[nodiscard]] stego_codec::Result<HidePlan, HideError> plan_hide(const HideRequest& request);
+// The text and the password, then the sizes; capacity is the cover's, counted by the caller,
+// who needs it anyway.
+[[nodiscard]] stego_codec::Result<HidePlan, HideError> plan_hide(const HideRequest& request,
+                                                                 std::uint64_t capacity);
 
 // Capacity and output name, then the packet, the embedding and the write, which never replaces
 // a file and leaves nothing behind when it fails or the process is ended by a signal.
