@@ -77,7 +77,8 @@ endfunction()
 # Symbols only make the release executables larger.
 add_link_options($<$<CONFIG:Release>:-s>)
 
-# The release zip: both executables and the licences of everything compiled into them.
+# The release zip: both executables, Lumenquill's licence and the licences of everything
+# compiled into them.
 function(lq_win_release_zip)
   set(LQ_WIN_ZIP_NAME "lumenquill-${PROJECT_VERSION}-windows")
   set(_lq_zip_root "${CMAKE_BINARY_DIR}/zip/${LQ_WIN_ZIP_NAME}")
@@ -88,6 +89,7 @@ function(lq_win_release_zip)
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${_lq_licences}"
     COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:lumenquill>" "$<TARGET_FILE:lumenquill-cli>"
             "${_lq_zip_root}"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_SOURCE_DIR}/LICENSE" "${_lq_zip_root}/LICENSE.txt"
     COMMAND "${CMAKE_COMMAND}" -E copy_directory "${LQ_WIN_DEPS_PREFIX}/share/licences" "${_lq_licences}"
     COMMAND "${CMAKE_COMMAND}" -E copy "${LQ_IMGUI_SOURCE_DIR}/LICENSE.txt" "${_lq_licences}/imgui-LICENSE.txt"
     COMMAND "${CMAKE_COMMAND}" -E copy /usr/share/doc/fonts-dejavu-core/copyright

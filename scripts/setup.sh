@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing, benchmarking and fuzzing need.
 # Idempotent: packages already present are skipped, and apt-get update runs at most once.
-# With --app only what building the program needs; with --bench it adds the peers the
-# side-by-side benchmark runs against.
+# With --app only what building the program needs; with --package that and what building its
+# Debian package needs; with --bench it adds the peers the side-by-side benchmark runs against.
 set -euo pipefail
 
 APP_PACKAGES=(
@@ -17,8 +17,11 @@ APP_PACKAGES=(
   # built-in fonts, embedded at build time; fontTools cuts the symbol subset out of Symbola
   fonts-dejavu-core fonts-symbola python3-fonttools
 )
+# dpkg-buildflags and dpkg-shlibdeps; CPack finds the programs' libraries with file
+PACKAGE_PACKAGES=(dpkg-dev file)
 PACKAGES=(
   "${APP_PACKAGES[@]}"
+  "${PACKAGE_PACKAGES[@]}"
   # fuzzing and sanitizers with clang
   clang libclang-rt-14-dev
   # tests and benchmarks; a colour emoji font and a Han font for the font fall-back tests
@@ -34,6 +37,8 @@ PACKAGES=(
 
 if [ "${1:-}" = "--app" ]; then
   PACKAGES=("${APP_PACKAGES[@]}")
+elif [ "${1:-}" = "--package" ]; then
+  PACKAGES=("${APP_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}")
 elif [ "${1:-}" = "--bench" ]; then
   PACKAGES+=(steghide stepic hyperfine time)
 fi
