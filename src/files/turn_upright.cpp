@@ -14,8 +14,14 @@ namespace {
 using base::PixelBuffer;
 using base::PixelBytes;
 
+// Whole pixels as one word each, which the compiler turns into wide moves.
 void swap_pixels(std::uint8_t* a, std::uint8_t* b) {
-    std::swap_ranges(a, a + 4, b);
+    std::uint32_t pa = 0;
+    std::uint32_t pb = 0;
+    std::memcpy(&pa, a, 4);
+    std::memcpy(&pb, b, 4);
+    std::memcpy(a, &pb, 4);
+    std::memcpy(b, &pa, 4);
 }
 
 // Reverses `count` pixels starting at `first`: a row for a mirror, the whole image for 180°.
