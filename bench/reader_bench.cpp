@@ -1,4 +1,5 @@
-// Image reading against the decoders alone, on the same 12-megapixel photo as PNG and JPEG.
+// Image reading against the decoders alone, on the same 12-megapixel photo as PNG and JPEG,
+// and what turning a cover upright by its Exif orientation adds to a read.
 #include <benchmark/benchmark.h>
 #include <spng.h>
 #include <turbojpeg.h>
@@ -7,6 +8,7 @@
 
 #include "files/image_reader.hpp"
 #include "files/png_writer.hpp"
+#include "files/turn_upright.hpp"
 #include "photo.hpp"
 
 namespace {
@@ -81,10 +83,22 @@ void BM_turbojpeg_alone(benchmark::State& state) {
     }
 }
 
+// Turned over and over: 3 (180°) works in place, 6 (a quarter turn) through a second buffer.
+void BM_turn_upright(benchmark::State& state) {
+    base::PixelBuffer image = photo();
+    const auto orientation = static_cast<std::uint8_t>(state.range(0));
+    for (auto _ : state) {
+        auto turned = files::turn_upright(image, orientation);
+        benchmark::DoNotOptimize(turned.ok());
+        benchmark::DoNotOptimize(image.data.data());
+    }
+}
+
 BENCHMARK(BM_read_png)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_libspng_alone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_read_jpeg)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_turbojpeg_alone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_turn_upright)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

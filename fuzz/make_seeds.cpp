@@ -1,5 +1,6 @@
 // Writes seeds: valid plain and sealed packets, laid into small pixel buffers in the fuzz input
-// form, and RLE-compressed BMP files for the BMP reader.
+// form, RLE-compressed BMP files for the BMP reader and Exif APP1 payloads for the orientation
+// parser.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -150,17 +151,73 @@ bool write_rle_bmp(const std::filesystem::path& dir, const std::string& name, bo
     return static_cast<bool>(out);
 }
 
+// ---- Exif APP1 payloads ----
+
+void put_tiff(Bytes& out, std::uint32_t v, int bytes, bool big_endian) {
+    for (int i = 0; i < bytes; ++i) {
+        const int shift = 8 * (big_endian ? bytes - 1 - i : i);
+        out.push_back(static_cast<std::uint8_t>(v >> shift));
+    }
+}
+
+// "Exif\0\0", a TIFF header and a first directory with Make (ASCII, stored after the
+// directory), Orientation (SHORT, inline) and XResolution (RATIONAL, after the directory).
+bool write_exif_app1(const std::filesystem::path& dir, const std::string& name, bool big_endian,
+                     std::uint16_t orientation) {
+    const auto put = [&](Bytes& out, std::uint32_t v, int bytes) {
+        put_tiff(out, v, bytes, big_endian);
+    };
+    const std::string make = "Lumenquill";  // with its terminating zero: 11 bytes
+    constexpr std::uint32_t DIRECTORY = 8;
+    constexpr std::uint32_t ENTRIES = 3;
+    constexpr std::uint32_t DATA = DIRECTORY + 2 + 12 * ENTRIES + 4;
+    Bytes tiff;
+    tiff.insert(tiff.end(), 2, big_endian ? 'M' : 'I');
+    put(tiff, 42, 2);
+    put(tiff, DIRECTORY, 4);
+    put(tiff, ENTRIES, 2);
+    put(tiff, 0x010F, 2);  // Make
+    put(tiff, 2, 2);
+    put(tiff, static_cast<std::uint32_t>(make.size() + 1), 4);
+    put(tiff, DATA, 4);
+    put(tiff, 0x0112, 2);  // Orientation
+    put(tiff, 3, 2);
+    put(tiff, 1, 4);
+    put(tiff, orientation, 2);
+    put(tiff, 0, 2);
+    put(tiff, 0x011A, 2);  // XResolution
+    put(tiff, 5, 2);
+    put(tiff, 1, 4);
+    put(tiff, DATA + 12, 4);
+    put(tiff, 0, 4);  // no next directory
+    tiff.insert(tiff.end(), make.begin(), make.end());
+    tiff.push_back(0);
+    tiff.push_back(0);  // the rational starts on an even offset
+    put(tiff, 72, 4);
+    put(tiff, 1, 4);
+    Bytes payload = {'E', 'x', 'i', 'f', 0, 0};
+    payload.insert(payload.end(), tiff.begin(), tiff.end());
+    std::ofstream out(dir / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(payload.data()),
+              static_cast<std::streamsize>(payload.size()));
+    return static_cast<bool>(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s EXTRACTION_SEEDS_FOLDER BMP_SEEDS_FOLDER\n", argv[0]);
+    if (argc != 4) {
+        std::fprintf(stderr,
+                     "usage: %s EXTRACTION_SEEDS_FOLDER BMP_SEEDS_FOLDER EXIF_SEEDS_FOLDER\n",
+                     argv[0]);
         return 64;
     }
     const std::filesystem::path dir(argv[1]);
     const std::filesystem::path bmp_dir(argv[2]);
+    const std::filesystem::path exif_dir(argv[3]);
     std::filesystem::create_directories(dir);
     std::filesystem::create_directories(bmp_dir);
+    std::filesystem::create_directories(exif_dir);
     const std::string text = "Zażółć gęślą jaźń";
     const Bytes cp1250 = {0x5A, 0x61, 0xBF, 0xF3, 0xB3, 0xE6};
     const Bytes utf16 = {0xFF, 0xFE, 0x61, 0x00, 0x3D, 0xD8, 0x00, 0xDE};
@@ -180,5 +237,8 @@ int main(int argc, char** argv) {
     ok = ok && write_rle_bmp(bmp_dir, "rle8_jump_9x3", false, 9, 3, false, 1);
     ok = ok && write_rle_bmp(bmp_dir, "rle4_13x3", true, 13, 3, false, NO_JUMP);
     ok = ok && write_rle_bmp(bmp_dir, "rle4_jump_top_down_8x4", true, 8, 4, true, 2);
+    ok = ok && write_exif_app1(exif_dir, "ii_orientation_6", false, 6);
+    ok = ok && write_exif_app1(exif_dir, "mm_orientation_8", true, 8);
+    ok = ok && write_exif_app1(exif_dir, "mm_orientation_3", true, 3);
     return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // The image reader's fuzz check, shared by one target per format: under a 64 MiB limit a
 // success must hold exactly width x height RGBA pixels and agree with a decode of only its
-// first rows; a failure must say why in a sentence of valid UTF-8.
+// first rows and with a decode turned upright by an Exif orientation (as many pixels, width
+// and height swapped or not); a failure must say why in a sentence of valid UTF-8.
 #pragma once
 
 #include <algorithm>
@@ -19,8 +20,7 @@ inline void check(bool ok) {
     }
 }
 
-inline int fuzz_read_image(const std::uint8_t* data, std::size_t size,
-                           files::ImageFormat format) {
+inline int fuzz_read_image(const std::uint8_t* data, std::size_t size, files::ImageFormat format) {
     constexpr std::uint64_t FUZZ_LIMIT = std::uint64_t{64} << 20;
     const std::span<const std::uint8_t> bytes(data, size);
     const auto full = files::decode_image(bytes, format, {.limit_bytes = FUZZ_LIMIT});
@@ -43,6 +43,15 @@ inline int fuzz_read_image(const std::uint8_t* data, std::size_t size,
     check(top.width == image.width && top.height >= rows && top.height <= image.height);
     check(top.data.size() == std::uint64_t{4} * top.width * top.height);
     check(std::equal(top.data.begin(), top.data.end(), image.data.begin()));
+
+    const auto turned = files::decode_image(
+        bytes, format, {.limit_bytes = FUZZ_LIMIT, .orientation = files::Orientation::Upright});
+    check(turned.ok());
+    const auto& upright = turned.value();
+    check((upright.width == image.width && upright.height == image.height) ||
+          (upright.width == image.height && upright.height == image.width));
+    check(upright.data.size() == image.data.size());
+    check(format == files::ImageFormat::Jpeg || upright.data == image.data);
     return 0;
 }
 

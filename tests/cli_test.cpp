@@ -22,6 +22,7 @@
 #include "files/png_writer.hpp"
 #include "stego_codec/stego_codec.hpp"
 #include "support/bmp_writer.hpp"
+#include "support/exif_jpeg.hpp"
 
 namespace fs = std::filesystem;
 using base::PixelBuffer;
@@ -275,6 +276,32 @@ TEST_F(Cli, DefaultOutputBesideTheCoverAndASecondHideIsRefused) {
     EXPECT_EQ(info.out,
               "kot_lumenquill.png — 64 × 64 px\nPojemność: 1 536 B (1,50 KiB)\nWiadomość bez "
               "hasła: 3 B.\n");
+}
+
+// A phone photo stored on its side: the cover is hidden in as a viewer shows it, turned by its
+// Exif orientation; info, which reads images for a message, keeps the stored order.
+TEST_F(Cli, CoverIsHiddenInUprightByItsExifOrientation) {
+    const std::string stored = jpeg_of(photo(48, 32, false));
+    const auto tagged = test_support::with_app1(
+        {reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size()},
+        test_support::exif_app1(true, 6));
+    const fs::path cover = file("telefon.jpg", {tagged.begin(), tagged.end()});
+    const fs::path out = dir_ / "out.png";
+    const CliRun hidden = run({"hide", cover, file("m.txt", MESSAGE), "-o", out});
+    ASSERT_EQ(hidden.status, 0) << hidden.err;
+
+    const auto upright =
+        files::read_image_file(cover, {.orientation = files::Orientation::Upright}).value();
+    const auto written = files::read_image_file(out).value();
+    EXPECT_EQ(written.width, 32U);
+    EXPECT_EQ(written.height, 48U);
+    ASSERT_EQ(written.data.size(), upright.data.size());
+    for (std::size_t i = 0; i < written.data.size(); ++i) {
+        ASSERT_EQ(written.data[i] | 1, upright.data[i] | 1) << i;
+    }
+    EXPECT_EQ(run({"reveal", out}).out, MESSAGE);
+    const std::string info = run({"info", cover}).out;
+    EXPECT_EQ(info.rfind("telefon.jpg — 48 × 32 px\n", 0), 0U) << info;
 }
 
 // Linux names are bytes: two covers whose names differ only in bytes that are not UTF-8 get

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "files/png_writer.hpp"
 #include "files/resample.hpp"
 #include "stego_codec/stego_codec.hpp"
+#include "support/exif_jpeg.hpp"
 #include "support/scripted_file_dialog.hpp"
 #include "support/workflow_fixture.hpp"
 #include "text/text_decode.hpp"
@@ -232,6 +234,41 @@ TEST_F(CoverLoading, FailuresKeepTheEarlierCoverWhole) {
     }
     EXPECT_EQ(textures_.made.size(), 1U);
     EXPECT_EQ(textures_.live(), 1);
+}
+
+// A phone photo stored on its side is a cover as a viewer shows it, turned by its Exif
+// orientation: preview, size and capacity all see it upright. The decoding page reads the same
+// file in its stored order, the order a message is written in.
+TEST_F(CoverLoading, ExifOrientationTurnsTheCoverButNotTheImageToDecode) {
+    const PixelBuffer art = picture(20, 8);
+    tjhandle tj = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    ASSERT_EQ(
+        tjCompress2(tj, art.data.data(), 20, 0, 8, TJPF_RGBA, &jpeg, &size, TJSAMP_444, 95, 0), 0);
+    const auto tagged = test_support::with_app1({jpeg, size}, test_support::exif_app1(false, 8));
+    tjFree(jpeg);
+    tjDestroy(tj);
+    const fs::path path = dir_ / "telefon.jpg";
+    write_bytes(path, {reinterpret_cast<const char*>(tagged.data()), tagged.size()});
+    const auto upright =
+        files::read_image_file(path, {.orientation = files::Orientation::Upright}).value();
+    const PixelBuffer stored = files::read_image_file(path).value();
+
+    load_cover_image_from(state_, textures_, path);
+    EXPECT_EQ(take_lines(),
+              (Lines{"Wczytywanie obrazu: telefon.jpg", "Załadowano obraz: 8 × 20 px.",
+                     "Surowa pojemność na tekst (LSB RGB): 60 B (0,06 KiB)."}));
+    ASSERT_TRUE(state_.cover_image);
+    EXPECT_EQ(state_.cover_image->data, upright.data);
+    EXPECT_EQ(state_.cover_info, "telefon.jpg — 8 × 20 px");
+    ASSERT_EQ(textures_.made.size(), 1U);
+    EXPECT_EQ(textures_.made[0].pixels.width, 8U);
+
+    load_image_for_decoding_from(state_, textures_, path);
+    ASSERT_TRUE(state_.decode_image);
+    EXPECT_EQ(state_.decode_image->data, stored.data);
+    EXPECT_EQ(state_.decode_info, "telefon.jpg — 20 × 8 px");
 }
 
 TEST_F(CoverLoading, UnreadableFileGivesTheSystemReason) {

@@ -1,5 +1,6 @@
 // Tests for the image reader: PNG, JPEG and BMP decoding to RGBA8 with stored sample values,
-// the size limit, partial decoding and the messages for files that cannot be read.
+// the decoder chosen by signature, covers turned upright by their Exif orientation, the size
+// limit, partial decoding and the messages for files that cannot be read.
 #include <gtest/gtest.h>
 #include <spng.h>
 #include <turbojpeg.h>
@@ -23,8 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "files/exif_orientation.hpp"
 #include "files/image_reader.hpp"
 #include "stego_codec/packet.hpp"
+#include "support/exif_jpeg.hpp"
 
 namespace {
 
@@ -385,7 +388,8 @@ class ImageFiles : public ::testing::Test {
     fs::path dir_;
 };
 
-TEST_F(ImageFiles, EachFormatIsReadWhateverTheExtensionCase) {
+// The content's signature chooses the decoder; the extension only has to be an accepted one.
+TEST_F(ImageFiles, EachFormatIsReadWhateverTheExtensionCaseOrFormat) {
     const struct {
         fs::path source;
         const char* name;
@@ -394,6 +398,11 @@ TEST_F(ImageFiles, EachFormatIsReadWhateverTheExtensionCase) {
         {IMAGES / "png/pngsuite/basn6a08.png", "A.PNG", 32, 32},
         {IMAGES / "jpeg/testorig.jpg", "b.JPEG", 227, 149},
         {IMAGES / "bmp/vgl_6548_0026a.bmp", "c.Bmp", 128, 95},
+        {IMAGES / "png/pngsuite/basn6a08.png", "png.jpg", 32, 32},
+        {IMAGES / "jpeg/testorig.jpg", "jpeg.png", 227, 149},
+        {IMAGES / "jpeg/testorig.jpg", "jpeg.bmp", 227, 149},
+        {IMAGES / "bmp/vgl_6548_0026a.bmp", "bmp.jpeg", 128, 95},
+        {IMAGES / "bmp/vgl_6548_0026a.bmp", "bmp.png", 128, 95},
     };
     for (const auto& c : cases) {
         fs::copy_file(c.source, dir_ / c.name);
@@ -410,6 +419,8 @@ TEST_F(ImageFiles, RefusalsNameTheirCause) {
     write_file(dir_ / "kot", png);
     write_file(dir_ / "kot.GIF", png);
     write_file(dir_ / "notatka.png", {'a', 'l', 'a', '\n'});
+    write_file(dir_ / "notatka.jpg", {'a', 'l', 'a', '\n'});
+    write_file(dir_ / "uciety.jpg", Bytes(png.begin(), png.begin() + 40));
     const auto at = [this](const char* name) { return (dir_ / name).string(); };
     const struct {
         std::string name;
@@ -421,6 +432,9 @@ TEST_F(ImageFiles, RefusalsNameTheirCause) {
         {"kot", "Plik nie ma rozszerzenia, więc nie wiadomo, jak go odczytać."},
         {"kot.GIF", "Nieobsługiwany format pliku: .GIF (obsługiwane: PNG, BMP, JPEG)."},
         {"notatka.png", "To nie jest plik PNG (brak sygnatury PNG na początku pliku)."},
+        {"notatka.jpg", "To nie jest plik JPEG (brak znacznika początku obrazu JPEG)."},
+        {"uciety.jpg",
+         "Plik PNG jest uszkodzony lub niekompletny (plik kończy się przed blokiem IEND)."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(error_of(read_image_file(dir_ / c.name)), c.message);
@@ -665,6 +679,120 @@ TEST(Jpeg, ColourGreyAndCmykComeOutAsRgba) {
             for (std::size_t i = 0; i < 4; ++i) {
                 EXPECT_NEAR(px[i], c.want[i], 2) << c.what << " channel " << i;
             }
+        }
+    }
+}
+
+// Where each stored pixel is seen, from what each Exif orientation says the stored first row
+// and first column are to a viewer; the reader works the other way, from the upright pixel.
+PixelBuffer upright_by_hand(const PixelBuffer& stored, int orientation) {
+    const std::uint32_t w = stored.width;
+    const std::uint32_t h = stored.height;
+    const bool swapped = orientation >= 5;
+    PixelBuffer out{swapped ? h : w, swapped ? w : h, base::PixelBytes(stored.data.size())};
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const std::array<std::array<std::uint32_t, 2>, 8> seen_at = {{
+                {x, y},                  // 1: as stored
+                {w - 1 - x, y},          // 2: first column on the right
+                {w - 1 - x, h - 1 - y},  // 3: first row at the bottom, first column on the right
+                {x, h - 1 - y},          // 4: first row at the bottom
+                {y, x},                  // 5: first row on the left, first column at the top
+                {h - 1 - y, x},          // 6: first row on the right, first column at the top
+                {h - 1 - y, w - 1 - x},  // 7: first row on the right, first column at the bottom
+                {y, w - 1 - x},          // 8: first row on the left, first column at the bottom
+            }};
+            const auto [ox, oy] = seen_at[static_cast<std::size_t>(orientation - 1)];
+            std::memcpy(&out.data[4 * (std::size_t{oy} * out.width + ox)],
+                        &stored.data[4 * (std::size_t{y} * w + x)], 4);
+        }
+    }
+    return out;
+}
+
+TEST(ExifOrientation, CoversAreTurnedUprightAndDamagedTagsIgnored) {
+    // Every pixel its own colour, so a wrong turn cannot match by chance.
+    constexpr int W = 7;
+    constexpr int H = 4;
+    Bytes art;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            art.insert(art.end(),
+                       {static_cast<std::uint8_t>(30 * x), static_cast<std::uint8_t>(60 * y),
+                        static_cast<std::uint8_t>(255 - 20 * (x + y))});
+        }
+    }
+    const Bytes plain = make_jpeg(art, W, H, TJPF_RGB, TJSAMP_444);
+    const PixelBuffer stored = pixels_of(decode_image(plain, ImageFormat::Jpeg), "as stored");
+    const auto tagged = [&](const Bytes& payload) {
+        return test_support::with_app1(plain, payload);
+    };
+    const auto changed = [](Bytes payload, std::size_t at, std::initializer_list<std::uint8_t> to) {
+        std::copy(to.begin(), to.end(), payload.begin() + static_cast<std::ptrdiff_t>(at));
+        return payload;
+    };
+    const Bytes ii6 = test_support::exif_app1(false, 6);
+    const Bytes xmp = {'h', 't', 't', 'p', ':', '/', '/', 'n', 's', '.', 0};
+    const auto upright = files::Orientation::Upright;
+    struct Case {
+        std::string what;
+        Bytes jpeg;
+        files::Orientation orientation;
+        int seen_as;  // the Exif orientation the result must show
+    };
+    std::vector<Case> cases;
+    for (const bool big_endian : {false, true}) {
+        for (std::uint16_t o = 1; o <= 8; ++o) {
+            cases.push_back({(big_endian ? "MM " : "II ") + std::to_string(o),
+                             tagged(test_support::exif_app1(big_endian, o)), upright, o});
+        }
+    }
+    const std::vector<Case> others = {
+        {"read as stored", tagged(ii6), files::Orientation::AsStored, 1},
+        {"orientation 0", tagged(test_support::exif_app1(true, 0)), upright, 1},
+        {"orientation 9", tagged(test_support::exif_app1(false, 9)), upright, 1},
+        {"LONG instead of SHORT", tagged(test_support::exif_app1(false, 6, 4)), upright, 1},
+        {"directory cut after the tag",
+         tagged(Bytes(ii6.begin(), ii6.begin() + test_support::EXIF_DIRECTORY_END - 1)), upright,
+         1},
+        {"directory past the end", tagged(changed(ii6, 6 + 4, {0x00, 0x01})), upright, 1},
+        {"no byte order", tagged(changed(ii6, 6, {'I', 'M'})), upright, 1},
+        {"not 42", tagged(changed(ii6, 6 + 2, {43})), upright, 1},
+        {"no Exif name", tagged(changed(ii6, 0, {'e'})), upright, 1},
+        {"XMP first, Exif after it", test_support::with_app1(tagged(ii6), xmp), upright, 6},
+        {"only the first Exif block counts",
+         test_support::with_app1(tagged(ii6), test_support::exif_app1(true, 3)), upright, 3},
+    };
+    cases.insert(cases.end(), others.begin(), others.end());
+    for (const auto& c : cases) {
+        const PixelBuffer got = pixels_of(
+            decode_image(c.jpeg, ImageFormat::Jpeg, {.orientation = c.orientation}), c.what);
+        const PixelBuffer want = upright_by_hand(stored, c.seen_as);
+        EXPECT_EQ(got.width, want.width) << c.what;
+        EXPECT_EQ(got.height, want.height) << c.what;
+        EXPECT_TRUE(got.data == want.data) << c.what;
+    }
+    // The decoding side reads only as stored, also through a file and a partial decode.
+    const fs::path file = fs::path(::testing::TempDir()) / "exif6.jpg";
+    write_file(file, tagged(ii6));
+    EXPECT_TRUE(read_ok(file).data == stored.data);
+    const auto encoded = files::read_encoded_image(file);
+    ASSERT_TRUE(encoded.ok());
+    const auto enough = [](const PixelBuffer&) { return std::optional<std::uint64_t>(); };
+    EXPECT_TRUE(pixels_of(files::decode_first_rows(encoded.value(), enough), "rows").data ==
+                stored.data);
+    EXPECT_EQ(read_ok(file, {.orientation = upright}).width, std::uint32_t{H});
+}
+
+// No read may pass the payload's end: each shortened copy is its own exactly sized buffer.
+TEST(ExifOrientation, ShortenedBlockGivesTheTagOnlyWhenItsDirectoryIsWhole) {
+    for (const bool big_endian : {false, true}) {
+        const Bytes whole = test_support::exif_app1(big_endian, 8);
+        for (std::size_t length = 0; length <= whole.size(); ++length) {
+            const Bytes part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+            EXPECT_EQ(files::exif_orientation(part),
+                      length >= test_support::EXIF_DIRECTORY_END ? 8 : 1)
+                << length;
         }
     }
 }
@@ -991,6 +1119,8 @@ TEST(RowsNeeded, FormatsThatDecodeWholeAreDecodedOnce) {
                               .colours_used = 1,
                               .after_header = {1, 2, 3, 0},
                               .pixels = {0, 1}}));
+    const fs::path png_named_jpg = fs::path(::testing::TempDir()) / "png.jpg";
+    write_file(png_named_jpg, file_bytes(IMAGES / "png/pngsuite/basn6a08.png"));
     const struct {
         fs::path path;
         int judged;  // times the rows were judged
@@ -998,7 +1128,9 @@ TEST(RowsNeeded, FormatsThatDecodeWholeAreDecodedOnce) {
         {IMAGES / "png/pngsuite/basn6a08.png", 4},   // 4, 8, 16, 32 of 32 rows
         {IMAGES / "bmp/vgl_6548_0026a.bmp", 5},      // 4 to 64 of 95
         {IMAGES / "png/pngsuite/ibasn6a08.png", 0},  // interlaced
-        {IMAGES / "jpeg/testorig.jpg", 0},          {rle, 0},
+        {IMAGES / "jpeg/testorig.jpg", 0},
+        {rle, 0},
+        {png_named_jpg, 4},  // chosen by its signature, so decoded row by row
     };
     for (const auto& c : cases) {
         const auto file = files::read_encoded_image(c.path);

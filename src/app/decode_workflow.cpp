@@ -120,7 +120,8 @@ void load_image_for_decoding_from(AppState& state, platform::TextureFactory& tex
     };
 
     // Everything that can fail happens before the first field of the decoding group changes.
-    auto loaded = load_image_with_preview(textures, "decode_preview", path);
+    auto loaded =
+        load_image_with_preview(textures, "decode_preview", path, files::Orientation::AsStored);
     if (!loaded) {
         fail(loaded.error());
         return;

@@ -124,7 +124,8 @@ void load_cover_image_from(AppState& state, platform::TextureFactory& textures,
     };
 
     // Everything that can fail happens before the first field of the cover group changes.
-    auto loaded = load_image_with_preview(textures, "encode_preview", path);
+    auto loaded =
+        load_image_with_preview(textures, "encode_preview", path, files::Orientation::Upright);
     if (!loaded) {
         fail(loaded.error());
         return;

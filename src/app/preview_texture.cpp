@@ -3,7 +3,6 @@
 
 #include <new>
 
-#include "files/image_reader.hpp"
 #include "files/resample.hpp"
 
 namespace app {
@@ -20,9 +19,9 @@ platform::TextureHandle make_preview_texture(platform::TextureFactory& textures,
 
 stego_codec::Result<LoadedImage, std::string> load_image_with_preview(
     platform::TextureFactory& textures, std::string_view texture_name,
-    const std::filesystem::path& path) {
+    const std::filesystem::path& path, files::Orientation orientation) {
     try {
-        auto read = files::read_image_file(path);
+        auto read = files::read_image_file(path, {.orientation = orientation});
         if (!read) {
             return std::move(read).error();
         }

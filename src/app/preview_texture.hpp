@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/image_reader.hpp"
 #include "platform/texture.hpp"
 #include "stego_codec/carrier.hpp"
 #include "stego_codec/steg_error.hpp"
@@ -22,10 +23,11 @@ struct LoadedImage {
     stego_codec::PixelBuffer pixels;
     platform::TextureHandle preview;
 };
-// The reader's error text, or a clear one when memory runs out, on failure.
+// The reader's error text, or a clear one when memory runs out, on failure. Covers are read
+// upright; images read for a message, as stored.
 [[nodiscard]] stego_codec::Result<LoadedImage, std::string> load_image_with_preview(
     platform::TextureFactory& textures, std::string_view texture_name,
-    const std::filesystem::path& path);
+    const std::filesystem::path& path, files::Orientation orientation);
 
 // "{width} × {height} px", as the log and the file lines write an image's size.
 [[nodiscard]] std::string size_text(const stego_codec::PixelBuffer& pixels);

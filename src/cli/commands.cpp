@@ -208,7 +208,8 @@ int hide(const Streams& io, const Args& a) {
         }
     }
 
-    auto cover = image_or_report(io, files::read_image_file(cover_path));
+    auto cover = image_or_report(
+        io, files::read_image_file(cover_path, {.orientation = files::Orientation::Upright}));
     if (!cover) {
         return EXIT_FAILED;
     }

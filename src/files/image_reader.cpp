@@ -12,6 +12,7 @@
 #include "files/format.hpp"
 #include "files/image_decoders.hpp"
 #include "files/path_text.hpp"
+#include "files/plain_file.hpp"
 
 namespace files {
 
@@ -149,6 +150,8 @@ EncodedResult read_encoded(const std::filesystem::path& path, std::uint64_t limi
         return ImageError("Nie można odczytać pliku " + shown +
                           ": plik zmienił się w trakcie odczytu.");
     }
+    // A file saved under another format's name is still that format.
+    encoded.format = format_for_signature(encoded.bytes()).value_or(*format);
     return encoded;
 }
 
@@ -164,6 +167,20 @@ std::optional<ImageFormat> format_for_path(const std::filesystem::path& path) {
     }
     if (ext == "jpg" || ext == "jpeg" || ext == "jpe" || ext == "jfif") {
         return ImageFormat::Jpeg;
+    }
+    return std::nullopt;
+}
+
+std::optional<ImageFormat> format_for_signature(std::span<const std::uint8_t> bytes) {
+    const auto name = image_signature(bytes);
+    if (name == "PNG") {
+        return ImageFormat::Png;
+    }
+    if (name == "JPEG") {
+        return ImageFormat::Jpeg;
+    }
+    if (name == "BMP") {
+        return ImageFormat::Bmp;
     }
     return std::nullopt;
 }

@@ -26,11 +26,20 @@ using ImageResult = base::Result<base::PixelBuffer, ImageError>;
 // By the extension, compared without regard to case: png; bmp; jpg, jpeg (and jpe, jfif).
 [[nodiscard]] std::optional<ImageFormat> format_for_path(const std::filesystem::path& path);
 
+// By the first bytes: the PNG signature, FF D8 FF for JPEG, "BM" and a BMP header for BMP.
+[[nodiscard]] std::optional<ImageFormat> format_for_signature(std::span<const std::uint8_t> bytes);
+
+// Covers are hidden in as a viewer shows them, turned by a JPEG's EXIF Orientation tag; images
+// read for a message keep the pixel order the message was written in.
+enum class Orientation : std::uint8_t { AsStored, Upright };
+
 struct DecodeOptions {
     std::uint64_t limit_bytes = IMAGE_DECODE_LIMIT;
     // When set, only the first rows (at least this many) need to be decoded; the buffer then
     // holds those rows only (height says how many). Readers that cannot stop early decode all.
     std::optional<std::uint32_t> rows_needed{};
+    // Only JPEG carries the tag, and JPEG is always decoded whole.
+    Orientation orientation = Orientation::AsStored;
 };
 
 // Samples come out exactly as stored: alpha 255 where the source has none, 16-bit samples
@@ -38,7 +47,8 @@ struct DecodeOptions {
 [[nodiscard]] ImageResult decode_image(std::span<const std::uint8_t> bytes, ImageFormat format,
                                        const DecodeOptions& options = {});
 
-// An image file's bytes and its format by extension, after every check on the file itself.
+// An image file's bytes and its format (by signature, else by extension), after every check
+// on the file itself.
 // Decoding it with decode_image gives what read_image_file gives; callers that decode the
 // same file more than once read it only once.
 struct EncodedImage {
@@ -64,7 +74,8 @@ using RowsWanted = std::function<std::optional<std::uint64_t>(const base::PixelB
                                             std::uint32_t first_rows = 16,
                                             std::uint64_t limit_bytes = IMAGE_DECODE_LIMIT);
 
-// Chooses the decoder by the file name's extension; reads and decodes the file.
+// Refuses names without an accepted extension; chooses the decoder by the content's
+// signature, or by the extension when the content has none of them; reads and decodes.
 [[nodiscard]] ImageResult read_image_file(const std::filesystem::path& path,
                                           const DecodeOptions& options = {});
 

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <string>
 
+#include "files/exif_orientation.hpp"
 #include "files/image_decoders.hpp"
+#include "files/turn_upright.hpp"
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
@@ -125,9 +127,12 @@ void on_progress(j_common_ptr cinfo) {
 enum class Stage : std::uint8_t { Ok, Failed, NoFrame };
 
 // The setjmp stages hold nothing with a destructor.
-Stage read_header(j_decompress_ptr cinfo, Bytes bytes) {
+Stage read_header(j_decompress_ptr cinfo, Bytes bytes, bool keep_app1) {
     if (setjmp(sink_of(reinterpret_cast<j_common_ptr>(cinfo)).jump) != 0) {
         return Stage::Failed;
+    }
+    if (keep_app1) {
+        jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
     }
     jpeg_mem_src(cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     if (jpeg_read_header(cinfo, FALSE) != JPEG_HEADER_OK) {
@@ -177,6 +182,17 @@ ImageError jpeg_error(Bytes bytes, const char* detail) {
                "-bitowe próbki, a odczytywane są tylko pliki 8-bitowe.";
     }
     return std::string("Plik JPEG jest uszkodzony lub niekompletny (") + detail + ").";
+}
+
+// From the first Exif APP1 segment kept by read_header; 1 (as stored) when there is none.
+std::uint8_t exif_orientation_of(j_decompress_ptr cinfo) {
+    for (jpeg_saved_marker_ptr m = cinfo->marker_list; m != nullptr; m = m->next) {
+        const std::span<const std::uint8_t> payload(m->data, m->data_length);
+        if (m->marker == JPEG_APP0 + 1 && is_exif_block(payload)) {
+            return exif_orientation(payload);
+        }
+    }
+    return 1;
 }
 
 // Adobe-style CMYK, as nearly every CMYK JPEG is stored: 255 means no ink. The naive formula
@@ -232,9 +248,8 @@ class Decompressor {
     bool created_ = false;
 };
 
-}  // namespace
-
-ImageResult decode_jpeg(Bytes bytes, const DecodeOptions& options) {
+// The pixels as stored, and the Exif orientation when it is asked for.
+ImageResult decode_stored(Bytes bytes, const DecodeOptions& options, std::uint8_t& orientation) {
     if (bytes.size() > ULONG_MAX) {
         return ImageError("Plik JPEG jest za duży.");
     }
@@ -243,7 +258,8 @@ ImageResult decode_jpeg(Bytes bytes, const DecodeOptions& options) {
         return ImageError(OUT_OF_MEMORY);
     }
     jpeg_decompress_struct* const cinfo = jpeg.get();
-    switch (read_header(cinfo, bytes)) {
+    const bool upright = options.orientation == Orientation::Upright;
+    switch (read_header(cinfo, bytes, upright)) {
         case Stage::Failed:
             return jpeg.out_of_memory() ? ImageError(OUT_OF_MEMORY)
                                         : jpeg_error(bytes, jpeg.detail());
@@ -251,6 +267,9 @@ ImageResult decode_jpeg(Bytes bytes, const DecodeOptions& options) {
             return ImageError("Plik JPEG jest uszkodzony lub niekompletny (brak nagłówka obrazu).");
         case Stage::Ok:
             break;
+    }
+    if (upright) {
+        orientation = exif_orientation_of(cinfo);
     }
     const auto size = rgba_size(cinfo->image_width, cinfo->image_height, options.limit_bytes);
     if (!size) {
@@ -267,6 +286,20 @@ ImageResult decode_jpeg(Bytes bytes, const DecodeOptions& options) {
         cmyk_to_rgba(out.data);
     }
     return out;
+}
+
+}  // namespace
+
+ImageResult decode_jpeg(Bytes bytes, const DecodeOptions& options) {
+    std::uint8_t orientation = 1;
+    auto image = decode_stored(bytes, options, orientation);
+    // libjpeg's memory is released by now, so the turn adds only its second buffer.
+    if (image && orientation != 1) {
+        if (auto turned = turn_upright(image.value(), orientation); !turned) {
+            return turned.error();
+        }
+    }
+    return image;
 }
 
 }  // namespace files::decoders
