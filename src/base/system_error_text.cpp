@@ -6,6 +6,10 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// Windows' own number; MinGW's headers lack the name.
+#ifndef ERROR_DISK_QUOTA_EXCEEDED
+#define ERROR_DISK_QUOTA_EXCEEDED 1295L
+#endif
 #endif
 
 namespace base {
