@@ -247,7 +247,9 @@ TEST_F(Cli, RoundTripEveryCoverKindWithAndWithoutPassword) {
             if (!password.empty()) {
                 const CliRun probe = run({"reveal", out});
                 EXPECT_EQ(probe.status, 3);
-                EXPECT_EQ(probe.err, "Wiadomość wymaga hasła.\n");
+                EXPECT_EQ(probe.err,
+                          "Wiadomość wymaga hasła.\nPodaj hasło na standardowym wejściu z opcją "
+                          "--password-stdin.\n");
                 const CliRun wrong = run({"reveal", out, "--password-stdin"}, "Tajne hasło");
                 EXPECT_EQ(wrong.status, 2);
                 EXPECT_EQ(wrong.err, "Hasło jest nieprawidłowe lub dane zostały uszkodzone.\n");
@@ -274,8 +276,8 @@ TEST_F(Cli, DefaultOutputBesideTheCoverAndASecondHideIsRefused) {
     const CliRun info = run({"info", out});
     EXPECT_EQ(info.status, 0);
     EXPECT_EQ(info.out,
-              "kot_lumenquill.png — 64 × 64 px\nPojemność: 1 536 B (1,50 KiB)\nWiadomość bez "
-              "hasła: 3 B.\n");
+              "kot_lumenquill.png — 64 × 64 px\nPojemność: 1 536 B (1,50 KiB)\nNajdłuższa "
+              "wiadomość: 1 522 B bez hasła, 1 474 B z hasłem.\nWiadomość bez hasła: 3 B.\n");
 }
 
 // A phone photo stored on its side: the cover is hidden in as a viewer shows it, turned by its
@@ -340,6 +342,8 @@ TEST_F(Cli, RefusalsAndFailuresSayWhyAndWriteNothing) {
     const fs::path empty = file("empty.txt", "");
     const fs::path long_text = file("long.txt", std::string(24, 'x'));  // 24 + 14 = 38 B
     const fs::path fits = file("fits.txt", std::string(23, 'x'));
+    // Far beyond what the cover could hold, yet read whole for the exact figure.
+    const fs::path far_too_long = file("hundred.txt", std::string(100, 'x'));
     const fs::path not_image = file("text.png", "to nie jest obraz");
     const fs::path huge = file("huge.txt", "");
     fs::resize_file(huge, std::uintmax_t{1} << 40);  // sparse: refused by its size, unread
@@ -361,6 +365,12 @@ TEST_F(Cli, RefusalsAndFailuresSayWhyAndWriteNothing) {
          1,
          "Nie zapisano obrazu: za mała pojemność.\nWiadomość wraz z nagłówkiem wymaga 38 B, a "
          "obraz mieści tylko 37 B.\n"},
+        {"far too long",
+         {"hide", small, far_too_long},
+         "",
+         1,
+         "Nie zapisano obrazu: za mała pojemność.\nWiadomość wraz z nagłówkiem wymaga 114 B, a "
+         "obraz mieści tylko 37 B.\n"},
         {"sealed needs 62 more",
          {"hide", small, fits, "--password-stdin"},
          "pw",
@@ -370,19 +380,25 @@ TEST_F(Cli, RefusalsAndFailuresSayWhyAndWriteNothing) {
          {"hide", small, "/dev/zero"},
          "",
          1,
-         "Nie zapisano obrazu: za mała pojemność.\nWiadomość wraz z nagłówkiem wymaga ponad 37 B, "
-         "a obraz mieści tylko 37 B.\n"},
+         "Nie zapisano obrazu: za mała pojemność.\nWiadomość wraz z nagłówkiem wymaga ponad "
+         "8 421 387 B, a obraz mieści tylko 37 B.\n"},
         {"terabyte message file",
          {"hide", cover, huge},
          "",
          1,
-         "Nie zapisano obrazu: za mała pojemność.\nWiadomość wraz z nagłówkiem wymaga ponad 600 B, "
-         "a obraz mieści tylko 600 B.\n"},
-        {"missing message file",
-         {"hide", cover, dir_ / "nie.txt"},
+         "Nie zapisano obrazu: za mała pojemność.\nWiadomość wraz z nagłówkiem wymaga ponad "
+         "549 755 813 899 B, a obraz mieści tylko 600 B.\n"},
+        {"message typed where its file belongs",
+         {"hide", cover, "Tajna wiadomość"},
          "",
          1,
-         "Błąd wczytywania tekstu: Błąd odczytu pliku z dysku: "},
+         "Błąd wczytywania tekstu: nie ma pliku „Tajna wiadomość”. Drugi argument to plik tekstowy "
+         "albo - dla wejścia standardowego.\n"},
+        {"message file unreadable",
+         {"hide", cover, dir_},
+         "",
+         1,
+         "Błąd wczytywania tekstu: Błąd odczytu pliku z dysku: to jest folder, a nie plik\n"},
         {"cover not an image", {"hide", not_image, fits}, "", 1, "Błąd wczytywania obrazu: "},
         {"empty password piped in",
          {"hide", cover, fits, "--password-stdin"},
@@ -415,11 +431,12 @@ TEST_F(Cli, RefusalsAndFailuresSayWhyAndWriteNothing) {
         EXPECT_EQ(e.path().string().find("lumenquill"), std::string::npos) << e.path();
         ++files;
     }
-    EXPECT_EQ(files, 8U);
+    EXPECT_EQ(files, 9U);
 }
 
-// A FIFO fed without end is read only as far as anything could fit the cover.
-TEST_F(Cli, EndlessMessageStopsAtWhatCouldFit) {
+// A FIFO fed without end is read only up to a bound; the refusal gives the least that much
+// input needs.
+TEST_F(Cli, EndlessMessageStopsAtABound) {
     const fs::path cover = file("c.png", png_of(photo(16, 16, false)));
     const fs::path fifo = dir_ / "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -437,7 +454,7 @@ TEST_F(Cli, EndlessMessageStopsAtWhatCouldFit) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "Nie zapisano obrazu: za mała pojemność.\nWiadomość wraz z nagłówkiem wymaga ponad "
-              "96 B, a obraz mieści tylko 96 B.\n");
+              "8 421 387 B, a obraz mieści tylko 96 B.\n");
 }
 
 // Whatever allocation fails, in the reader, the codec or the writer, the answer is a message
@@ -605,6 +622,11 @@ TEST_F(Cli, PasswordFromATerminalIsPromptedWithoutEcho) {
     EXPECT_EQ(revealed.status, 0) << revealed.err;
     EXPECT_EQ(revealed.out, "sekret");
     EXPECT_EQ(revealed.err, "Hasło: \n");
+    // Without --password-stdin, asked for only because the message is sealed.
+    const CliRun asked = typed({"reveal", dir_ / "a.png"}, {"tajne"});
+    EXPECT_EQ(asked.status, 0) << asked.err;
+    EXPECT_EQ(asked.out, "sekret");
+    EXPECT_EQ(asked.err, "Hasło: \n");
 
     // With the password typed, the text may come from the same terminal.
     const CliRun both = typed({"hide", cover, "-", "--password-stdin", "-o", dir_ / "b.png"},

@@ -279,7 +279,7 @@ TEST_F(CoverLoading, UnreadableFileGivesTheSystemReason) {
         return outcome();
     });
     const std::string e =
-        "Nie można odczytać pliku " + (dir_ / "zamek.png").string() + ": Permission denied";
+        "Nie można odczytać pliku " + (dir_ / "zamek.png").string() + ": brak dostępu";
     EXPECT_EQ(got, "Wczytywanie obrazu: zamek.png\nBłąd wczytywania obrazu: " + e +
                        "\n[Błąd wczytywania|2|Nie udało się wczytać obrazu.\n\n" + e +
                        "]\nstatus=GOTOWY DO PRACY password= cover=obraz... text=");
@@ -475,9 +475,9 @@ TEST_F(TextImport, RefusalsKeepTheTextAndSayWhy) {
         std::string name;
         std::string e;
     } cases[] = {
-        {"brak.txt", disk + "No such file or directory"},
-        {"folder.txt", disk + "Is a directory"},
-        {"zamek.txt", disk + "Permission denied"},
+        {"brak.txt", disk + "nie ma takiego pliku ani folderu"},
+        {"folder.txt", disk + "to jest folder, a nie plik"},
+        {"zamek.txt", disk + "brak dostępu"},
         {"potok.txt", "To nie jest zwykły plik, tylko potok lub urządzenie."},
         {"kot.png", "Plik zawiera obraz PNG, a nie tekst."},
         {"zdjęcie.txt", "Plik zawiera obraz JPEG, a nie tekst."},
@@ -726,7 +726,7 @@ TEST_F(Hiding, ReadOnlyFolderEndsInAWriteError) {
         return outcome();
     });
     const std::string e =
-        "Nie można utworzyć pliku w folderze " + folder.string() + ": Permission denied";
+        "Nie można utworzyć pliku w folderze " + folder.string() + ": brak dostępu";
     const std::string lines =
         "Rozpoczęto ukrywanie tekstu metodą LSB RGB.\n"
         "Nagłówek STEG: 14 B; wiadomość UTF-8: 5 B; wymagane: 67 B.\n"

@@ -447,7 +447,7 @@ TEST_F(ImageFiles, UnreadableFileGivesTheSystemReason) {
     fs::copy_file(IMAGES / "png/pngsuite/basn0g08.png", dir_ / "zamek.png");
     fs::permissions(dir_ / "zamek.png", fs::perms::none);
     const std::string expected =
-        "Nie można odczytać pliku " + (dir_ / "zamek.png").string() + ": Permission denied";
+        "Nie można odczytać pliku " + (dir_ / "zamek.png").string() + ": brak dostępu";
     if (::geteuid() != 0) {
         EXPECT_EQ(error_of(read_image_file(dir_ / "zamek.png")), expected);
         return;

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""The manual page keeps up with the CLI's own help: every command, option and exit code the
-help names is in the page. The pages, as configure_file writes them, and the program carry the
-build's version and release date.
+"""The manual page keeps up with the CLI's own help and source: every command, option and exit
+code the help names, and every exit status and terminal prompt the source has, is in the page.
+The pages, as configure_file writes them, and the program carry the build's version and
+release date.
 Usage: man_page_test.py CLI VERSION DATE CLI_PAGE [OTHER_PAGE...]"""
+import os
 import re
 import subprocess
 import sys
@@ -46,5 +48,16 @@ for command in commands:
     codes = re.search(r"Kody wyjścia: (.*?)\n\n", help_text + "\n\n", re.S).group(1)
     for code in re.findall(r"(?:^|,\s+)(\d+) ", codes):
         check(f".B {code}\n" in exit_section, f"{command}: exit code {code} is not in the page")
+
+# What the program itself can answer, read from its source: every exit status and every prompt.
+CLI_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "cli")
+STATUSES = re.findall(r"constexpr int (EXIT_\w+) = (\d+);", read(f"{CLI_SOURCE}/commands.hpp"))
+check(STATUSES, "no exit statuses found in commands.hpp")
+for name, code in STATUSES:
+    check(f".B {code}\n" in exit_section, f"{name} ({code}) is not in the page")
+PROMPTS = re.findall(r'prompt\(io, "([^"]+)"', read(f"{CLI_SOURCE}/commands.cpp"))
+check(PROMPTS, "no prompts found in commands.cpp")
+for prompt in PROMPTS:
+    check(f"„{prompt.strip()}”" in page, f"the prompt {prompt!r} is not in the page")
 
 sys.exit(1 if failures else 0)

@@ -10,7 +10,6 @@
 #endif
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -330,10 +329,6 @@ std::vector<std::uint8_t> read_file(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string system_text(int err) {
-    return std::generic_category().message(err);
-}
-
 class WriteOutput : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -443,23 +438,22 @@ TEST_F(WriteOutput, RefusesAnExistingFileAndLeavesItUntouched) {
 #ifndef _WIN32
 TEST_F(WriteOutput, ReadOnlyFolderIsReportedAndLeftEmpty) {
     fs::path folder;
-    int expected_errno = 0;
+    std::string why;
     if (::geteuid() == 0) {
         // Root ignores permission bits but not a read-only file system.
         if (!mount_tmpfs("ro", MS_RDONLY, "64k")) {
             GTEST_SKIP() << "running as root without the right to mount a read-only tmpfs";
         }
         folder = mounted_;
-        expected_errno = EROFS;
+        why = "system plików jest tylko do odczytu";
     } else {
         folder = root_ / "ro";
         fs::create_directory(folder);
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-        expected_errno = EACCES;
+        why = "brak dostępu";
     }
     const auto error = failure(files::write_output_png(photo(8, 8), folder / "kot_lumenquill.png"));
-    EXPECT_EQ(error, "Nie można utworzyć pliku w folderze " + folder.string() + ": " +
-                         system_text(expected_errno));
+    EXPECT_EQ(error, "Nie można utworzyć pliku w folderze " + folder.string() + ": " + why);
     EXPECT_TRUE(listing(folder).empty());
 }
 
@@ -470,7 +464,7 @@ TEST_F(WriteOutput, FullDiskIsReportedAndLeavesNothing) {
     // Noise does not compress, so the PNG is about 256 KiB.
     const auto error =
         failure(files::write_output_png(noise(256, 256, 10), mounted_ / "kot_lumenquill.png"));
-    EXPECT_EQ(error, "Zapis pliku nie powiódł się: " + system_text(ENOSPC));
+    EXPECT_EQ(error, "Zapis pliku nie powiódł się: brak miejsca na dysku");
     EXPECT_TRUE(listing(mounted_).empty());
 }
 #endif
@@ -480,14 +474,15 @@ TEST_F(WriteOutput, WriteFailingPartWayLeavesNothing) {
     files::detail::WriteFaults faults;
     faults.byte_limit = png.size() / 2;
     EXPECT_EQ(failure(files::detail::write_new_file(png, root_ / "kot_lumenquill.png", faults)),
-              "Zapis pliku nie powiódł się: " + system_text(ENOSPC));
+              "Zapis pliku nie powiódł się: brak miejsca na dysku");
     EXPECT_TRUE(listing(root_).empty());
 }
 
 TEST_F(WriteOutput, MissingFolderIsReported) {
     const fs::path folder = root_ / "brak";
     EXPECT_EQ(failure(files::write_output_png(photo(4, 4), folder / "kot_lumenquill.png")),
-              "Nie można utworzyć pliku w folderze " + utf8(folder) + ": " + system_text(ENOENT));
+              "Nie można utworzyć pliku w folderze " + utf8(folder) +
+                  ": nie ma takiego pliku ani folderu");
     EXPECT_TRUE(listing(root_).empty());
 }
 

@@ -21,6 +21,12 @@ add_test(NAME windows.cross_cli
                  ${CMAKE_CURRENT_BINARY_DIR}/cross_cli)
 set_tests_properties(windows.cross_cli PROPERTIES LABELS windows FIXTURES_REQUIRED wine TIMEOUT 600)
 
+# --help and --version of the window program, which has no console of its own.
+add_test(NAME windows.window_arguments
+         COMMAND ${LQ_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/window_arguments_test.py
+                 $<TARGET_FILE:lumenquill> ${PROJECT_VERSION} ${LQ_WINE_RUN})
+set_tests_properties(windows.window_arguments PROPERTIES LABELS windows FIXTURES_REQUIRED wine)
+
 # The resources, read back from the executables as Windows would see them.
 add_test(NAME windows.resources
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/check_resources.sh ${PROJECT_VERSION}

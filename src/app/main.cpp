@@ -6,6 +6,7 @@
 #include <imgui_impl_opengl3.h>
 
 #include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,20 +14,26 @@
 #include "app/embedded_fonts.hpp"
 #include "app/frame_pacing.hpp"
 #include "app/frame_schedule.hpp"
+#include "app/program_arguments.hpp"
 #include "app/ui.hpp"
 #include "app/window_frame.hpp"
 #include "app/window_session.hpp"
 #include "platform/gl_textures.hpp"
+#include "platform/start_up.hpp"
 #ifdef _WIN32
 #include "platform/win_file_dialog.hpp"
 #else
 #include "platform/gtk_dialog_module.hpp"
 #endif
 
-int main() {
+int main(int argc, char** argv) {
+    const std::vector<std::string> args = platform::program_arguments(argc, argv);
+    if (const auto status = app::answer_arguments(args)) {
+        return *status;
+    }
     const app::GlfwSession glfw;
     if (!glfw) {
-        return app::report_start_up_failure("cannot initialise the window system");
+        return app::report_start_up_failure(app::StartUpFailure::WindowSystem);
     }
     app::hint_program_window();
     // The context comes before the window: the fonts bake into its atlas on another core while
@@ -35,11 +42,11 @@ int main() {
     app::WindowFonts fonts(context.io(), app::primary_monitor_scale());
     const app::Window window = app::open_window_while([&fonts] { fonts.load(); });
     if (!window) {
-        return app::report_start_up_failure("cannot create the window");
+        return app::report_start_up_failure(app::StartUpFailure::Window);
     }
     fonts.rescale(window.content_scale());  // it may have opened on another monitor
     if (!fonts.loaded()) {
-        return app::report_start_up_failure("cannot build the font atlas");
+        return app::report_start_up_failure(app::StartUpFailure::Fonts, fonts.scale());
     }
     window.limit_size(fonts.scale());
     glfwMakeContextCurrent(window.get());

@@ -6,22 +6,58 @@
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 
-#include <cstdio>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 #include <thread>
 
 #include "app/toolkit_memory.hpp"
+#include "platform/start_up.hpp"
 #include "platform/window_hints.hpp"
 
 namespace app {
 
 namespace {
 
+int glfw_error_code = 0;
 std::string glfw_error;
 
-void remember_error(int, const char* description) {
+void remember_error(int code, const char* description) {
+    glfw_error_code = code;
     glfw_error = description;
+}
+
+bool no_display() {
+#ifdef _WIN32
+    return false;
+#else
+    const auto unset = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value == nullptr || *value == '\0';
+    };
+    return unset("DISPLAY") && unset("WAYLAND_DISPLAY");
+#endif
+}
+
+std::string failure_sentence(StartUpFailure failure) {
+    switch (failure) {
+        case StartUpFailure::WindowSystem:
+            return no_display() ? "Nie można otworzyć okna: brak ekranu (DISPLAY)."
+                                : "Nie można otworzyć okna: system okien jest niedostępny.";
+        case StartUpFailure::Window:
+            if (glfw_error_code == GLFW_VERSION_UNAVAILABLE) {
+                return "Nie można utworzyć okna: ta karta graficzna lub sterownik nie obsługuje "
+                       "OpenGL 3.0.";
+            }
+            if (glfw_error_code == GLFW_API_UNAVAILABLE) {
+                return "Nie można utworzyć okna: brak sterownika OpenGL.";
+            }
+            return "Nie można utworzyć okna.";
+        case StartUpFailure::Fonts:
+            break;
+    }
+    return "Nie można przygotować czcionek programu.";
 }
 
 }  // namespace
@@ -37,9 +73,17 @@ GlfwSession::~GlfwSession() {
     }
 }
 
-int report_start_up_failure(const char* what) {
-    std::fprintf(stderr, "Error: %s%s%s\n", what, glfw_error.empty() ? "" : ": ",
-                 glfw_error.c_str());
+int report_start_up_failure(StartUpFailure failure, float scale) {
+    std::string reason = glfw_error;
+    if (failure == StartUpFailure::Fonts) {
+        reason = "atlas czcionek dla skali " + std::to_string(std::lround(scale * 100.0F)) +
+                 "% nie powstał";
+    }
+    std::string message = failure_sentence(failure);
+    if (!reason.empty()) {
+        message += "\n" + reason;
+    }
+    platform::show_fatal_message(message);
     return 1;
 }
 

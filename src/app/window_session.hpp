@@ -3,6 +3,7 @@
 // goes, so no way out of start-up leaves the window or GLFW behind.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -29,8 +30,12 @@ class GlfwSession {
     bool started_ = false;
 };
 
-// Says on stderr what could not start, with GLFW's last error; the exit status.
-[[nodiscard]] int report_start_up_failure(const char* what);
+// The step of start-up that failed.
+enum class StartUpFailure : std::uint8_t { WindowSystem, Window, Fonts };
+
+// Says in a Polish sentence what could not start, with the technical reason (GLFW's last error)
+// on the line below: on standard error, and on Windows in a message box. The exit status.
+[[nodiscard]] int report_start_up_failure(StartUpFailure failure, float scale = 1.0F);
 
 // The program's window hints, and the desktop entry's id for the desktop to match the running
 // window to its menu entry and icon.

@@ -33,18 +33,20 @@ const char* const HELP_REVEAL =
     "lumenquill-cli reveal OBRAZ [--password-stdin]\n"
     "\n"
     "Odczytuje wiadomość ukrytą w OBRAZ i wypisuje jej tekst (UTF-8) na standardowe wyjście,\n"
-    "bez niczego dodanego.\n"
+    "bez niczego dodanego. Gdy wiadomość wymaga hasła, a standardowe wejście to terminal,\n"
+    "pyta o nie (bez echa).\n"
     "\n"
     "  --password-stdin  hasło z całego standardowego wejścia (bez jednego końcowego znaku\n"
     "                    nowej linii), a z terminala: wpisane bez echa\n"
     "\n"
-    "Kody wyjścia: 0 odczytano, 1 nie można wczytać obrazu, 2 brak poprawnej wiadomości,\n"
-    "3 wiadomość wymaga hasła, 64 błędne użycie.\n";
+    "Kody wyjścia: 0 odczytano, 1 nie można wczytać obrazu lub hasła, 2 brak poprawnej\n"
+    "wiadomości, 3 wiadomość wymaga hasła, 64 błędne użycie.\n";
 
 const char* const HELP_INFO =
     "lumenquill-cli info OBRAZ\n"
     "\n"
-    "Wypisuje wymiary obrazu, jego pojemność i to, co znajduje sprawdzenie bez hasła.\n"
+    "Wypisuje wymiary obrazu, jego pojemność, najdłuższą wiadomość, jaka się w nim zmieści\n"
+    "(bez hasła i z hasłem), i to, co znajduje sprawdzenie bez hasła.\n"
     "\n"
     "Kody wyjścia: 0 obraz wczytano, 1 nie można wczytać obrazu, 64 błędne użycie.\n";
 

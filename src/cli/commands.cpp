@@ -2,14 +2,15 @@
 // script sees the same words as the window's event log.
 #include "cli/commands.hpp"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/system_error_text.hpp"
 #include "cli/arguments.hpp"
 #include "cli/terminal.hpp"
 #include "crypto/crypto.hpp"
@@ -109,19 +110,20 @@ int finish_output(const Streams& io, int status) {
     const bool failed = std::ferror(io.out) != 0;
     errno = 0;
     if (std::fflush(io.out) != 0 || failed) {
-        io.error(std::string("Nie udało się zapisać na standardowe wyjście: ") +
-                 std::strerror(errno != 0 ? errno : EIO) + ".");
+        io.error("Nie udało się zapisać na standardowe wyjście: " + base::errno_text(errno) + ".");
         return EXIT_FAILED;
     }
     return status;
 }
 
-// What reading the message file gave: its bytes, or a system error, or the news that it is
-// longer than anything the cover could hold.
+// What reading the message file gave: its bytes, or a system error (missing: the file is not
+// there), or the news that it is longer than max_bytes, at least `seen` bytes.
 struct MessageBytes {
     std::vector<std::uint8_t> bytes;
     std::string error;
+    bool missing = false;
     bool too_long = false;
+    std::uint64_t seen = 0;
 };
 
 // At most max_bytes, so that /dev/zero, a FIFO or a huge file stops at what could matter.
@@ -129,6 +131,7 @@ MessageBytes read_at_most(std::FILE* f, std::uint64_t max_bytes) {
     MessageBytes r;
     if (const auto size = regular_file_size(f); size && *size > max_bytes) {
         r.too_long = true;
+        r.seen = *size;
         return r;
     }
     std::uint8_t buf[1 << 16];
@@ -137,12 +140,13 @@ MessageBytes read_at_most(std::FILE* f, std::uint64_t max_bytes) {
         got = std::fread(buf, 1, sizeof buf, f);
         if (got > max_bytes - r.bytes.size()) {
             r.too_long = true;
+            r.seen = r.bytes.size() + got;
             break;
         }
         r.bytes.insert(r.bytes.end(), buf, buf + got);
     }
     if (!r.too_long && std::ferror(f) != 0) {
-        r.error = std::strerror(errno != 0 ? errno : EIO);
+        r.error = base::errno_text(errno);
     }
     return r;
 }
@@ -154,7 +158,8 @@ MessageBytes read_message_file(const Streams& io, const std::string& arg, std::u
     }
     std::FILE* f = open_for_reading(path_arg(arg));
     if (f == nullptr) {
-        return {{}, std::strerror(errno), false};
+        const int error = errno;
+        return {{}, base::errno_text(error), error == ENOENT, false, 0};
     }
     errno = 0;
     MessageBytes r = read_at_most(f, max_bytes);
@@ -167,6 +172,15 @@ MessageBytes read_message_file(const Streams& io, const std::string& arg, std::u
 std::uint64_t longest_message_file(std::uint64_t capacity) {
     return capacity * 2 + 4;
 }
+
+// The same bound the other way: input of `size` bytes decodes to more than this much UTF-8.
+std::uint64_t shortest_message_from(std::uint64_t size) {
+    return size > 5 ? (size - 5) / 2 : 0;
+}
+
+// Message input up to this size is read whole however small the cover, so that a refusal gives
+// the exact figure, as the window does; of longer input only a floor is known.
+constexpr std::uint64_t READ_WHOLE = std::uint64_t{16} << 20;
 
 // The reader's result, or nothing after telling why on standard error.
 std::optional<PixelBuffer> image_or_report(const Streams& io, files::ImageResult r) {
@@ -214,10 +228,19 @@ int hide(const Streams& io, const Args& a) {
         return EXIT_FAILED;
     }
     const std::uint64_t capacity = stego_codec::capacity_bytes(*cover);
-    const MessageBytes read =
-        read_message_file(io, a.positional[1], longest_message_file(capacity));
+    const MessageBytes read = read_message_file(
+        io, a.positional[1], std::max(longest_message_file(capacity), READ_WHOLE));
     if (read.too_long) {
-        return refused(io, ops::TooSmall{capacity, capacity, true});
+        const std::uint64_t floor =
+            ops::packet_bytes(shortest_message_from(read.seen), a.password_stdin);
+        return refused(io, ops::TooSmall{floor, capacity, true});
+    }
+    if (read.missing) {
+        // Most often the message itself, typed where its file belongs.
+        io.error("Błąd wczytywania tekstu: nie ma pliku „" +
+                 files::path_display_text(path_arg(a.positional[1])) +
+                 "”. Drugi argument to plik tekstowy albo - dla wejścia standardowego.");
+        return EXIT_FAILED;
     }
     if (!read.error.empty()) {
         io.error(std::string("Błąd wczytywania tekstu: ") +
@@ -263,11 +286,24 @@ int reveal(const Streams& io, const Args& a) {
     if (!image) {
         return EXIT_FAILED;
     }
-    const auto result = ops::reveal(*image, password.text);
+    auto result = ops::reveal(*image, password.text);
+    const auto needs_password = [&] {
+        return !result && std::holds_alternative<ops::PasswordRequired>(result.error());
+    };
+    // At a terminal the password is asked for, as hide asks for it.
+    if (needs_password() && !a.password_stdin && is_terminal(io.in)) {
+        if (!read_password(io, password, false)) {
+            return EXIT_FAILED;
+        }
+        result = ops::reveal(*image, password.text);
+    }
     if (!result) {
         const ops::RevealError& error = result.error();
         io.error(ops::error_text(error));
-        if (std::holds_alternative<ops::PasswordRequired>(error)) {
+        if (needs_password()) {
+            if (!a.password_stdin && !is_terminal(io.in)) {
+                io.error("Podaj hasło na standardowym wejściu z opcją --password-stdin.");
+            }
             return EXIT_NEED_PASSWORD;
         }
         return std::holds_alternative<ops::NoMessage>(error) ? EXIT_NO_MESSAGE : EXIT_FAILED;
@@ -291,6 +327,9 @@ int info(const Streams& io, const Args& a) {
                         " × " + std::to_string(image->height) + " px");
     io.line(io.out,
             "Pojemność: " + files::group_digits(cap) + " B (" + files::format_kib(cap) + " KiB)");
+    io.line(io.out, "Najdłuższa wiadomość: " +
+                        files::group_digits(ops::longest_message(cap, false)) + " B bez hasła, " +
+                        files::group_digits(ops::longest_message(cap, true)) + " B z hasłem.");
     const auto probe = ops::reveal(*image, std::nullopt);
     if (probe) {
         io.line(io.out,

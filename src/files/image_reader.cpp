@@ -9,6 +9,7 @@
 #include <new>
 #include <system_error>
 
+#include "base/system_error_text.hpp"
 #include "files/format.hpp"
 #include "files/image_decoders.hpp"
 #include "files/path_text.hpp"
@@ -84,10 +85,6 @@ std::unique_ptr<std::FILE, FileCloser> open_for_reading(const std::filesystem::p
 #endif
 }
 
-std::string system_detail(int error) {
-    return std::generic_category().message(error != 0 ? error : EIO);
-}
-
 // PNG with 16-bit samples may take twice the decoded RGBA8 size, plus room for metadata.
 std::uint64_t file_size_limit(std::uint64_t decode_limit) {
     constexpr std::uint64_t slack = 64 * MIB;
@@ -103,7 +100,7 @@ EncodedResult read_encoded(const std::filesystem::path& path, std::uint64_t limi
         return ImageError("Plik nie istnieje: " + shown);
     }
     if (ec) {
-        return ImageError("Nie można odczytać pliku " + shown + ": " + ec.message());
+        return ImageError("Nie można odczytać pliku " + shown + ": " + base::system_error_text(ec));
     }
     if (status.type() == fs::file_type::directory) {
         return ImageError("Wskazana ścieżka jest folderem, a nie plikiem: " + shown);
@@ -124,7 +121,7 @@ EncodedResult read_encoded(const std::filesystem::path& path, std::uint64_t limi
 
     const std::uintmax_t size = fs::file_size(path, ec);
     if (ec) {
-        return ImageError("Nie można odczytać pliku " + shown + ": " + ec.message());
+        return ImageError("Nie można odczytać pliku " + shown + ": " + base::system_error_text(ec));
     }
     if (size == 0) {
         return ImageError("Plik jest pusty: " + shown);
@@ -137,7 +134,7 @@ EncodedResult read_encoded(const std::filesystem::path& path, std::uint64_t limi
     errno = 0;
     const auto file = open_for_reading(path);
     if (!file) {
-        return ImageError("Nie można odczytać pliku " + shown + ": " + system_detail(errno));
+        return ImageError("Nie można odczytać pliku " + shown + ": " + base::errno_text(errno));
     }
     const auto length = static_cast<std::size_t>(size);
     EncodedImage encoded{std::make_unique_for_overwrite<std::uint8_t[]>(length), length, *format};
@@ -145,7 +142,7 @@ EncodedResult read_encoded(const std::filesystem::path& path, std::uint64_t limi
     const std::size_t got = std::fread(encoded.data.get(), 1, length, file.get());
     if (got != length) {
         if (std::ferror(file.get()) != 0) {
-            return ImageError("Nie można odczytać pliku " + shown + ": " + system_detail(errno));
+            return ImageError("Nie można odczytać pliku " + shown + ": " + base::errno_text(errno));
         }
         return ImageError("Nie można odczytać pliku " + shown +
                           ": plik zmienił się w trakcie odczytu.");

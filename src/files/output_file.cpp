@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/system_error_text.hpp"
 #include "files/path_text.hpp"
 #include "files/png_writer.hpp"
 
@@ -46,7 +47,7 @@ fs::path path_from_utf8(std::string_view utf8) {
 }
 
 std::string describe(std::error_code ec) {
-    return ec.message();
+    return base::system_error_text(ec);
 }
 
 std::error_code last_errno() {

@@ -16,13 +16,11 @@
 #include <new>
 #include <system_error>
 
+#include "base/system_error_text.hpp"
+
 namespace files {
 
 namespace {
-
-std::string system_detail(int error) {
-    return std::generic_category().message(error != 0 ? error : EIO);
-}
 
 FileRefusal refusal(FileRefusal::Kind kind, std::uint64_t size = 0, std::string detail = {}) {
     return FileRefusal{kind, size, std::move(detail)};
@@ -109,14 +107,14 @@ base::Result<std::vector<std::uint8_t>, FileRefusal> read_plain_file(
     errno = 0;
     const Fd fd(open_file(path));
     if (fd.get() < 0) {
-        return refusal(FileRefusal::Kind::System, 0, system_detail(errno));
+        return refusal(FileRefusal::Kind::System, 0, base::errno_text(errno));
     }
     Stat st{};
     if (stat_file(fd.get(), st) != 0) {
-        return refusal(FileRefusal::Kind::System, 0, system_detail(errno));
+        return refusal(FileRefusal::Kind::System, 0, base::errno_text(errno));
     }
     if (is_folder(st)) {
-        return refusal(FileRefusal::Kind::System, 0, system_detail(EISDIR));
+        return refusal(FileRefusal::Kind::System, 0, base::errno_text(EISDIR));
     }
     if (!is_regular(st)) {
         return refusal(FileRefusal::Kind::NotRegular);
@@ -135,7 +133,7 @@ base::Result<std::vector<std::uint8_t>, FileRefusal> read_plain_file(
     while (got < bytes.size()) {
         const long long n = read_some(fd.get(), bytes.data() + got, bytes.size() - got);
         if (n < 0) {
-            return refusal(FileRefusal::Kind::System, size, system_detail(errno));
+            return refusal(FileRefusal::Kind::System, size, base::errno_text(errno));
         }
         if (n == 0) {
             break;  // shorter than it was a moment ago: what is there is the file

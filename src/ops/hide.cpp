@@ -43,6 +43,15 @@ std::string too_small_detail(const TooSmall& error) {
            files::group_digits(error.capacity) + " B.";
 }
 
+std::uint64_t packet_bytes(std::uint64_t message_bytes, bool sealed) {
+    return message_bytes + (sealed ? stego_codec::SEALED_PREFIX_LEN : stego_codec::STEG_HEADER_LEN);
+}
+
+std::uint64_t longest_message(std::uint64_t capacity, bool sealed) {
+    const std::uint64_t around = packet_bytes(0, sealed);
+    return capacity > around ? capacity - around : 0;
+}
+
 Result<HidePlan, HideError> plan_hide(const HideRequest& request, std::uint64_t capacity) {
     if (request.message.empty()) {
         return HideError{EmptyText{}};
@@ -52,8 +61,7 @@ Result<HidePlan, HideError> plan_hide(const HideRequest& request, std::uint64_t 
         return HideError{NoPassword{}};
     }
     const std::uint64_t n = request.message.size();
-    return HidePlan{n, n + (sealed ? stego_codec::SEALED_PREFIX_LEN : stego_codec::STEG_HEADER_LEN),
-                    capacity, sealed};
+    return HidePlan{n, packet_bytes(n, sealed), capacity, sealed};
 }
 
 namespace {

@@ -46,6 +46,11 @@ struct HideRequest {
     std::function<void()> cover_spent;
 };
 
+// The stream bytes a message of message_bytes takes: header, and the envelope when sealed.
+[[nodiscard]] std::uint64_t packet_bytes(std::uint64_t message_bytes, bool sealed);
+// The longest message a cover of capacity bytes holds; 0 when none fits.
+[[nodiscard]] std::uint64_t longest_message(std::uint64_t capacity, bool sealed);
+
 // The sizes a hide works with, known before anything heavy starts.
 struct HidePlan {
     std::uint64_t message_bytes = 0;

@@ -154,7 +154,8 @@ def main():
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     headless = subprocess.run([BINARY], env=env, capture_output=True, text=True, timeout=30)
     check(headless.returncode == 1, f"without a display the status is {headless.returncode}")
-    check(headless.stderr.startswith("Error: "), f"stderr without a display: {headless.stderr!r}")
+    check(headless.stderr.startswith("Nie można otworzyć okna: brak ekranu (DISPLAY).\n"),
+          f"stderr without a display: {headless.stderr!r}")
 
 
 main()

@@ -1,0 +1,160 @@
+// The table of the program's own texts for system errors: errno values everywhere, GetLastError
+// codes on Windows.
+#include "base/system_error_text.hpp"
+
+#include <cerrno>
+
+#ifdef _WIN32
+#include <windows.h>
+// Windows' own number; MinGW's headers lack the name.
+#ifndef ERROR_DISK_QUOTA_EXCEEDED
+#define ERROR_DISK_QUOTA_EXCEEDED 1295L
+#endif
+#endif
+
+namespace base {
+
+namespace {
+
+constexpr const char* NOT_FOUND = "nie ma takiego pliku ani folderu";
+constexpr const char* DENIED = "brak dostępu";
+constexpr const char* READ_ONLY = "system plików jest tylko do odczytu";
+constexpr const char* NO_SPACE = "brak miejsca na dysku";
+constexpr const char* QUOTA = "przekroczono przydział miejsca na dysku";
+constexpr const char* IS_FOLDER = "to jest folder, a nie plik";
+constexpr const char* NOT_FOLDER = "część ścieżki nie jest folderem";
+constexpr const char* NAME_TOO_LONG = "nazwa lub ścieżka jest za długa";
+constexpr const char* TOO_MANY_OPEN = "za dużo otwartych plików";
+constexpr const char* IO_ERROR = "błąd wejścia/wyjścia";
+constexpr const char* FILE_TOO_LARGE = "plik jest za duży";
+constexpr const char* TOO_MANY_LINKS = "za dużo dowiązań";
+constexpr const char* LINK_LOOP = "za dużo dowiązań symbolicznych w ścieżce";
+constexpr const char* BUSY = "urządzenie lub zasób jest zajęty";
+constexpr const char* EXISTS = "plik już istnieje";
+constexpr const char* NO_MEMORY = "za mało pamięci";
+
+const char* errno_entry(int error) {
+    switch (static_cast<std::errc>(error)) {
+        case std::errc::no_such_file_or_directory:
+            return NOT_FOUND;
+        case std::errc::permission_denied:
+        case std::errc::operation_not_permitted:
+            return DENIED;
+        case std::errc::read_only_file_system:
+            return READ_ONLY;
+        case std::errc::no_space_on_device:
+            return NO_SPACE;
+        case std::errc::is_a_directory:
+            return IS_FOLDER;
+        case std::errc::not_a_directory:
+            return NOT_FOLDER;
+        case std::errc::filename_too_long:
+            return NAME_TOO_LONG;
+        case std::errc::too_many_files_open:
+        case std::errc::too_many_files_open_in_system:
+            return TOO_MANY_OPEN;
+        case std::errc::io_error:
+            return IO_ERROR;
+        case std::errc::file_too_large:
+            return FILE_TOO_LARGE;
+        case std::errc::too_many_links:
+            return TOO_MANY_LINKS;
+        case std::errc::too_many_symbolic_link_levels:
+            return LINK_LOOP;
+        case std::errc::device_or_resource_busy:
+            return BUSY;
+        case std::errc::file_exists:
+            return EXISTS;
+        case std::errc::not_enough_memory:
+            return NO_MEMORY;
+        default:
+            break;
+    }
+#ifdef EDQUOT
+    if (error == EDQUOT) {
+        return QUOTA;
+    }
+#endif
+    return nullptr;
+}
+
+#ifdef _WIN32
+const char* win32_entry(int code) {
+    switch (static_cast<DWORD>(code)) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH:
+            return NOT_FOUND;
+        case ERROR_ACCESS_DENIED:
+            return DENIED;
+        case ERROR_WRITE_PROTECT:
+            return "nośnik jest chroniony przed zapisem";
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return NO_SPACE;
+        case ERROR_DISK_QUOTA_EXCEEDED:
+            return QUOTA;
+        case ERROR_DIRECTORY:
+            return NOT_FOLDER;
+        case ERROR_FILENAME_EXCED_RANGE:
+            return NAME_TOO_LONG;
+        case ERROR_TOO_MANY_OPEN_FILES:
+            return TOO_MANY_OPEN;
+        case ERROR_SHARING_VIOLATION:
+            return "plik jest używany przez inny program";
+        case ERROR_LOCK_VIOLATION:
+            return "plik jest zablokowany przez inny program";
+        case ERROR_IO_DEVICE:
+            return IO_ERROR;
+        case ERROR_FILE_TOO_LARGE:
+            return FILE_TOO_LARGE;
+        case ERROR_TOO_MANY_LINKS:
+            return TOO_MANY_LINKS;
+        case ERROR_CANT_RESOLVE_FILENAME:
+            return LINK_LOOP;
+        case ERROR_BUSY:
+            return BUSY;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return EXISTS;
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY:
+            return NO_MEMORY;
+        default:
+            return nullptr;
+    }
+}
+#endif
+
+// The system's own sentence, fitted to follow a colon like ours.
+std::string own_text(const std::error_code& ec) {
+    std::string text = ec.message();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
+                             text.back() == '.')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string system_error_text(std::error_code ec) {
+    const char* ours = nullptr;
+    if (ec.category() == std::generic_category()) {
+        ours = errno_entry(ec.value());
+    } else if (ec.category() == std::system_category()) {
+#ifdef _WIN32
+        ours = win32_entry(ec.value());
+#else
+        ours = errno_entry(ec.value());
+#endif
+    }
+    return ours != nullptr ? std::string(ours) : own_text(ec);
+}
+
+std::string errno_text(int error) {
+    return system_error_text({error != 0 ? error : EIO, std::generic_category()});
+}
+
+}  // namespace base

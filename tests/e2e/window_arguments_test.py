@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""The window program's arguments end it before any window: --help and --version print and exit
+0, anything else gets one usage line and 64, and without a display the reason is a Polish
+sentence with the window system's own text below it. Every case runs without a display, so a
+program that tried to open its window would fail instead. Under Wine (RUNNER) only --help and
+--version run: a refusal there opens a message box that nobody would close.
+Usage: window_arguments_test.py PROGRAM VERSION [RUNNER]"""
+import os
+import subprocess
+import sys
+
+PROGRAM, VERSION = sys.argv[1:3]
+RUNNER = sys.argv[3:4]
+ENV = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL:", message)
+
+
+def run(*args, stdout=subprocess.PIPE):
+    r = subprocess.run([*RUNNER, PROGRAM, *args], env=ENV, stdout=stdout, stderr=subprocess.PIPE,
+                       timeout=60)
+    return r.returncode, (r.stdout or b"").decode(), r.stderr.decode()
+
+
+for args in (["--help"], ["-h"]):
+    status, out, err = run(*args)
+    check(status == 0 and err == "", f"{args}: status {status}, stderr {err!r}")
+    check(out.startswith("lumenquill — ") and "lumenquill --version" in out, f"{args}: {out!r}")
+status, out, err = run("--version")
+check((status, out, err) == (0, f"lumenquill {VERSION}\n", ""),
+      f"--version: {status} {out!r} {err!r}")
+
+if not RUNNER:
+    with open("/dev/full", "wb") as full:
+        status, _, err = run("--version", stdout=full)
+    check(status == 1 and
+          err.startswith("lumenquill: nie udało się zapisać na standardowe wyjście: "),
+          f"--version to a full disk: {status} {err!r}")
+    for args in (["--bogus"], ["zdjęcie.png"], ["--help", "--version"]):
+        status, out, err = run(*args)
+        check(status == 64 and out == "", f"{args}: status {status}, stdout {out!r}")
+        check(err.startswith("lumenquill: ") and err.count("\n") == 1 and
+              err.endswith(" (użycie: lumenquill [--help | --version])\n"),
+              f"{args}: stderr {err!r}")
+    status, out, err = run()
+    lines = err.splitlines()
+    check(status == 1, f"without a display the status is {status}")
+    check(len(lines) == 2 and lines[0] == "Nie można otworzyć okna: brak ekranu (DISPLAY)." and
+          lines[1] != "", f"without a display: {err!r}")
+
+sys.exit(1 if failures else 0)
