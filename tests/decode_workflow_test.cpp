@@ -395,7 +395,7 @@ TEST_F(Decoding, FileWrittenByHidingIsRevealed) {
     state_.message_text = "Spotkanie o 18:00 przy moście.";
     state_.use_password = true;
     state_.encode_password = std::string(PASSWORD);
-    hide_message(state_);
+    hide_message(state_, &dialog_);
     ASSERT_EQ(state_.status_text, "ZAKODOWANO");
     state_.close_dialog();
 

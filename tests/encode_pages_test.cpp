@@ -9,6 +9,7 @@
 #include "app/encode_pages.hpp"
 #include "app/fields.hpp"
 #include "files/png_writer.hpp"
+#include "support/unprivileged.hpp"
 #include "ui_harness.hpp"
 
 using app::Tab;
@@ -139,6 +140,39 @@ TEST(EncodePages, ZaszyfrujWithNothingLoadedRefusesWithBrakObrazu) {
     EXPECT_NE(
         h.state.event_log.back().line.find("Nie rozpoczęto ukrywania: nie załadowano obrazu."),
         std::string::npos);
+}
+
+// The button's hide has the window's dialog to ask where else to save when the cover's folder
+// refuses the image.
+TEST(EncodePages, ZaszyfrujAsksWhereToSaveWhenTheCoversFolderRefuses) {
+    TempDir dir;
+    const fs::path card = dir.path() / "karta";
+    const fs::path pictures = dir.path() / "Obrazy";
+    fs::create_directory(card);
+    fs::create_directory(pictures);
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_exec);
+    fs::permissions(pictures, fs::perms::all);  // the unprivileged child writes there
+    Harness h;
+    h.frame();
+    h.file_dialog.choose(write_png(card / "kot.png", 32, 32));
+    h.click("załaduj obraz##cover");
+    fs::permissions(card, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+    h.state.message_text = "Hello";
+    h.file_dialog.pictures = pictures;
+
+    const std::string got = test_support::unprivileged([&] {
+        h.file_dialog.choose(pictures / "kot_lumenquill.png");
+        h.click("Zaszyfruj");
+        std::string s;
+        for (const auto& call : h.file_dialog.save_calls()) {
+            s += call.title + "|" + call.start_folder.string() + "|" + call.default_name + "\n";
+        }
+        return s + (h.state.pending_dialog ? h.state.pending_dialog->title : "no dialog");
+    });
+    EXPECT_EQ(got, "Zapisz obraz jako|" + pictures.string() + "|kot_lumenquill.png\nGotowe");
+    EXPECT_TRUE(fs::is_regular_file(pictures / "kot_lumenquill.png"));
+    fs::permissions(card, fs::perms::owner_all);
 }
 
 TEST(EncodePages, MessageCounterFollowsTypingAndImports) {

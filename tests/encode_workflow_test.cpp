@@ -1,10 +1,8 @@
 // The encoding operations driven as the window drives them: a scripted file dialog, recorded
 // textures and real files in a temporary folder; checked by log lines, dialog, state and disk.
 #include <fcntl.h>
-#include <grp.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -31,6 +29,7 @@
 #include "stego_codec/stego_codec.hpp"
 #include "support/exif_jpeg.hpp"
 #include "support/scripted_file_dialog.hpp"
+#include "support/unprivileged.hpp"
 #include "support/workflow_fixture.hpp"
 #include "text/text_decode.hpp"
 
@@ -38,6 +37,7 @@ using namespace app;
 using base::PixelBuffer;
 using test_support::picture;
 using test_support::ScriptedFileDialog;
+using test_support::unprivileged;
 using test_support::write_bytes;
 using test_support::write_png;
 namespace fs = std::filesystem;
@@ -59,37 +59,6 @@ std::vector<std::string> listing(const fs::path& dir) {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// Runs fn as an ordinary user and returns what it returned: root reads and writes everything,
-// so permission cases run in a child that has given root up.
-std::string unprivileged(const std::function<std::string()>& fn) {
-    if (::geteuid() != 0) {
-        return fn();
-    }
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        return "pipe";
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        const bool dropped =
-            ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
-        const std::string got = dropped ? fn() : "setuid";
-        const auto written = ::write(fds[1], got.data(), got.size());
-        ::_exit(written == static_cast<ssize_t>(got.size()) ? 0 : 1);
-    }
-    ::close(fds[1]);
-    std::string got;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) {
-        got.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return got;
 }
 
 class Workflow : public test_support::WorkflowTest {
@@ -564,17 +533,17 @@ class Hiding : public Workflow {
 
 TEST_F(Hiding, MissingInputsAreRefusedInOrderBeforeAnyWork) {
     state_.use_password = true;
-    hide_message(state_);
+    hide_message(state_, &dialog_);
     EXPECT_EQ(take_lines(), Lines{"Nie rozpoczęto ukrywania: nie załadowano obrazu."});
     expect_dialog("Brak obrazu", DialogKind::Warning, "Najpierw załaduj obraz.");
 
     load_cover(cover_, picture(16, 16));
-    hide_message(state_);  // no text and no password: the text is named first
+    hide_message(state_, &dialog_);  // no text and no password: the text is named first
     EXPECT_EQ(take_lines(), Lines{"Nie rozpoczęto ukrywania: tekst jest pusty."});
     expect_dialog("Brak tekstu", DialogKind::Warning, "Najpierw wczytaj lub wklej tekst.");
 
     state_.message_text = " \n";  // blank is not empty
-    hide_message(state_);
+    hide_message(state_, &dialog_);
     EXPECT_EQ(take_lines(), Lines{"Nie rozpoczęto szyfrowania: nie wpisano hasła."});
     expect_dialog("Brak hasła", DialogKind::Warning,
                   "Wpisz hasło albo odznacz opcję „użyj hasła”.");
@@ -598,7 +567,7 @@ TEST_F(Hiding, TooSmallCoverIsRefusedWithBothSizes) {
     for (const auto& c : cases) {
         state_.use_password = c.password;
         state_.encode_password = c.password ? "tajne hasło" : "";
-        hide_message(state_);
+        hide_message(state_, &dialog_);
         EXPECT_EQ(
             take_lines(),
             (Lines{"Rozpoczęto ukrywanie tekstu metodą LSB RGB.",
@@ -618,7 +587,7 @@ TEST_F(Hiding, CapacityIsCountedFromThePixelsNotTheShownFigure) {
     load_cover(cover_, picture(4, 4));
     state_.cover_capacity = 1000000;  // a stale figure must not let the message through
     state_.message_text = "a";
-    hide_message(state_);
+    hide_message(state_, &dialog_);
     EXPECT_EQ(take_lines().back(), "Nie zapisano obrazu: za mała pojemność.");
 }
 
@@ -642,7 +611,7 @@ TEST_F(Hiding, SuccessWritesAPngThatExtractsToTheMessage) {
         state_.message_text = "Hello";
         state_.use_password = c.password;
         state_.encode_password = c.password ? "Tajne Hasło 1" : "";
-        hide_message(state_);
+        hide_message(state_, &dialog_);
 
         EXPECT_EQ(
             take_lines(),
@@ -674,7 +643,7 @@ TEST_F(Hiding, SuccessWritesAPngThatExtractsToTheMessage) {
 TEST_F(Hiding, MessageThatFillsTheCapacityExactlyIsHidden) {
     load_cover(cover_, picture(8, 8));  // 64 pixels: 24 bytes
     state_.message_text = "Zażółć";     // 10 bytes + 14
-    hide_message(state_);
+    hide_message(state_, &dialog_);
     EXPECT_EQ(take_lines()[1], "Nagłówek STEG: 14 B; wiadomość UTF-8: 10 B; wymagane: 24 B.");
     expect_dialog("Gotowe", DialogKind::Info, "Zapisano obraz:\n" + out_.string());
     const auto message = stego_codec::extract_message(read_png(out_));
@@ -694,7 +663,7 @@ TEST_F(Hiding, AnythingAtTheOutputNameIsLeftAlone) {
     };
     for (const auto& make : occupy) {
         make();
-        hide_message(state_);
+        hide_message(state_, &dialog_);
         const Lines lines = take_lines();
         ASSERT_EQ(lines.size(), 5U);
         EXPECT_EQ(lines[4], "Nie zapisano obrazu: plik wynikowy już istnieje: " + out_.string());
@@ -711,32 +680,106 @@ TEST_F(Hiding, AnythingAtTheOutputNameIsLeftAlone) {
     }
 }
 
-TEST_F(Hiding, ReadOnlyFolderEndsInAWriteError) {
+// A cover whose folder may not be written to: the window asks where else to save, once,
+// starting in the pictures folder with the output's own name. Run as an ordinary user, so that
+// the folder refuses under root too.
+TEST_F(Hiding, ReadOnlyFolderAsksWhereElseToSave) {
     const fs::path folder = dir_ / "tylko do odczytu";
     fs::create_directory(folder);
     load_cover(folder / "kot.png", picture(16, 16));
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read |
                                 fs::perms::others_exec);
+    const fs::path pictures = dir_ / "Obrazy";
+    fs::create_directory(pictures);
+    fs::permissions(pictures, fs::perms::all);  // the unprivileged child writes there
+    const fs::path taken = pictures / "zajęty.png";
+    write_bytes(taken, "poprzedni wynik");
+    const fs::path chosen = pictures / "tajne.png";
+    dialog_.pictures = pictures;
     state_.message_text = "Hello";
     state_.use_password = true;
     state_.encode_password = "hasło";
-    const std::string got = unprivileged([&] {
-        hide_message(state_);
-        return outcome();
-    });
-    const std::string e =
-        "Nie można utworzyć pliku w folderze " + folder.string() + ": brak dostępu";
-    const std::string lines =
+
+    const std::string asked =
+        "{Zapisz obraz jako|" + pictures.string() + "|kot_lumenquill.png|Pliki PNG=png}\n";
+    const std::string started =
         "Rozpoczęto ukrywanie tekstu metodą LSB RGB.\n"
         "Nagłówek STEG: 14 B; wiadomość UTF-8: 5 B; wymagane: 67 B.\n"
         "Włączono szyfrowanie AES-256-GCM; PBKDF2-HMAC-SHA-256: 600 000 iteracji.\n"
         "Dostępna pojemność obrazu: 96 B.\n";
-    EXPECT_EQ(got, lines + "Błąd ukrywania tekstu: " + e +
-                       "\n[Błąd zapisu|2|Nie udało się zapisać obrazu.\n\n" + e +
-                       "]\nstatus=OBRAZ ZAŁADOWANY password=hasło cover=kot.png — 16 × 16 px "
-                       "text=Hello");
+    const std::string denied =
+        "Nie można utworzyć pliku w folderze " + folder.string() + ": brak dostępu";
+    const std::string kept =
+        "status=OBRAZ ZAŁADOWANY password=hasło cover=kot.png — 16 × 16 px text=Hello";
+    // As it ended before there was a dialog to ask.
+    const std::string failed = "Błąd ukrywania tekstu: " + denied +
+                               "\n[Błąd zapisu|2|Nie udało się zapisać obrazu.\n\n" + denied +
+                               "]\n" + kept;
+    const struct {
+        const char* what;
+        std::function<void()> answer;
+        std::string outcome;
+    } cases[] = {
+        {"cancel", [&] { dialog_.cancel(); }, asked + started + failed},
+        {"no dialog", [&] { dialog_.fail("brak okna"); },
+         asked + started + "Błąd okna wyboru pliku: brak okna\n" + failed},
+        {"a name that exists", [&] { dialog_.choose(taken); },
+         asked + started + "Nie zapisano obrazu: plik wynikowy już istnieje: " + taken.string() +
+             "\n[Plik już istnieje|1|Plik wynikowy już istnieje:\n" + taken.string() +
+             "\n\nUsuń go lub zmień jego nazwę przed ponowną próbą.]\n" + kept},
+        {"a place that refuses too", [&] { dialog_.choose(folder / "inny.png"); },
+         asked + started + failed},
+        {"a free name", [&] { dialog_.choose(chosen); },
+         asked + started + "Zapisano obraz z ukrytą wiadomością: " + chosen.string() +
+             "\nZakończono szyfrowanie i ukrywanie tekstu.\n[Gotowe|0|Zapisano obraz:\n" +
+             chosen.string() +
+             "]\nstatus=ZAKODOWANO password= cover=kot.png — 16 × 16 px text=Hello"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string got = unprivileged([&] {
+            const std::size_t before = dialog_.save_calls().size();
+            c.answer();
+            hide_message(state_, &dialog_);
+            std::string asked_for;
+            for (std::size_t i = before; i < dialog_.save_calls().size(); ++i) {
+                const auto& call = dialog_.save_calls()[i];
+                asked_for +=
+                    "{" + call.title + "|" + call.start_folder.string() + "|" + call.default_name;
+                for (const auto& [name, patterns] : call.filters) {
+                    asked_for += "|" + name + "=" + patterns.at(0);
+                }
+                asked_for += "}\n";
+            }
+            return asked_for + outcome();
+        });
+        EXPECT_EQ(got, c.outcome);
+    }
     EXPECT_EQ(listing(folder), Lines{"kot.png"});
+    EXPECT_EQ(listing(pictures), (Lines{"tajne.png", "zajęty.png"}));
+    std::ifstream in(taken, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "poprzedni wynik");
+    const auto message = stego_codec::extract_message(read_png(chosen), "hasło");
+    ASSERT_TRUE(message.ok()) << message.error().text();
+    EXPECT_EQ(message.value().text, "Hello");
+}
+
+// Any other failure to write, such as a folder gone since the cover was loaded, asks nothing.
+TEST_F(Hiding, OtherWriteFailuresDoNotAskWhereElse) {
+    const fs::path folder = dir_ / "zniknie";
+    fs::create_directory(folder);
+    load_cover(folder / "kot.png", picture(16, 16));
+    fs::remove_all(folder);
+    state_.message_text = "Hello";
+    hide_message(state_, &dialog_);
+    EXPECT_TRUE(dialog_.save_calls().empty());
+    EXPECT_TRUE(
+        take_lines().back().starts_with("Błąd ukrywania tekstu: Nie można utworzyć pliku "
+                                        "w folderze " +
+                                        folder.string() + ": "));
+    ASSERT_TRUE(state_.pending_dialog);
+    EXPECT_EQ(state_.pending_dialog->title, "Błąd zapisu");
 }
 
 // ---- Dropped files ----

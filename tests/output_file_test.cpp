@@ -26,7 +26,7 @@ namespace {
 
 // A write's failure text, or nothing when it succeeded.
 std::optional<std::string> failure(const files::WriteResult& written) {
-    return written ? std::nullopt : std::optional<std::string>(written.error());
+    return written ? std::nullopt : std::optional<std::string>(written.error().text);
 }
 
 namespace fs = std::filesystem;
@@ -455,6 +455,9 @@ TEST_F(WriteOutput, ReadOnlyFolderIsReportedAndLeftEmpty) {
     const auto error = failure(files::write_output_png(photo(8, 8), folder / "kot_lumenquill.png"));
     EXPECT_EQ(error, "Nie można utworzyć pliku w folderze " + folder.string() + ": " + why);
     EXPECT_TRUE(listing(folder).empty());
+    // The window offers another folder for this one.
+    const auto again = files::write_output_png(photo(8, 8), folder / "kot_lumenquill.png");
+    EXPECT_TRUE(!again.ok() && again.error().folder_not_writable);
 }
 
 TEST_F(WriteOutput, FullDiskIsReportedAndLeavesNothing) {
@@ -476,6 +479,33 @@ TEST_F(WriteOutput, WriteFailingPartWayLeavesNothing) {
     EXPECT_EQ(failure(files::detail::write_new_file(png, root_ / "kot_lumenquill.png", faults)),
               "Zapis pliku nie powiódł się: brak miejsca na dysku");
     EXPECT_TRUE(listing(root_).empty());
+}
+
+// Only a folder that refuses the new file is worth asking for another one; the refusals are
+// injected, so the case holds whoever runs it.
+TEST_F(WriteOutput, TellsWhetherTheFolderRefusedTheFile) {
+    const std::vector<std::uint8_t> png = files::encode_png(photo(4, 4));
+    const fs::path out = root_ / "kot_lumenquill.png";
+    const struct {
+        int create_errno;
+        bool refused;
+    } cases[] = {{EACCES, true}, {EPERM, true}, {EROFS, true}, {ENOENT, false}, {ENOSPC, false}};
+    for (const auto& c : cases) {
+        files::detail::WriteFaults faults;
+        faults.create_errno = c.create_errno;
+        const auto written = files::detail::write_new_file(png, out, faults);
+        ASSERT_FALSE(written.ok()) << c.create_errno;
+        EXPECT_EQ(written.error().folder_not_writable, c.refused) << c.create_errno;
+    }
+    // Failures after the file was created are the file's, not the folder's.
+    files::detail::WriteFaults full;
+    full.byte_limit = 10;
+    const auto cut_short = files::detail::write_new_file(png, out, full);
+    EXPECT_TRUE(!cut_short.ok() && !cut_short.error().folder_not_writable);
+    std::ofstream(out, std::ios::binary) << "keep me";
+    const auto taken = files::detail::write_new_file(png, out);
+    EXPECT_TRUE(!taken.ok() && !taken.error().folder_not_writable);
+    EXPECT_EQ(listing(root_), std::vector<std::string>{"kot_lumenquill.png"});
 }
 
 TEST_F(WriteOutput, MissingFolderIsReported) {

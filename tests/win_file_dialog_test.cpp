@@ -1,5 +1,8 @@
-// The shell dialog's file types from our filters: one "*.ext" per extension, "*.*" for all.
+// The shell dialogs without showing them: the file types from our filters, one "*.ext" per
+// extension and "*.*" for all, and the folder a save dialog starts in.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "platform/win_file_dialog.hpp"
 
@@ -16,4 +19,11 @@ TEST(WinFileDialog, FilterSpecsListEveryPatternInOrder) {
     for (const auto& c : cases) {
         EXPECT_EQ(platform::filter_patterns(c.filter), c.patterns) << c.filter.name;
     }
+}
+
+// The save dialog starts in a folder that is there: the shell's Pictures folder, or the profile.
+TEST(WinFileDialog, PicturesFolderIsAFolderOnDisk) {
+    platform::WinFileDialog dialog(nullptr);
+    const std::filesystem::path folder = dialog.pictures_folder();
+    EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder.string();
 }

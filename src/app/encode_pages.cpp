@@ -65,7 +65,7 @@ void draw_encode_page(std::string_view section_title, AppState& state, const Ui&
         Row row(ui.px(36.0F));
         row.next(ui.px(36.0F));
         if (primary_button(ui, "Zaszyfruj", {140.0F, 36.0F}, 13.5F)) {
-            hide_message(state);
+            hide_message(state, ui.file_dialog);
         }
         row_label(ui, row, Face::Regular, 12.0F, rgb(100, 116, 139),
                   "Wiadomość tekstowa zostanie pobrana z zakładki „Tekst do zakodowania”.");

@@ -97,6 +97,21 @@ void report_hide_error(AppState& state, const ops::HideError& error) {
     }
 }
 
+// The output could not be created beside the cover because that folder may not be written to:
+// asks for another place, starting in the pictures folder with the same name. Nothing on a
+// cancel, or when the dialog cannot be shown, which is logged.
+std::optional<fs::path> ask_where_else(AppState& state, platform::FileDialog& dialog,
+                                       const fs::path& output) {
+    static const platform::FileFilter FILTERS[] = {{"Pliki PNG", {"png"}}};
+    auto answer = dialog.save("Zapisz obraz jako", dialog.pictures_folder(),
+                              files::file_display_name(output, "obraz_lumenquill.png"), FILTERS);
+    if (!answer) {
+        state.push_log("Błąd okna wyboru pliku: " + answer.error().reason);
+        return std::nullopt;
+    }
+    return std::move(answer).value();
+}
+
 }  // namespace
 
 void load_cover_image(AppState& state, platform::FileDialog& dialog,
@@ -227,13 +242,13 @@ void empty_encode_password(AppState& state) {
     wipe_text(state.encode_password);
 }
 
-void hide_message(AppState& state) {
+void hide_message(AppState& state, platform::FileDialog* dialog) {
     if (!state.cover_image || !state.cover_path) {
         refuse(state, "Nie rozpoczęto ukrywania: nie załadowano obrazu.", "Brak obrazu",
                "Najpierw załaduj obraz.");
         return;
     }
-    const ops::HideRequest request{
+    ops::HideRequest request{
         *state.cover_image,
         state.message_text,
         // The field itself is read: no second copy of the password to wipe.
@@ -261,7 +276,16 @@ void hide_message(AppState& state) {
     }
     state.push_log("Dostępna pojemność obrazu: " + files::group_digits(p.capacity) + " B.");
 
-    if (const auto hidden = ops::hide(request, p); !hidden) {
+    auto hidden = ops::hide(request, p);
+    if (const auto* failed = hidden ? nullptr : std::get_if<ops::HideFailed>(&hidden.error());
+        failed != nullptr && failed->folder_not_writable && dialog != nullptr) {
+        // A cancel ends as the failure beside the cover; the chosen place gets one try.
+        if (auto elsewhere = ask_where_else(state, *dialog, request.output)) {
+            request.output = std::move(*elsewhere);
+            hidden = ops::hide(request, p);
+        }
+    }
+    if (!hidden) {
         report_hide_error(state, hidden.error());
         return;
     }

@@ -31,8 +31,9 @@ void load_text_file_from(AppState& state, const std::filesystem::path& path);
 // A text field could not take an edit, or show its text, for want of memory.
 void report_text_out_of_memory(AppState& state);
 
-// "Zaszyfruj": checks, sizes, output name, packet, embedding and the no-replace write.
-void hide_message(AppState& state);
+// "Zaszyfruj": checks, sizes, output name, packet, embedding and the no-replace write. When the
+// cover's folder may not be written to, the dialog, if there is one, asks where else to save.
+void hide_message(AppState& state, platform::FileDialog* dialog);
 
 // Overwrites the typed encoding password before emptying it, so it does not linger in the
 // string's buffer; for the page when "użyj hasła" is unticked.

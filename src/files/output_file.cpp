@@ -54,6 +54,13 @@ std::error_code last_errno() {
     return {errno, std::generic_category()};
 }
 
+// Creating a file failed for the folder's sake: no permission to write in it, or a read-only
+// file system. On Windows create_exclusive reports both as EACCES.
+bool folder_refuses(std::error_code ec) {
+    return ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted ||
+           ec == std::errc::read_only_file_system;
+}
+
 // ---- Minimal file primitives, errno-style on both systems. ----
 
 #ifdef _WIN32
@@ -387,14 +394,17 @@ WriteResult write_new_file(std::span<const std::uint8_t> bytes, const fs::path& 
                            const WriteFaults& faults) {
     const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     const auto cannot_create = [&](std::error_code ec) {
-        return "Nie można utworzyć pliku w folderze " + path_display_text(folder) + ": " +
-               describe(ec);
+        return WriteError{"Nie można utworzyć pliku w folderze " + path_display_text(folder) +
+                              ": " + describe(ec),
+                          folder_refuses(ec)};
     };
     if (!path.has_filename()) {
         return cannot_create(std::make_error_code(std::errc::is_a_directory));
     }
     TempFile tmp;
-    if (const auto ec = tmp.create(path)) {
+    if (const auto ec = faults.create_errno != 0
+                            ? std::error_code(faults.create_errno, std::generic_category())
+                            : tmp.create(path)) {
         return cannot_create(ec);
     }
     std::error_code ec = tmp.write_all(bytes, faults.byte_limit);
@@ -402,17 +412,17 @@ WriteResult write_new_file(std::span<const std::uint8_t> bytes, const fs::path& 
         ec = tmp.sync_and_close();
     }
     if (ec) {
-        return "Zapis pliku nie powiódł się: " + describe(ec);
+        return WriteError{"Zapis pliku nie powiódł się: " + describe(ec)};
     }
     if (faults.before_commit != nullptr) {
         faults.before_commit();
     }
     if (const auto commit_ec = tmp.commit(path, faults.without_renameat2)) {
         if (commit_ec == std::errc::file_exists) {
-            return "Plik wynikowy już istnieje: " + path_display_text(path);
+            return WriteError{"Plik wynikowy już istnieje: " + path_display_text(path)};
         }
-        return "Nie można nadać nazwy plikowi " + path_display_text(path) + ": " +
-               describe(commit_ec);
+        return WriteError{"Nie można nadać nazwy plikowi " + path_display_text(path) + ": " +
+                          describe(commit_ec)};
     }
     return {};
 }
@@ -423,10 +433,10 @@ WriteResult write_output_png(const base::PixelBuffer& pixels, const fs::path& pa
     try {
         png = files::encode_png(pixels);
     } catch (const std::bad_alloc&) {
-        return std::string("Za mało pamięci, by zakodować obraz PNG.");
+        return WriteError{"Za mało pamięci, by zakodować obraz PNG."};
     }
     if (png.empty()) {
-        return std::string("Nie udało się zakodować obrazu PNG.");
+        return WriteError{"Nie udało się zakodować obrazu PNG."};
     }
     return write_new_file(png, path, faults);
 }

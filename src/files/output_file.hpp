@@ -25,8 +25,16 @@ namespace files {
 // path as text for messages, invalid characters replaced by U+FFFD.
 [[nodiscard]] std::string path_display_text(const std::filesystem::path& path);
 
-// Nothing on success, or the error's description (Polish, with the system's detail).
-using WriteResult = base::Result<void, std::string>;
+// Why a write failed: the description (Polish, with the system's detail), and whether the file
+// could not even be created because the folder may not be written to (no permission, or a
+// read-only file system), where another folder might do.
+struct WriteError {
+    std::string text;
+    bool folder_not_writable = false;
+};
+
+// Nothing on success, or why not.
+using WriteResult = base::Result<void, WriteError>;
 
 // Encodes pixels as PNG into a temporary file in path's folder and gives it path's name only if
 // that name is still free; on any failure nothing is left behind. With
@@ -50,6 +58,8 @@ struct WriteFaults {
     bool without_renameat2 = false;
     // Runs once the bytes are synced, just before the file takes its final name.
     void (*before_commit)() = nullptr;
+    // Creating the temporary file fails with this errno, as in a folder the user cannot write.
+    int create_errno = 0;
 };
 
 // write_output_png with faults injected.

@@ -84,7 +84,7 @@ Result<void, HideError> embed_and_write(const HideRequest& request, const HidePl
     // Logout, shutdown or kill while writing: no temporary file stays behind.
     const files::RemoveOutputOnSignal remove_on_signal;
     if (const auto written = files::write_output_png(stego.value(), request.output); !written) {
-        return HideError{HideFailed{written.error()}};
+        return HideError{HideFailed{written.error().text, written.error().folder_not_writable}};
     }
     return {};
 }

@@ -29,6 +29,9 @@ struct OutputExists {
 // Building the packet, embedding or writing failed; reason is the program's own text.
 struct HideFailed {
     std::string reason;
+    // The output could not be created because its folder may not be written to; another
+    // folder might take it.
+    bool folder_not_writable = false;
 };
 using HideError = std::variant<EmptyText, NoPassword, TooSmall, OutputExists, HideFailed>;
 

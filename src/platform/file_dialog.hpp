@@ -1,4 +1,5 @@
-// The native open-file dialog, behind an interface so tests can script the person's answer.
+// The native open-file and save-file dialogs, behind an interface so tests can script the
+// person's answer.
 #pragma once
 
 #include <filesystem>
@@ -29,6 +30,8 @@ inline constexpr const char* NOT_LOCAL_FILE = "Wybrany plik nie znajduje się na
 // The chosen file, nothing when the dialog was cancelled, or why it failed.
 using DialogAnswer = base::Result<std::optional<std::filesystem::path>, DialogError>;
 
+// Neither dialog puts the file on the desktop's list of recently used files: where the
+// person's files have been is theirs to keep.
 class FileDialog {
   public:
     virtual ~FileDialog() = default;
@@ -36,6 +39,16 @@ class FileDialog {
     // system's own, never passed through a lossy text conversion.
     [[nodiscard]] virtual DialogAnswer open(const std::string& title,
                                             std::span<const FileFilter> filters) = 0;
+    // Blocks until a name for a new file is given or the dialog is cancelled. It starts in
+    // start_folder with default_name (UTF-8) filled in, and asks nothing when the name is taken:
+    // the caller refuses an existing file in its own words.
+    [[nodiscard]] virtual DialogAnswer save(const std::string& title,
+                                            const std::filesystem::path& start_folder,
+                                            const std::string& default_name,
+                                            std::span<const FileFilter> filters) = 0;
+    // Where a save dialog starts: the person's pictures folder, or the home folder when there
+    // is none.
+    [[nodiscard]] virtual std::filesystem::path pictures_folder() = 0;
 };
 
 }  // namespace platform

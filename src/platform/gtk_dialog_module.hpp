@@ -16,8 +16,8 @@ struct GLFWwindow;
 
 namespace platform {
 
-// Loads the module on the first open() and hands every call on to the dialog it makes; when
-// the module cannot be loaded every open() fails with the reason.
+// Loads the module on the first call and hands every call on to the dialog it makes; when the
+// module cannot be loaded every dialog fails with the reason.
 class LazyGtkFileDialog final : public FileDialog {
   public:
     explicit LazyGtkFileDialog(GLFWwindow* parent) : parent_(parent) {}
@@ -27,8 +27,17 @@ class LazyGtkFileDialog final : public FileDialog {
 
     [[nodiscard]] DialogAnswer open(const std::string& title,
                                     std::span<const FileFilter> filters) override;
+    [[nodiscard]] DialogAnswer save(const std::string& title,
+                                    const std::filesystem::path& start_folder,
+                                    const std::string& default_name,
+                                    std::span<const FileFilter> filters) override;
+    // Without the module, HOME; the dialog that follows fails anyway.
+    [[nodiscard]] std::filesystem::path pictures_folder() override;
 
   private:
+    // The module's dialog, loaded on the first call; null when it cannot be loaded.
+    FileDialog* loaded();
+
     GLFWwindow* parent_;
     bool tried_ = false;
     std::unique_ptr<FileDialog> dialog_;

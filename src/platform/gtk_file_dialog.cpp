@@ -1,5 +1,6 @@
-// GTK 3's native file chooser for the GLFW window. GTK runs only inside open(): it has its own
-// X connection and its own nested loop, and nothing of it is left on screen when open() returns.
+// GTK 3's native file chooser for the GLFW window. GTK runs only inside a dialog call: it has its
+// own X connection and its own nested loop, and nothing of it is left on screen when the call
+// returns.
 #include "platform/gtk_file_dialog.hpp"
 
 #include <gdk/gdkx.h>
@@ -10,7 +11,9 @@
 #include <locale.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <system_error>
 
 #include "platform/gtk_file_filter.hpp"
 
@@ -84,30 +87,31 @@ GObjectPtr<GdkWindow> keep_above(GtkWidget* chooser, GLFWwindow* parent) {
     return foreign;
 }
 
-}  // namespace
-
-bool GtkFileDialog::start_gtk() {
-    if (gtk_state_ == GtkState::Started) {
-        return true;
+// GTK keeps one list of recently used files for the whole desktop, in
+// $XDG_DATA_HOME/recently-used.xbel. Its chooser adds every accepted file to it, and GTK 3 marks
+// the list changed even when the gtk-recent-files-enabled setting is off; a changed list is then
+// written out empty, wiping every other program's entries, or created where there was none.
+// Writing (and rereading) the file is all that the class handler of the manager's "changed"
+// signal does, so without it the file is never touched; GTK calls that code directly only when
+// gtk_main() or a GtkApplication ends, which this program never runs. The setting, made before
+// the first chooser creates the manager, hides the chooser's Recent place and keeps accepted
+// files out of the list in memory.
+void leave_recent_files_alone() {
+    // Kept referenced for the process: GTK cannot be unloaded once started.
+    auto* recent = static_cast<GtkRecentManagerClass*>(g_type_class_ref(GTK_TYPE_RECENT_MANAGER));
+    recent->changed = nullptr;
+    if (GtkSettings* settings = gtk_settings_get_default()) {
+        g_object_set(settings, "gtk-recent-files-enabled", FALSE, nullptr);
     }
-    if (gtk_state_ == GtkState::NotStarted) {
-        gtk_disable_setlocale();
-        // GLFW speaks X11; GDK must too, or the dialog cannot name our window as its parent.
-        gdk_set_allowed_backends("x11");
-        gtk_state_ =
-            gtk_init_check(nullptr, nullptr) != FALSE ? GtkState::Started : GtkState::Failed;
-    }
-    return gtk_state_ == GtkState::Started;
 }
 
-DialogAnswer GtkFileDialog::open(const std::string& title, std::span<const FileFilter> filters) {
-    const UserLocale locale;
-    if (!start_gtk()) {
-        return DialogError{"Nie udało się uruchomić biblioteki GTK, która pokazuje to okno."};
-    }
+// Runs one chooser above parent: prepare sets what only one kind of dialog needs.
+DialogAnswer run_chooser(GLFWwindow* parent_window, GtkFileChooserAction action,
+                         const std::string& title, std::span<const FileFilter> filters,
+                         const std::function<void(GtkFileChooser*)>& prepare) {
     GList* before = gtk_window_list_toplevels();
-    GObjectPtr<GtkFileChooserNative> native(gtk_file_chooser_native_new(
-        title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr));
+    GObjectPtr<GtkFileChooserNative> native(
+        gtk_file_chooser_native_new(title.c_str(), nullptr, action, nullptr, nullptr));
     GtkWidget* chooser_window = new_chooser_window(before);
     g_list_free(before);
 
@@ -121,8 +125,9 @@ DialogAnswer GtkFileDialog::open(const std::string& title, std::span<const FileF
             gtk_file_chooser_set_filter(chooser, filter);
         }
     }
+    prepare(chooser);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native.get()), TRUE);
-    const GObjectPtr<GdkWindow> parent = keep_above(chooser_window, parent_);
+    const GObjectPtr<GdkWindow> parent = keep_above(chooser_window, parent_window);
 
     DialogAnswer chosen = std::optional<std::filesystem::path>();
     if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(native.get())) == GTK_RESPONSE_ACCEPT) {
@@ -141,6 +146,64 @@ DialogAnswer GtkFileDialog::open(const std::string& title, std::span<const FileF
     }
     gdk_display_flush(gdk_display_get_default());
     return chosen;
+}
+
+DialogError cannot_start_gtk() {
+    return {"Nie udało się uruchomić biblioteki GTK, która pokazuje to okno."};
+}
+
+}  // namespace
+
+bool GtkFileDialog::start_gtk() {
+    if (gtk_state_ == GtkState::Started) {
+        return true;
+    }
+    if (gtk_state_ == GtkState::NotStarted) {
+        gtk_disable_setlocale();
+        // GLFW speaks X11; GDK must too, or the dialog cannot name our window as its parent.
+        gdk_set_allowed_backends("x11");
+        gtk_state_ =
+            gtk_init_check(nullptr, nullptr) != FALSE ? GtkState::Started : GtkState::Failed;
+        if (gtk_state_ == GtkState::Started) {
+            leave_recent_files_alone();
+        }
+    }
+    return gtk_state_ == GtkState::Started;
+}
+
+DialogAnswer GtkFileDialog::open(const std::string& title, std::span<const FileFilter> filters) {
+    const UserLocale locale;
+    if (!start_gtk()) {
+        return cannot_start_gtk();
+    }
+    return run_chooser(parent_, GTK_FILE_CHOOSER_ACTION_OPEN, title, filters,
+                       [](GtkFileChooser*) {});
+}
+
+DialogAnswer GtkFileDialog::save(const std::string& title,
+                                 const std::filesystem::path& start_folder,
+                                 const std::string& default_name,
+                                 std::span<const FileFilter> filters) {
+    const UserLocale locale;
+    if (!start_gtk()) {
+        return cannot_start_gtk();
+    }
+    return run_chooser(parent_, GTK_FILE_CHOOSER_ACTION_SAVE, title, filters,
+                       [&](GtkFileChooser* chooser) {
+                           gtk_file_chooser_set_do_overwrite_confirmation(chooser, FALSE);
+                           gtk_file_chooser_set_current_folder(chooser, start_folder.c_str());
+                           gtk_file_chooser_set_current_name(chooser, default_name.c_str());
+                       });
+}
+
+std::filesystem::path GtkFileDialog::pictures_folder() {
+    // GLib reads the XDG user folders on its own; GTK need not start for it.
+    const gchar* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
+    std::error_code ec;
+    if (pictures != nullptr && std::filesystem::is_directory(pictures, ec)) {
+        return pictures;
+    }
+    return g_get_home_dir();
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// The open-file dialog on Linux: GTK 3's native file chooser, kept above the program's window.
+// The file dialogs on Linux: GTK 3's native file chooser, kept above the program's window.
 // GTK is started only when the first dialog is needed, so the window opens without paying for it.
 #pragma once
 
@@ -15,6 +15,11 @@ class GtkFileDialog final : public FileDialog {
 
     [[nodiscard]] DialogAnswer open(const std::string& title,
                                     std::span<const FileFilter> filters) override;
+    [[nodiscard]] DialogAnswer save(const std::string& title,
+                                    const std::filesystem::path& start_folder,
+                                    const std::string& default_name,
+                                    std::span<const FileFilter> filters) override;
+    [[nodiscard]] std::filesystem::path pictures_folder() override;
 
   private:
     [[nodiscard]] bool start_gtk();

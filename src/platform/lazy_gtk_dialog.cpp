@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -66,16 +67,38 @@ std::unique_ptr<FileDialog> load(GLFWwindow* parent, std::string& why) {
 
 LazyGtkFileDialog::~LazyGtkFileDialog() = default;
 
-DialogAnswer LazyGtkFileDialog::open(const std::string& title,
-                                     std::span<const FileFilter> filters) {
+FileDialog* LazyGtkFileDialog::loaded() {
     if (!tried_) {
         tried_ = true;
         dialog_ = load(parent_, why_not_);
     }
-    if (!dialog_) {
-        return DialogError{"Nie można pokazać okna wyboru pliku: " + why_not_ + "."};
+    return dialog_.get();
+}
+
+DialogAnswer LazyGtkFileDialog::open(const std::string& title,
+                                     std::span<const FileFilter> filters) {
+    if (FileDialog* dialog = loaded()) {
+        return dialog->open(title, filters);
     }
-    return dialog_->open(title, filters);
+    return DialogError{"Nie można pokazać okna wyboru pliku: " + why_not_ + "."};
+}
+
+DialogAnswer LazyGtkFileDialog::save(const std::string& title,
+                                     const std::filesystem::path& start_folder,
+                                     const std::string& default_name,
+                                     std::span<const FileFilter> filters) {
+    if (FileDialog* dialog = loaded()) {
+        return dialog->save(title, start_folder, default_name, filters);
+    }
+    return DialogError{"Nie można pokazać okna wyboru pliku: " + why_not_ + "."};
+}
+
+std::filesystem::path LazyGtkFileDialog::pictures_folder() {
+    if (FileDialog* dialog = loaded()) {
+        return dialog->pictures_folder();
+    }
+    const char* home = std::getenv("HOME");
+    return home != nullptr ? home : "/";
 }
 
 }  // namespace platform

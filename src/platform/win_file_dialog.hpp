@@ -1,4 +1,5 @@
-// The open-file dialog on Windows: the shell's IFileOpenDialog, modal for the program's window.
+// The file dialogs on Windows: the shell's IFileOpenDialog and IFileSaveDialog, modal for the
+// program's window.
 #pragma once
 
 #include "platform/file_dialog.hpp"
@@ -14,6 +15,12 @@ class WinFileDialog final : public FileDialog {
 
     [[nodiscard]] DialogAnswer open(const std::string& title,
                                     std::span<const FileFilter> filters) override;
+    [[nodiscard]] DialogAnswer save(const std::string& title,
+                                    const std::filesystem::path& start_folder,
+                                    const std::string& default_name,
+                                    std::span<const FileFilter> filters) override;
+    // The shell's Pictures folder, else the profile folder.
+    [[nodiscard]] std::filesystem::path pictures_folder() override;
 
   private:
     GLFWwindow* parent_;

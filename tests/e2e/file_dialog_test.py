@@ -2,7 +2,10 @@
 """The real GTK open-file dialog above a GLFW window, under Xvfb: it shows our title and stays
 above our window as a modal, gives back the chosen file's bytes (Polish letters, a name that is
 not UTF-8), filters by extension without regard to case, cancels with Escape, leaves the screen when it
-returns, and gives no path, with a word on stderr, when GTK cannot start."""
+returns, and gives no path, with a word on stderr, when GTK cannot start. The save dialog starts
+in the pictures folder with the name given and gives back a typed path. Neither touches the
+desktop's list of recently used files, whether another program's list is there or none is, and
+nothing else of ours is left in the home."""
 import os
 import select
 import subprocess
@@ -18,6 +21,8 @@ from xsession import check, failures  # noqa: E402
 
 PROBE = sys.argv[1]
 TITLE = "Wybierz obraz — żółw"
+SAVE_TITLE = "Zapisz obraz jako"
+SAVE_NAME = "okładka_lumenquill.png"
 FILTERS = ["Pliki obrazów=png,bmp,jpg,jpeg", "Wszystkie pliki=*"]
 
 
@@ -43,11 +48,38 @@ def make_files(root):
     return names, raw, mixed
 
 
+def check_stderr(probe):
+    probe.kill()
+    stderr = probe.communicate()[1].decode(errors="replace")
+    # GTK 3 itself reports this when "/" opens the location bar.
+    known = "gtk_widget_event: assertion 'WIDGET_REALIZED_FOR_EVENT (widget, event)'"
+    complaints = [line for line in stderr.splitlines()
+                  if "CRITICAL" in line and known not in line]
+    check(not complaints, f"GTK complained: {complaints}")
+
+
+def check_home(home, before, what):
+    """Another program's recent files stay byte for byte, none appear where there were none,
+    and nothing else is left."""
+    recent = gtk_dialog.recent_files(home)
+    if os.path.relpath(recent, home) in before:
+        with open(recent, "rb") as f:
+            check(f.read() == gtk_dialog.OTHER_RECENT,
+                  f"{what}: another program's recent files were changed")
+    else:
+        check(not os.path.exists(recent), f"{what}: a list of recent files was made")
+    new = gtk_dialog.new_in_home(home, before)
+    check(not new, f"{what}: left in the home: {new}")
+
+
 def main():
     xvfb, name = gtk_dialog.start_xvfb()
     with tempfile.TemporaryDirectory() as root:
         home = os.path.join(root, "home")
-        os.mkdir(home)
+        os.makedirs(os.path.join(home, "data"))
+        with open(gtk_dialog.recent_files(home), "wb") as f:
+            f.write(gtk_dialog.OTHER_RECENT)
+        before = gtk_dialog.home_tree(home)
         files, raw, mixed = make_files(root)
         env = gtk_dialog.gtk_env(dict(os.environ, DISPLAY=name), home)
         probe = subprocess.Popen([PROBE, TITLE, *FILTERS, "--times", "4"], env=env,
@@ -55,17 +87,54 @@ def main():
         d = display.Display(name)
         try:
             run_cases(d, env, probe, files, raw, mixed)
+            check_home(home, before, "open")
             check_without_gtk(env)
+            run_save_cases(d, name, root)
         finally:
-            probe.kill()
-            stderr = probe.communicate()[1].decode(errors="replace")
-            # GTK 3 itself reports this when "/" opens the location bar.
-            known = "gtk_widget_event: assertion 'WIDGET_REALIZED_FOR_EVENT (widget, event)'"
-            complaints = [line for line in stderr.splitlines()
-                          if "CRITICAL" in line and known not in line]
-            check(not complaints, f"GTK complained: {complaints}")
+            check_stderr(probe)
             xvfb.terminate()
             xvfb.wait()
+
+
+def run_save_cases(d, display_name, root):
+    """In a home with a pictures folder of its own name and no list of recent files: Return
+    takes the name offered in the pictures folder, a typed path is given back as typed, Escape
+    cancels."""
+    home = os.path.join(root, "home-save")
+    pictures = os.path.join(home, "Moje obrazy")
+    os.makedirs(pictures)
+    os.mkdir(os.path.join(home, "config"))
+    with open(os.path.join(home, "config", "user-dirs.dirs"), "w", encoding="utf-8") as f:
+        f.write('XDG_PICTURES_DIR="$HOME/Moje obrazy"\n')
+    typed = os.path.join(root, "wybrane", "tajne.png")
+    os.mkdir(os.path.dirname(typed))
+    before = gtk_dialog.home_tree(home)
+    env = gtk_dialog.gtk_env(dict(os.environ, DISPLAY=display_name), home)
+    probe = subprocess.Popen([PROBE, SAVE_TITLE, "Pliki PNG=png", "--times", "3", "--save", SAVE_NAME],
+                             env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0)
+    try:
+        line = read_line(probe)
+        check(line == "PICTURES " + pictures.encode().hex(), f"save: pictures folder {line}")
+        cases = [
+            ("the name offered, in the pictures folder", lambda w: gtk_dialog.accept(env, w),
+             os.path.join(pictures, SAVE_NAME).encode().hex()),
+            ("a typed path", lambda w: gtk_dialog.type_name(env, w, typed), typed.encode().hex()),
+            ("Escape", lambda w: gtk_dialog.cancel(env, w), "CANCEL"),
+        ]
+        for what, act, wanted in cases:
+            line = read_line(probe)
+            check(line == "OPENING", f"save, {what}: the probe did not start the dialog: {line}")
+            window = gtk_dialog.find_dialog(d, SAVE_TITLE)
+            if not check(window is not None, f"save, {what}: no dialog titled {SAVE_TITLE!r}"):
+                return
+            act(window)
+            got = read_line(probe)
+            check(got == wanted, f"save, {what}: got {got}, wanted {wanted}")
+        check(probe.wait(timeout=10) == 0, "the save probe did not end cleanly")
+        check(not os.path.exists(typed), "the save dialog made the file")
+        check_home(home, before, "save")
+    finally:
+        check_stderr(probe)
 
 
 def check_without_gtk(env):

@@ -1,5 +1,7 @@
 """Driving GTK 3's file chooser under Xvfb with xdotool: find it by title, type a path into its
-location bar, pick a row of its file list, or cancel it. Shared by the end-to-end tests."""
+location bar or a name into its save box, pick a row of its file list, or cancel it; and what a
+run leaves in its home: another program's recent files, and everything new there. Shared by the
+end-to-end tests."""
 import os
 import subprocess
 import time
@@ -103,6 +105,21 @@ def pick_row(env, window, row):
     _xdotool(env, "key", "Return")
 
 
+def type_name(env, window, text):
+    """Replaces the whole name in a save dialog's name box with text, then Return."""
+    focus(env, window)
+    _xdotool(env, "key", "ctrl+a")
+    _xdotool(env, "type", "--delay", "40", text)
+    time.sleep(0.2)
+    _xdotool(env, "key", "Return")
+
+
+def accept(env, window):
+    """Return: the save dialog takes the name it shows."""
+    focus(env, window)
+    _xdotool(env, "key", "Return")
+
+
 def cancel(env, window):
     focus(env, window)
     _xdotool(env, "key", "Escape")
@@ -124,3 +141,56 @@ def add_keys(d, text):
         sym = 0x1000000 | cp
         d.change_keyboard_mapping(keycode, [[sym] * width])
     d.sync()
+
+
+# Another program's list of recently used files, as GTK's own writer lays it out.
+OTHER_RECENT = b"""<?xml version="1.0" encoding="UTF-8"?>
+<xbel version="1.0"
+      xmlns:bookmark="http://www.freedesktop.org/standards/desktop-bookmarks"
+      xmlns:mime="http://www.freedesktop.org/standards/shared-mime-info"
+>
+  <bookmark href="file:///home/ktos/Dokumenty/list.odt" added="2020-01-02T03:04:05.000000Z" modified="2020-01-02T03:04:05.000000Z" visited="2020-01-02T03:04:05.000000Z">
+    <info>
+      <metadata owner="http://freedesktop.org">
+        <mime:mime-type type="application/vnd.oasis.opendocument.text"/>
+        <bookmark:applications>
+          <bookmark:application name="Inny Edytor" exec="&apos;inny-edytor %u&apos;" modified="2020-01-02T03:04:05.000000Z" count="3"/>
+        </bookmark:applications>
+      </metadata>
+    </info>
+  </bookmark>
+</xbel>
+"""
+
+
+def recent_files(home):
+    """Where GTK keeps the recently used files for a home made by gtk_env."""
+    return os.path.join(home, "data", "recently-used.xbel")
+
+
+def home_tree(home):
+    """Every path under home, relative to it."""
+    found = set()
+    for folder, dirs, files in os.walk(home):
+        for name in dirs + files:
+            found.add(os.path.relpath(os.path.join(folder, name), home))
+    return found
+
+
+# What other libraries make in a fresh home whatever program runs: GTK's folders for its data
+# and settings (no file of theirs is allowed), and Mesa's shader cache for the OpenGL window.
+OTHERS_FOLDERS = {"config", "config/gtk-3.0", "data", "cache"}
+MESA_CACHE = "cache/mesa_shader_cache"
+
+
+def new_in_home(home, before):
+    """What appeared in home since before (a home_tree), less the folders of OTHERS_FOLDERS and
+    Mesa's cache."""
+    new = []
+    for path in sorted(home_tree(home) - before):
+        if path in OTHERS_FOLDERS and os.path.isdir(os.path.join(home, path)):
+            continue
+        if path == MESA_CACHE or path.startswith(MESA_CACHE + "/"):
+            continue
+        new.append(path)
+    return new

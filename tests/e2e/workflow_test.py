@@ -6,7 +6,9 @@ and a second click is refused, leaving the file byte for byte as it was. Reveali
 just written, loaded on the decoding side, asks for its password and shows the message; an
 image protected by lumenquill-cli likewise, its text copied to the X clipboard, then cleared.
 Interrupted: a signal while the window writes leaves no temporary file and ends the window by
-that signal, unless the caller ignores it."""
+that signal, unless the caller ignores it. Throughout, another program's list of recently used
+files stays byte for byte, and the window leaves nothing of its own in the home or the folder it
+was started in."""
 import glob
 import hashlib
 import os
@@ -121,7 +123,8 @@ class Window:
 
 
 def start_window(d, env, **popen):
-    app = subprocess.Popen([BINARY], env=env, **popen)
+    # Started in its home, so a settings file or log written beside it would show there.
+    app = subprocess.Popen([BINARY], env=env, cwd=env["HOME"], **popen)
     window = find_window(d, "Lumenquill")
     if not check(window is not None, "the window did not appear"):
         app.kill()
@@ -198,7 +201,12 @@ def main():
         cover = os.path.join(work, "okładka.png")
         write_png(cover, 96, 64)
         output = os.path.join(work, "okładka_lumenquill.png")
-        env = gtk_dialog.gtk_env(dict(os.environ, DISPLAY=name), os.path.join(work, "home"))
+        home = os.path.join(work, "home")
+        os.makedirs(os.path.join(home, "data"))
+        with open(gtk_dialog.recent_files(home), "wb") as f:
+            f.write(gtk_dialog.OTHER_RECENT)
+        home_before = gtk_dialog.home_tree(home)
+        env = gtk_dialog.gtk_env(dict(os.environ, DISPLAY=name), home)
         d = display.Display(name)
         cli_image = os.path.join(work, "od_cli.png")
         write_png(os.path.join(work, "od.png"), 64, 64)
@@ -294,6 +302,12 @@ def main():
         check(status == 0, f"exit status after closing is {status}")
 
         interrupted_hides(d, env, work)
+
+        with open(gtk_dialog.recent_files(home), "rb") as f:
+            check(f.read() == gtk_dialog.OTHER_RECENT,
+                  "another program's list of recent files was changed")
+        left = gtk_dialog.new_in_home(home, home_before)
+        check(not left, f"left in the home: {left}")
     finally:
         xvfb.terminate()
         xvfb.wait()
