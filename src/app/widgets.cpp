@@ -172,6 +172,9 @@ void Row::next(float item_height) {
     first_ = false;
     ImGui::SetCursorScreenPos(
         {ImGui::GetCursorScreenPos().x, IM_ROUND(top_ + (height_ - item_height) * 0.5F)});
+    // A framed item before it on the line would push text down by its inner margin; here each
+    // item is placed on the row by its own height instead.
+    ImGui::GetCurrentWindow()->DC.CurrLineTextBaseOffset = 0.0F;
 }
 
 bool light_button(const Ui& ui, const char* label, float width, float height) {
