@@ -186,6 +186,21 @@ TEST(EncodePages, LabelsBesideButtonsAreCentredOnTheirRow) {
     }
 }
 
+TEST(EncodePages, TheCardEndsSixteenPointsAndItsMarginBelowZaszyfrujAlsoWithoutAPreview) {
+    for (const float scale : {1.0F, 2.0F}) {
+        Harness h({1200 * scale, 760 * scale});
+        h.ui.scale = scale;
+        h.frame();
+        const auto button = h.find("Zaszyfruj");
+        ASSERT_TRUE(button);
+        // The card is the lowest white fill: item spacing 6, space 16, the card's margin 24.
+        const auto white = painted_in(IM_COL32_WHITE, {{0, 0}, {1200 * scale, 760 * scale}});
+        ASSERT_TRUE(white);
+        // Its anti-aliased fringe starts half a pixel inside the edge.
+        EXPECT_FLOAT_EQ(white->Max.y + 0.5F - button->rect.Max.y, 46.0F * scale);
+    }
+}
+
 TEST(EncodePages, ZaszyfrujWithNothingLoadedRefusesWithBrakObrazu) {
     Harness h;
     h.frame();

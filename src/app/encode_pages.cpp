@@ -70,9 +70,9 @@ void draw_encode_page(std::string_view section_title, AppState& state, const Ui&
         row_label(ui, row, Face::Regular, 12.0F, rgb(100, 116, 139),
                   "Wiadomość tekstowa zostanie pobrana z zakładki „Tekst do zakodowania”.");
     }
+    space(ui, 16.0F);
 
     if (state.encode_preview) {
-        space(ui, 16.0F);
         preview_image(ui, Face::Regular, "Podgląd załadowanego obrazu:", *state.encode_preview,
                       state.cover_image);
     }
