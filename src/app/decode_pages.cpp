@@ -37,6 +37,10 @@ void password_box(AppState& state, const Ui& ui) {
     row_label(ui, row, Face::Bold, 13.0F, rgb(69, 26, 3), "Hasło do odszyfrowania:");
     row.next(ui.px(30.0F));
     bool enter = false;
+    if (state.focus_decode_password && !state.pending_dialog) {
+        ImGui::SetKeyboardFocusHere();
+        state.focus_decode_password = false;
+    }
     password_field(ui, "##decode_password", "Wpisz hasło...", state.decode_password,
                    {260.0F, 30.0F}, true, &enter);
     row.next(ui.px(30.0F));
