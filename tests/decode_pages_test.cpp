@@ -4,6 +4,7 @@
 
 #include "app/decode_pages.hpp"
 #include "app/fields.hpp"
+#include "app/frame_pacing.hpp"
 #include "support/workflow_fixture.hpp"
 #include "ui_harness.hpp"
 
@@ -87,8 +88,10 @@ TEST_F(DecodePages, ThePasswordFieldHasTheFocusOnceTheAnnouncementIsClosed) {
             fresh.click("OK");
         }
         ASSERT_FALSE(fresh.state.pending_dialog);
-        fresh.frame();  // asks for the focus
-        fresh.frame();  // moves it
+        // Only the frames the window draws without a further event.
+        for (int i = 0; i < 10 && app::plan_frames(*ImGui::GetCurrentContext()).frames > 0; ++i) {
+            fresh.frame();
+        }
         ASSERT_TRUE(fresh.focused()) << by_enter;
         EXPECT_EQ(fresh.focused()->label, "##decode_password");
         fresh.type(std::string(PASSWORD));
