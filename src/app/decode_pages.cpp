@@ -115,8 +115,9 @@ void draw_decoded_text_page(std::string_view section_title, AppState& state, con
     text(ui, Face::Bold, 13.0F, rgb(30, 41, 59), "Treść odczytanej wiadomości:");
     space(ui, 4.0F);
     const FontScope font(ui, Face::Regular, 13.0F);
-    const float height = std::max(ui.px(360.0F), ImGui::GetTextLineHeight() * 16.0F +
-                                                     2.0F * ImGui::GetStyle().FramePadding.y);
+    const float height =
+        std::max(ui.px(360.0F), multiline_line_pitch(ImGui::GetFontSize()) * 16.0F +
+                                    2.0F * ImGui::GetStyle().FramePadding.y);
     if (multiline_field(ui, "##decoded_text", "Tutaj pojawi się odczytany tekst...",
                         state.decoded_text, height)
             .out_of_memory) {
