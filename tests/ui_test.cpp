@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <map>
+#include <vector>
+
 #include "app/frame_pacing.hpp"
 #include "app/theme.hpp"
 #include "files/png_writer.hpp"
@@ -334,4 +337,48 @@ TEST(Ui, ADialogTakesNoAnswerWithinADoubleClickOfAppearing) {
     EXPECT_TRUE(h.state.pending_dialog.has_value());
     h.key(ImGuiKey_Enter);
     EXPECT_FALSE(h.state.pending_dialog.has_value());
+}
+
+TEST(Ui, TextWidthsInPointsAreTheSameAtEveryScale) {
+    struct Sample {
+        app::Face face;
+        float points;
+        const char* text;
+    };
+    const Sample samples[] = {
+        {app::Face::Regular, 12.0F,
+         "Wiadomość tekstowa zostanie pobrana z zakładki „Tekst do zakodowania”."},
+        {app::Face::Regular, 12.5F, "Hasło do szyfrowania:"},
+        {app::Face::Regular, 12.5F,
+         "Wybierz obraz w formacie PNG, BMP lub JPG. Bezstratny zapis LSB gwarantuje "
+         "nienaruszone dane."},
+        {app::Face::Bold, 17.0F, "Obraz źródłowy i parametry zapisu"},
+        {app::Face::Regular, 13.0F, "Treść wiadomości:"},
+    };
+    std::map<float, std::vector<float>> widths;
+    for (const float scale : {1.0F, 2.0F}) {
+        Harness h({1200 * scale, 760 * scale});
+        h.ui.scale = scale;
+        ASSERT_TRUE(h.use_fonts(nullptr));
+        for (int i = 0; i < 2; ++i) {  // the glyphs the texts want are baked between frames
+            ImGui::NewFrame();
+            for (const Sample& s : samples) {
+                const app::FontScope font(h.ui, s.face, s.points);
+                app::want_glyphs(h.ui, s.text);
+            }
+            ImGui::EndFrame();
+            h.fonts.bake_wanted(ImGui::GetIO());
+        }
+        ImGui::NewFrame();
+        for (const Sample& s : samples) {
+            const app::FontScope font(h.ui, s.face, s.points);
+            widths[scale].push_back(ImGui::CalcTextSize(s.text).x / scale);
+        }
+        ImGui::EndFrame();
+    }
+    for (std::size_t i = 0; i < std::size(samples); ++i) {
+        // Advances are whole pixels, so small text at 100 % keeps a few per cent of rounding;
+        // full hinting made it 7 to 8 %.
+        EXPECT_NEAR(widths[1.0F][i] / widths[2.0F][i], 1.0F, 0.05F) << samples[i].text;
+    }
 }

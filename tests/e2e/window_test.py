@@ -52,6 +52,16 @@ def label_offset(d, left, right, width, rows):
     return (ink[0] + ink[-1]) / 2 - (letters[0] + letters[-1]) / 2
 
 
+def ink_width(d, y0, y1, x0, x1, background):
+    """Pixels from the first to the last column holding anything but the background."""
+    xs = [i for y in range(y0, y1) for i, p in enumerate(row(d, y, x0, x1)) if p != background]
+    return max(xs) - min(xs) + 1 if xs else 0
+
+
+# Text widths in points per scale, compared once both scales ran.
+text_widths = {}
+
+
 def run_window(scale):
     xvfb, name = start_xvfb()
     tag = f"{scale * 100} %: "
@@ -110,6 +120,12 @@ def run_window(scale):
             card_end = next((i for i, p in enumerate(below) if p == (244, 247, 251)), None)
             expect(card_end == s(46), f"card ends {card_end} px below 'Zaszyfruj', wanted {s(46)}")
             figures.append(f"{scale * 100} %: Zaszyfruj note {offset:+.1f} px, card {card_end} px below")
+            note = ink_width(d, zaszyfruj[0], zaszyfruj[1], ox + s(420), ox + s(1100), (255, 255, 255))
+            text_widths.setdefault("12-point note", {})[scale] = note / scale
+        # The note box is as wide as its 12.5-point text and 2 x 14 points of margin.
+        box = max((n for _, n in runs(row(d, oy + s(222), ox + s(260), ox + s(1180)), (239, 246, 255))),
+                  default=0)
+        text_widths.setdefault("12.5-point info note", {})[scale] = (box + 2 * s(1)) / scale - 28
 
         # Crisp one-point strokes: the card's top edge and the navigation separator are exactly
         # one point of their colour, between the fills on either side.
@@ -199,6 +215,12 @@ def run_window(scale):
 def main():
     run_window(1)
     run_window(2)
+    # Advances follow the size: the same text is as many points wide at both scales.
+    for what, by_scale in text_widths.items():
+        one, two = by_scale.get(1, 0), by_scale.get(2, 0)
+        check(two > 0 and abs(one / two - 1) <= 0.05,
+              f"{what}: {one:.1f} points wide at 100 %, {two:.1f} at 200 %")
+        print(f"figures: {what} {one:.1f} pt at 100 %, {two:.1f} pt at 200 %")
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     headless = subprocess.run([BINARY], env=env, capture_output=True, text=True, timeout=30)
     check(headless.returncode == 1, f"without a display the status is {headless.returncode}")
