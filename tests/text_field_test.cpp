@@ -123,13 +123,14 @@ TEST_F(MessageField, WrapsAtSpacesInsideLongWordsAndAtLineFeedsWithoutChangingTh
         std::map<int, int> rows;  // glyphs per visual line; spaces draw none
     };
     const Case cases[] = {
-        {a + " cdefg", {{0, n - 3}, {1, 5}}},                    // the next word does not fit
-        {a + " cd", {{0, n - 1}}},                               // it does
-        {b, {{0, n}, {1, n}, {2, 3}}},                           // a word wider than the field
-        {"x " + b, {{0, 1}, {1, n}, {2, n}, {3, 3}}},            // starts on a line of its own
-        {std::string(n, 'a') + " z", {{0, n}, {1, 1}}},          // the space hangs at the end
-        {"ab\n\ncd\n", {{0, 2}, {2, 2}}},                        // line feeds break, even empty
-        {"ą " + std::string(n - 1, 'z'), {{0, 1}, {1, n - 1}}},  // fallback glyph, 2 bytes
+        {a + " cdefg", {{0, n - 3}, {1, 5}}},                        // the next word does not fit
+        {a + " cd", {{0, n - 1}}},                                   // it does
+        {b, {{0, n}, {1, n}, {2, 3}}},                               // a word wider than the field
+        {"x " + b, {{0, 1}, {1, n}, {2, n}, {3, 3}}},                // starts on a line of its own
+        {std::string(n, 'a') + " z", {{0, n}, {1, 1}}},              // the space hangs at the end
+        {"ab\n\ncd\n", {{0, 2}, {2, 2}}},                            // line feeds break, even empty
+        {"ą " + std::string(n - 1, 'z'), {{0, 1}, {1, n - 1}}},      // fallback glyph, 2 bytes
+        {std::string(n - 4, 'a') + " 7 500", {{0, n - 4}, {1, 4}}},  // a number stays whole
     };
     for (const Case& c : cases) {
         h.state.message_text = c.text;
