@@ -8,6 +8,7 @@ Usage: ui_glyphs.py OUTPUT SOURCE...
 import sys
 
 ALWAYS = {
+    0x00A0,  # no-break space: keeps the groups of a number together in wrapped text
     0x2022,  # • hides each character of a password
     0x2026,  # … ends clipped text
 }

@@ -4,6 +4,7 @@
 
 #include "app/decode_pages.hpp"
 #include "app/fields.hpp"
+#include "app/frame_pacing.hpp"
 #include "support/workflow_fixture.hpp"
 #include "ui_harness.hpp"
 
@@ -67,6 +68,37 @@ TEST_F(DecodePages, TheNoteAndAProtectedImageAnsweredThroughThePrompt) {
     EXPECT_EQ(h.state.decode_password, "");
     EXPECT_FALSE(h.state.password_required);
     EXPECT_FALSE(h.find("Odszyfruj"));
+}
+
+TEST_F(DecodePages, ThePasswordFieldHasTheFocusOnceTheAnnouncementIsClosed) {
+    const fs::path path = image("tajne.png", "łoś", PASSWORD);
+    for (const bool by_enter : {true, false}) {
+        Harness fresh;
+        fresh.state.current_tab = Tab::Decode;
+        fresh.frame();
+        fresh.file_dialog.choose(path);
+        fresh.click("załaduj obraz##decode");
+        ASSERT_TRUE(fresh.state.pending_dialog);
+        fresh.frame();
+        // Not while the announcement stands: keys go to its OK.
+        EXPECT_FALSE(fresh.focused() && fresh.focused()->label == "##decode_password");
+        if (by_enter) {
+            fresh.key(ImGuiKey_Enter);
+        } else {
+            fresh.click("OK");
+        }
+        ASSERT_FALSE(fresh.state.pending_dialog);
+        // Only the frames the window draws without a further event.
+        for (int i = 0; i < 10 && app::plan_frames(*ImGui::GetCurrentContext()).frames > 0; ++i) {
+            fresh.frame();
+        }
+        ASSERT_TRUE(fresh.focused()) << by_enter;
+        EXPECT_EQ(fresh.focused()->label, "##decode_password");
+        fresh.type(std::string(PASSWORD));
+        fresh.key(ImGuiKey_Enter);
+        EXPECT_EQ(fresh.state.decoded_text, "łoś") << by_enter;
+        EXPECT_EQ(fresh.state.current_tab, Tab::DecodedText);
+    }
 }
 
 TEST_F(DecodePages, StatusLineFormsFollowTheTextAndClearAndCopyWork) {

@@ -70,6 +70,37 @@ std::optional<ImRect> drawn_with(std::uint64_t texture) {
     return box;
 }
 
+// Bounding box of the vertices drawn in a colour inside area, over the whole last frame.
+std::optional<ImRect> painted_in(ImU32 colour, const ImRect& area) {
+    std::optional<ImRect> box;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
+            if (v.col == colour && area.Contains(v.pos)) {
+                if (!box) {
+                    box = ImRect(v.pos, v.pos);
+                }
+                box->Add(v.pos);
+            }
+        }
+    }
+    return box;
+}
+
+// The vertical centre of the label drawn in colour right of the button, less the button's.
+float label_offset(const Harness& h, const std::string& button, ImU32 colour) {
+    const auto item = h.find(button);
+    EXPECT_TRUE(item) << button;
+    if (!item) {
+        return 1e6F;
+    }
+    const ImRect r = item->rect;
+    const auto label = painted_in(
+        colour, {{r.Max.x, r.Min.y - r.GetHeight()}, {r.Max.x + 1000.0F, r.Max.y + r.GetHeight()}});
+    EXPECT_TRUE(label) << button;
+    return label ? label->GetCenter().y - r.GetCenter().y : 1e6F;
+}
+
 }  // namespace
 
 TEST(EncodePages, TheNoteTellsWhatToLoadThenWhatWasLoaded) {
@@ -128,6 +159,45 @@ TEST(EncodePages, PreviewKeepsItsAspectWithin280Points) {
         box->Expand(-0.5F);  // the anti-aliased fringe
         EXPECT_NEAR(box->GetHeight(), 280.0F * scale, 0.5F);
         EXPECT_NEAR(box->GetWidth(), 373.33F * scale, 0.5F);
+    }
+}
+
+TEST(EncodePages, LabelsBesideButtonsAreCentredOnTheirRow) {
+    TempDir dir;
+    const fs::path cover = write_png(dir.path() / "kot.png", 8, 8);
+    for (const float scale : {1.0F, 2.0F}) {
+        Harness h({1200 * scale, 760 * scale});
+        h.ui.scale = scale;
+        h.frame();
+        h.file_dialog.choose(cover);
+        h.click("załaduj obraz##cover");
+        h.frame();
+        // The default font's ink sits up to 2 pixels below its line's centre; a label pushed
+        // down by the button's inner margin sits 6 points low.
+        const float tolerance = 2.5F;
+        EXPECT_NEAR(label_offset(h, "załaduj obraz##cover", IM_COL32(22, 101, 52, 255)), 0.0F,
+                    tolerance)
+            << scale;
+        EXPECT_NEAR(label_offset(h, "Zaszyfruj", IM_COL32(100, 116, 139, 255)), 0.0F, tolerance)
+            << scale;
+        h.click("Tekst do zakodowania");
+        EXPECT_NEAR(label_offset(h, "załaduj tekst", IM_COL32(71, 85, 105, 255)), 0.0F, tolerance)
+            << scale;
+    }
+}
+
+TEST(EncodePages, TheCardEndsSixteenPointsAndItsMarginBelowZaszyfrujAlsoWithoutAPreview) {
+    for (const float scale : {1.0F, 2.0F}) {
+        Harness h({1200 * scale, 760 * scale});
+        h.ui.scale = scale;
+        h.frame();
+        const auto button = h.find("Zaszyfruj");
+        ASSERT_TRUE(button);
+        // The card is the lowest white fill: item spacing 6, space 16, the card's margin 24.
+        const auto white = painted_in(IM_COL32_WHITE, {{0, 0}, {1200 * scale, 760 * scale}});
+        ASSERT_TRUE(white);
+        // Its anti-aliased fringe starts half a pixel inside the edge.
+        EXPECT_FLOAT_EQ(white->Max.y + 0.5F - button->rect.Max.y, 46.0F * scale);
     }
 }
 

@@ -157,7 +157,12 @@ TEST_F(FontAtlasTest, FacesDifferAndSizesAreDistinct) {
     // Half-point steps of the scale keep their size at scale 1 and really are larger.
     const ImFont* half = set.get(FontFace::Regular, 13.5F);
     EXPECT_FLOAT_EQ(half->FontSize * half->Scale, 13.5F);
-    EXPECT_GT(advance(half, 'W') * half->Scale, advance(regular, 'W') * regular->Scale);
+    // Advances are whole pixels: a long text shows the half point where a letter or a short
+    // text may not.
+    const char* line =
+        "Wybierz obraz w formacie PNG, BMP lub JPG. Bezstratny zapis LSB gwarantuje dane.";
+    EXPECT_GT(half->CalcTextSizeA(13.5F, FLT_MAX, 0.0F, line).x,
+              regular->CalcTextSizeA(13.0F, FLT_MAX, 0.0F, line).x);
     EXPECT_EQ(ImGui::GetIO().FontDefault, regular);
 }
 

@@ -49,6 +49,7 @@ class MessageField : public ::testing::Test {
     }
     [[nodiscard]] static float advance() { return ImGui::GetFont()->GetCharAdvance('a'); }
     [[nodiscard]] static ImVec2 pad() { return ImGui::GetStyle().FramePadding; }
+    [[nodiscard]] static float pitch() { return app::multiline_line_pitch(ImGui::GetFontSize()); }
     // Characters that fit on one visual line.
     [[nodiscard]] int columns() const {
         const float inner = field().GetWidth() - 2.0F * pad().x - ImGui::GetStyle().ScrollbarSize;
@@ -58,7 +59,7 @@ class MessageField : public ::testing::Test {
     [[nodiscard]] ImVec2 at(int row, int col) const {
         const ImRect f = field();
         return {f.Min.x + pad().x + (static_cast<float>(col) + 0.25F) * advance(),
-                f.Min.y + pad().y + (static_cast<float>(row) + 0.5F) * ImGui::GetFontSize()};
+                f.Min.y + pad().y + (static_cast<float>(row) + 0.5F) * pitch()};
     }
 
     // Glyphs drawn in the text colour inside the field, counted per visual line.
@@ -76,7 +77,7 @@ class MessageField : public ::testing::Test {
                 if (!f.Contains(ImVec2(v[i].pos.x, mid_y))) {
                     continue;
                 }
-                ++rows[static_cast<int>((mid_y - f.Min.y - pad().y) / ImGui::GetFontSize())];
+                ++rows[static_cast<int>((mid_y - f.Min.y - pad().y) / pitch())];
             }
         }
         return rows;
@@ -122,13 +123,14 @@ TEST_F(MessageField, WrapsAtSpacesInsideLongWordsAndAtLineFeedsWithoutChangingTh
         std::map<int, int> rows;  // glyphs per visual line; spaces draw none
     };
     const Case cases[] = {
-        {a + " cdefg", {{0, n - 3}, {1, 5}}},                    // the next word does not fit
-        {a + " cd", {{0, n - 1}}},                               // it does
-        {b, {{0, n}, {1, n}, {2, 3}}},                           // a word wider than the field
-        {"x " + b, {{0, 1}, {1, n}, {2, n}, {3, 3}}},            // starts on a line of its own
-        {std::string(n, 'a') + " z", {{0, n}, {1, 1}}},          // the space hangs at the end
-        {"ab\n\ncd\n", {{0, 2}, {2, 2}}},                        // line feeds break, even empty
-        {"ą " + std::string(n - 1, 'z'), {{0, 1}, {1, n - 1}}},  // fallback glyph, 2 bytes
+        {a + " cdefg", {{0, n - 3}, {1, 5}}},                        // the next word does not fit
+        {a + " cd", {{0, n - 1}}},                                   // it does
+        {b, {{0, n}, {1, n}, {2, 3}}},                               // a word wider than the field
+        {"x " + b, {{0, 1}, {1, n}, {2, n}, {3, 3}}},                // starts on a line of its own
+        {std::string(n, 'a') + " z", {{0, n}, {1, 1}}},              // the space hangs at the end
+        {"ab\n\ncd\n", {{0, 2}, {2, 2}}},                            // line feeds break, even empty
+        {"ą " + std::string(n - 1, 'z'), {{0, 1}, {1, n - 1}}},      // fallback glyph, 2 bytes
+        {std::string(n - 4, 'a') + " 7 500", {{0, n - 4}, {1, 4}}},  // a number stays whole
     };
     for (const Case& c : cases) {
         h.state.message_text = c.text;
@@ -152,6 +154,49 @@ TEST_F(MessageField, WrapsAtSpacesInsideLongWordsAndAtLineFeedsWithoutChangingTh
     const int narrow = columns();
     ASSERT_LT(narrow, n - 3);
     EXPECT_EQ(drawn_rows(), (std::map<int, int>{{0, narrow}, {1, n - 3 - narrow + 5}}));
+}
+
+TEST_F(MessageField, LinesAreAThirdTallerThanTheTextWithCursorAndSelectionOnThem) {
+    h.state.message_text = "ab\ncd\nef";
+    h.frame();
+    h.click_at(at(2, 1));
+    // The glyphs' tops, line by line: a whole number of pixels near 1.35 × the size apart.
+    std::map<int, float> tops;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImVector<ImDrawVert>& v = data->CmdLists[l]->VtxBuffer;
+        for (int i = 0; i + 3 < v.Size; i += 4) {
+            if (v[i].col == TEXT && field().Contains(v[i].pos)) {
+                const int row = static_cast<int>((v[i].pos.y - field().Min.y - pad().y) / pitch());
+                tops[row] = tops.contains(row) ? std::min(tops[row], v[i].pos.y) : v[i].pos.y;
+            }
+        }
+    }
+    ASSERT_EQ(tops.size(), 3U);
+    for (int row = 1; row < 3; ++row) {
+        EXPECT_NEAR(tops[row] - tops[row - 1], 1.35F * ImGui::GetFontSize(), 1.0F) << row;
+    }
+    // The cursor spans the text of its line, in the middle of the line's room.
+    const auto box = cursor_box();
+    ASSERT_TRUE(box);
+    EXPECT_FLOAT_EQ(box->GetHeight(), ImGui::GetFontSize());
+    const float line_top = field().Min.y + pad().y + 2.0F * pitch();
+    EXPECT_NEAR(box->GetCenter().y, line_top + pitch() * 0.5F, 1.0F);
+    // A selection over all three lines is one band from the first line's top to the last's end.
+    chord(ImGuiMod_Ctrl, ImGuiKey_A);
+    std::optional<ImRect> band;
+    const ImU32 selected = ImGui::GetColorU32(ImGuiCol_TextSelectedBg);
+    for (int l = 0; l < ImGui::GetDrawData()->CmdListsCount; ++l) {
+        for (const ImDrawVert& v : ImGui::GetDrawData()->CmdLists[l]->VtxBuffer) {
+            if (v.col == selected && field().Contains(v.pos)) {
+                band = band ? *band : ImRect(v.pos, v.pos);
+                band->Add(v.pos);
+            }
+        }
+    }
+    ASSERT_TRUE(band);
+    EXPECT_NEAR(band->GetHeight(), 3.0F * pitch(), 1.0F);
+    EXPECT_EQ(h.state.message_text, "ab\ncd\nef");
 }
 
 TEST_F(MessageField, ClicksAndKeysMoveByVisualLinesKeepingTheColumn) {

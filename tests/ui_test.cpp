@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <map>
+#include <vector>
+
 #include "app/frame_pacing.hpp"
 #include "app/theme.hpp"
 #include "files/png_writer.hpp"
@@ -334,4 +337,131 @@ TEST(Ui, ADialogTakesNoAnswerWithinADoubleClickOfAppearing) {
     EXPECT_TRUE(h.state.pending_dialog.has_value());
     h.key(ImGuiKey_Enter);
     EXPECT_FALSE(h.state.pending_dialog.has_value());
+}
+
+TEST(Ui, TextWidthsInPointsAreTheSameAtEveryScale) {
+    struct Sample {
+        app::Face face;
+        float points;
+        const char* text;
+    };
+    const Sample samples[] = {
+        {app::Face::Regular, 12.0F,
+         "Wiadomość tekstowa zostanie pobrana z zakładki „Tekst do zakodowania”."},
+        {app::Face::Regular, 12.5F, "Hasło do szyfrowania:"},
+        {app::Face::Regular, 12.5F,
+         "Wybierz obraz w formacie PNG, BMP lub JPG. Bezstratny zapis LSB gwarantuje "
+         "nienaruszone dane."},
+        {app::Face::Bold, 17.0F, "Obraz źródłowy i parametry zapisu"},
+        {app::Face::Regular, 13.0F, "Treść wiadomości:"},
+    };
+    std::map<float, std::vector<float>> widths;
+    for (const float scale : {1.0F, 2.0F}) {
+        Harness h({1200 * scale, 760 * scale});
+        h.ui.scale = scale;
+        ASSERT_TRUE(h.use_fonts(nullptr));
+        for (int i = 0; i < 2; ++i) {  // the glyphs the texts want are baked between frames
+            ImGui::NewFrame();
+            for (const Sample& s : samples) {
+                const app::FontScope font(h.ui, s.face, s.points);
+                app::want_glyphs(h.ui, s.text);
+            }
+            ImGui::EndFrame();
+            h.fonts.bake_wanted(ImGui::GetIO());
+        }
+        ImGui::NewFrame();
+        for (const Sample& s : samples) {
+            const app::FontScope font(h.ui, s.face, s.points);
+            widths[scale].push_back(ImGui::CalcTextSize(s.text).x / scale);
+        }
+        ImGui::EndFrame();
+    }
+    for (std::size_t i = 0; i < std::size(samples); ++i) {
+        // Advances are whole pixels, so small text at 100 % keeps a few per cent of rounding;
+        // full hinting made it 7 to 8 %.
+        EXPECT_NEAR(widths[1.0F][i] / widths[2.0F][i], 1.0F, 0.05F) << samples[i].text;
+    }
+}
+
+TEST(Ui, ADialogGrowsWithItsTextThenScrollsItKeepingOkInView) {
+    const std::string path = "/home/użytkownik/" + std::string(220, 'k') + ".png";
+    // Lines of the default font, which keeps its 13 pixels at every scale.
+    const auto lines = [](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) {
+            s += "Wiersz " + std::to_string(i) + "\n";
+        }
+        return s;
+    };
+    for (const float scale : {1.0F, 2.0F}) {
+        Harness h({1200 * scale, 760 * scale});
+        h.ui.scale = scale;
+        h.frame();
+        struct Case {
+            std::string text;
+            bool grows;
+            bool scrolls;
+        };
+        const Case cases[] = {
+            {"Najpierw załaduj obraz.", false, false},
+            {"Plik wynikowy już istnieje:\n" + path + "\n\n" + lines(26), true, false},
+            {lines(200), true, true},
+        };
+        for (const Case& c : cases) {
+            h.state.show_dialog("Plik już istnieje", c.text, app::DialogKind::Warning);
+            h.frame();
+            h.frame();  // a window sized by its content settles in its second frame
+            const ImGuiWindow* window =
+                ImGui::FindWindowByName("Plik już istnieje##lumenquill_dialog");
+            ASSERT_TRUE(window);
+            // 420 x 180 points, the margins of 20 and the title bar.
+            const ImVec2 least{460.0F * scale, 220.0F * scale + window->TitleBarHeight()};
+            EXPECT_FLOAT_EQ(window->Size.x, least.x);
+            EXPECT_GE(window->Size.y, least.y);
+            EXPECT_EQ(window->Size.y > least.y + 0.5F, c.grows) << scale << c.text;
+            EXPECT_LE(window->Size.y, (760.0F - 48.0F) * scale);
+            const auto ok = h.find("OK");
+            ASSERT_TRUE(ok);
+            // OK whole, the dialog's margin of 20 points below it once the dialog has grown.
+            const float below_ok = window->Pos.y + window->Size.y - ok->rect.Max.y;
+            if (c.grows) {
+                EXPECT_NEAR(below_ok, 20.0F * scale, 1.0F) << scale;
+            } else {
+                EXPECT_GE(below_ok, 20.0F * scale);
+            }
+            bool scrolling = false;
+            for (const ImGuiWindow* w : GImGui->Windows) {
+                if (w->ParentWindow == window && w->ScrollMax.y > 0.0F) {
+                    scrolling = true;
+                }
+            }
+            EXPECT_EQ(scrolling, c.scrolls) << scale;
+            h.key(ImGuiKey_Enter);
+            EXPECT_FALSE(h.state.pending_dialog);
+        }
+    }
+}
+
+TEST(Ui, ADialogKeepsADigitGroupOnOneLine) {
+    Harness h;
+    h.frame();
+    // The default font: 7 pixels a character, 60 to a 420-pixel line. "7" would still fit.
+    const std::string text = std::string(57, 'x') + " 7 500 B";
+    h.state.show_dialog("Za mała pojemność obrazu", text, app::DialogKind::Warning);
+    h.frame();
+    h.frame();
+    std::map<int, int> glyphs_per_line;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImVector<ImDrawVert>& v = data->CmdLists[l]->VtxBuffer;
+        for (int i = 0; i + 3 < v.Size; i += 4) {
+            if (v[i].col == IM_COL32(51, 65, 85, 255)) {
+                ++glyphs_per_line[static_cast<int>(v[i].pos.y)];
+            }
+        }
+    }
+    ASSERT_EQ(glyphs_per_line.size(), 2U);
+    EXPECT_EQ(glyphs_per_line.begin()->second, 57);
+    EXPECT_EQ(glyphs_per_line.rbegin()->second, 5);  // 7, 5, 0, 0, B
+    EXPECT_EQ(h.state.pending_dialog->text, text);   // the stored text keeps its spaces
 }

@@ -69,6 +69,9 @@ struct AppState {
     bool message_counter_stale = true;
     bool use_password = false;
     bool password_required = false;
+    // The password field takes the keyboard focus once the dialog announcing the prompt is
+    // closed, so the password can be typed and confirmed with Enter without a click.
+    bool focus_decode_password = false;
     bool log_auto_scroll = true;
     Tab current_tab = Tab::Encode;
 

@@ -37,6 +37,10 @@ void password_box(AppState& state, const Ui& ui) {
     row_label(ui, row, Face::Bold, 13.0F, rgb(69, 26, 3), "Hasło do odszyfrowania:");
     row.next(ui.px(30.0F));
     bool enter = false;
+    if (state.focus_decode_password && !state.pending_dialog) {
+        ImGui::SetKeyboardFocusHere();
+        state.focus_decode_password = false;
+    }
     password_field(ui, "##decode_password", "Wpisz hasło...", state.decode_password,
                    {260.0F, 30.0F}, true, &enter);
     row.next(ui.px(30.0F));
@@ -111,8 +115,9 @@ void draw_decoded_text_page(std::string_view section_title, AppState& state, con
     text(ui, Face::Bold, 13.0F, rgb(30, 41, 59), "Treść odczytanej wiadomości:");
     space(ui, 4.0F);
     const FontScope font(ui, Face::Regular, 13.0F);
-    const float height = std::max(ui.px(360.0F), ImGui::GetTextLineHeight() * 16.0F +
-                                                     2.0F * ImGui::GetStyle().FramePadding.y);
+    const float height =
+        std::max(ui.px(360.0F), multiline_line_pitch(ImGui::GetFontSize()) * 16.0F +
+                                    2.0F * ImGui::GetStyle().FramePadding.y);
     if (multiline_field(ui, "##decoded_text", "Tutaj pojawi się odczytany tekst...",
                         state.decoded_text, height)
             .out_of_memory) {

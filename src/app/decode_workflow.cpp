@@ -75,6 +75,7 @@ void probe_loaded_image(AppState& state) {
         state.push_log("Wykryto wiadomość STEG zaszyfrowaną hasłem. Oczekiwanie na hasło.");
         state.status_text = "WYMAGANE HASŁO";
         state.password_required = true;
+        state.focus_decode_password = true;
         state.show_dialog("Wymagane hasło",
                           "Ten obraz zawiera wiadomość zabezpieczoną hasłem. Wpisz hasło w "
                           "polu na zakładce „Dekodowanie” i kliknij „Odszyfruj”.",

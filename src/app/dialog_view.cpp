@@ -2,6 +2,7 @@
 // everything beneath it until "OK" closes it.
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/frame.hpp"
@@ -10,6 +11,9 @@
 namespace app {
 
 namespace {
+
+// Points kept free above and below a dialog that has grown with its text.
+constexpr float DIALOG_WINDOW_MARGIN = 24.0F;
 
 struct KindLook {
     const char* icon;
@@ -54,8 +58,11 @@ void draw_dialog(AppState& state, const Ui& ui) {
     const float title_bar = ImGui::GetFontSize() + ImGui::GetStyle().FramePadding.y * 2.0F;
     const ImGuiViewport* vp = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Always, {0.5F, 0.5F});
-    ImGui::SetNextWindowSize(
-        {content.x + 2.0F * margin.x, content.y + 2.0F * margin.y + title_bar});
+    // At least the usual size, taller with a longer text, up to the window less a margin;
+    // beyond that the text scrolls and OK stays in view.
+    const ImVec2 least{content.x + 2.0F * margin.x, content.y + 2.0F * margin.y + title_bar};
+    const float most = std::max(least.y, vp->Size.y - ui.px(2.0F * DIALOG_WINDOW_MARGIN));
+    ImGui::SetNextWindowSizeConstraints(least, {least.x, most});
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, margin);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, ui.px(8.0F));
     // The outline is drawn below on the pixel grid; the toolkit's own border is half a pixel off.
@@ -64,7 +71,8 @@ void draw_dialog(AppState& state, const Ui& ui) {
     const bool open = ImGui::BeginPopupModal(
         id.c_str(), nullptr,
         ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-            ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar);
+            ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
+            ImGuiWindowFlags_AlwaysAutoResize);
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(3);
     if (!open) {
@@ -83,7 +91,20 @@ void draw_dialog(AppState& state, const Ui& ui) {
     ImGui::SameLine(0.0F, ui.px(8.0F));
     text(ui, Face::Bold, 16.0F, IM_COL32(15, 23, 42, 255), dialog.title);
     space(ui, 12.0F);
-    text_wrapped(ui, Face::Regular, 13.0F, IM_COL32(51, 65, 85, 255), dialog.text);
+    {
+        // What OK and the space above it take below the text.
+        const float spacing = ImGui::GetStyle().ItemSpacing.y;
+        const float below = spacing + ui.px(18.0F) + ui.px(30.0F) + margin.y;
+        const float room = most - ImGui::GetCursorPosY() - below;
+        const float needed = wrapped_text_height(ui, Face::Regular, 13.0F, dialog.text, content.x);
+        if (needed > room) {
+            ImGui::BeginChild("##dialog_text", {content.x, std::max(room, 0.0F)});
+        }
+        text_wrapped(ui, Face::Regular, 13.0F, IM_COL32(51, 65, 85, 255), dialog.text);
+        if (needed > room) {
+            ImGui::EndChild();
+        }
+    }
     space(ui, 18.0F);
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x - ui.px(80.0F));
     // Enter answers the only button, as in every message box; Escape does not dismiss it.

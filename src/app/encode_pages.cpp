@@ -70,9 +70,9 @@ void draw_encode_page(std::string_view section_title, AppState& state, const Ui&
         row_label(ui, row, Face::Regular, 12.0F, rgb(100, 116, 139),
                   "Wiadomość tekstowa zostanie pobrana z zakładki „Tekst do zakodowania”.");
     }
+    space(ui, 16.0F);
 
     if (state.encode_preview) {
-        space(ui, 16.0F);
         preview_image(ui, Face::Regular, "Podgląd załadowanego obrazu:", *state.encode_preview,
                       state.cover_image);
     }
@@ -102,8 +102,9 @@ void draw_message_text_page(std::string_view section_title, AppState& state, con
     text(ui, Face::Regular, 13.0F, rgb(30, 41, 59), "Treść wiadomości:");
     space(ui, 4.0F);
     const FontScope font(ui, Face::Regular, 13.0F);
-    const float height = std::max(ui.px(360.0F), ImGui::GetTextLineHeight() * 16.0F +
-                                                     2.0F * ImGui::GetStyle().FramePadding.y);
+    const float height =
+        std::max(ui.px(360.0F), multiline_line_pitch(ImGui::GetFontSize()) * 16.0F +
+                                    2.0F * ImGui::GetStyle().FramePadding.y);
     const TextFieldResult field =
         multiline_field(ui, "##message", "Wpisz lub wklej treść wiadomości tutaj...",
                         state.message_text, height, OutsideChange::Undoable);

@@ -46,7 +46,9 @@ void add_font(ImFontAtlas& atlas, const FontBytes& font, float target, bool merg
     config.RasterizerDensity = size.density;
     config.GlyphRanges = ranges;
     config.MergeMode = merge;
-    config.FontBuilderFlags = builder_flags;
+    // Light hinting fits glyphs to the pixel grid vertically only and leaves their widths as
+    // designed, so text takes about as many points at 100 % as at 200 %.
+    config.FontBuilderFlags = builder_flags | ImGuiFreeTypeBuilderFlags_LightHinting;
     // Snapping happens after building, in screen pixels rather than in baked units.
     config.PixelSnapH = false;
     config.OversampleH = 1;

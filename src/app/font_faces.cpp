@@ -79,7 +79,7 @@ std::optional<GrayGlyph> FreeTypeFace::render_gray(char32_t c, long height) {
     request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
     request.height = height;
     if (FT_Request_Size(f, &request) != 0 ||
-        FT_Load_Char(f, c, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL | FT_LOAD_RENDER) != 0) {
+        FT_Load_Char(f, c, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT | FT_LOAD_RENDER) != 0) {
         return std::nullopt;
     }
     const FT_Bitmap& bm = f->glyph->bitmap;

@@ -13,6 +13,8 @@ FramePlan plan_frames(const ImGuiContext& g) {
         plan.frames = 1;
     } else if (g.OpenPopupStack.Size > 0 && g.DimBgRatio < 1.0F) {
         plan.frames = 2;  // the dialog appears and its backdrop fades in
+    } else if (g.NavMoveSubmitted) {
+        plan.frames = 1;  // a focus move asked for in this frame is made in the next
     }
     if (g.IO.WantTextInput) {
         plan.wait_timeout = CURSOR_BLINK_SECONDS;

@@ -133,8 +133,18 @@ bool input_in_frame(const ImGuiContext& g) {
 }
 
 struct View {
-    ImVec2 origin;  // screen position of the first line's top-left
-    float line_height;
+    ImVec2 origin;      // screen position of the first line's top-left
+    float line_height;  // from one line's top to the next
+    float font_size;
+
+    // Lines start on whole pixels, so the text on each is as crisp as the first.
+    [[nodiscard]] float top(std::size_t line) const {
+        return IM_ROUND(origin.y + static_cast<float>(line) * line_height);
+    }
+    // The glyphs sit in the middle of their line.
+    [[nodiscard]] float text_top(std::size_t line) const {
+        return top(line) + IM_ROUND((line_height - font_size) * 0.5F);
+    }
 };
 
 // The character boundary under the pointer, and whether it is the end of a wrapped line.
@@ -162,7 +172,7 @@ void handle_keys(ImGuiID id, FieldEditor& ed, const FieldState& st, int page_lin
     const bool redo = ImGui::Shortcut(ImGuiMod_Shortcut | ImGuiKey_Y, id, repeat) ||
                       ImGui::Shortcut(ImGuiMod_Shortcut | ImGuiMod_Shift | ImGuiKey_Z, id, repeat);
     const bool select_all = ImGui::Shortcut(ImGuiMod_Shortcut | ImGuiKey_A, id);
-    const float line_height = ImGui::GetFontSize();
+    const float line_height = multiline_line_pitch(ImGui::GetFontSize());
 
     if (ImGui::IsKeyPressed(ImGuiKey_LeftArrow)) {
         ed.editor().left(word, shift);
@@ -249,8 +259,8 @@ std::string_view draw(const FieldState& st, const std::string& value, const char
     const float h = v.line_height;
     if (value.empty()) {
         if (hint != nullptr) {
-            dl->AddText(g.Font, g.FontSize, v.origin, ImGui::GetColorU32(ImGuiCol_TextDisabled),
-                        hint);
+            dl->AddText(g.Font, g.FontSize, {v.origin.x, v.text_top(0)},
+                        ImGui::GetColorU32(ImGuiCol_TextDisabled), hint);
         }
     } else {
         const ImRect clip(dl->GetClipRectMin(), dl->GetClipRectMax());
@@ -270,7 +280,7 @@ std::string_view draw(const FieldState& st, const std::string& value, const char
                                                    l.line_end(end - 1) - l.line_start(first));
         }
         for (std::size_t i = first; i < end; ++i) {
-            const ImVec2 at(v.origin.x, v.origin.y + static_cast<float>(i) * h);
+            const ImVec2 at(v.origin.x, v.top(i));
             const std::size_t start = l.line_start(i);
             const std::size_t stop = l.line_end(i);
             const std::size_t next =
@@ -281,23 +291,24 @@ std::string_view draw(const FieldState& st, const std::string& value, const char
                 if (sel_max > stop && i + 1 < l.line_count() && !l.wraps(i)) {
                     x1 += half_space;  // the selected line feed, so selected empty lines show
                 }
-                dl->AddRectFilled({at.x + x0, at.y}, {at.x + x1, at.y + h}, selection_colour);
+                // To the next line's top: the lines of a selection join without a gap.
+                dl->AddRectFilled({at.x + x0, at.y}, {at.x + x1, v.top(i + 1)}, selection_colour);
             }
-            dl->AddText(g.Font, g.FontSize, at, text_colour, value.data() + start,
-                        value.data() + stop);
+            dl->AddText(g.Font, g.FontSize, {at.x, v.text_top(i)}, text_colour,
+                        value.data() + start, value.data() + stop);
         }
     }
     if (active) {
         const std::size_t line = l.line_of(st.edit.cursor, st.at_line_end);
         const float x = v.origin.x + l.x_of(line, st.edit.cursor);
-        const float top = v.origin.y + static_cast<float>(line) * h;
+        const float top = v.text_top(line);
         if (cursor_on) {
-            draw_text_cursor(dl, x, top, h, scale);
+            draw_text_cursor(dl, x, top, v.font_size, scale);
         }
         // Where the system's input method shows what is being composed.
         g.PlatformImeData.WantVisible = true;
         g.PlatformImeData.InputPos = ImVec2(x - 1.0F, top);
-        g.PlatformImeData.InputLineHeight = h;
+        g.PlatformImeData.InputLineHeight = v.font_size;
     }
     return shown;
 }
@@ -407,7 +418,9 @@ TextFieldResult wrapping_text_field(const char* label, const char* hint, std::st
     if (!in_step) {
         return out_of_step(id, result, wrap_width, size.y);
     }
-    const View view{{child->DC.CursorPos.x + pad.x, child->DC.CursorPos.y + pad.y}, g.FontSize};
+    const float pitch = multiline_line_pitch(g.FontSize);
+    const View view{
+        {child->DC.CursorPos.x + pad.x, child->DC.CursorPos.y + pad.y}, pitch, g.FontSize};
 
     const bool by_nav = g.ActiveId != id && g.NavActivateId == id &&
                         ((g.NavActivateFlags & ImGuiActivateFlags_PreferInput) != 0 ||
@@ -472,14 +485,14 @@ TextFieldResult wrapping_text_field(const char* label, const char* hint, std::st
             }
             if (!g.ActiveIdIsJustActivated && !leave) {
                 const int page_lines =
-                    std::max(static_cast<int>((size.y - 2.0F * pad.y) / g.FontSize), 1);
+                    std::max(static_cast<int>((size.y - 2.0F * pad.y) / pitch), 1);
                 handle_keys(id, ed, st, page_lines, child, leave);
             }
             if (input_in_frame(g)) {
                 st.input_time = g.Time;
             }
             if (st.follow) {
-                follow_cursor(st, child, g.FontSize, pad.y);
+                follow_cursor(st, child, pitch, pad.y);
                 st.follow = false;
             }
         }
@@ -507,7 +520,7 @@ TextFieldResult wrapping_text_field(const char* label, const char* hint, std::st
 
     // The content's height, for the scroll bar.
     ImGui::Dummy(
-        ImVec2(wrap_width, static_cast<float>(st.layout.line_count()) * g.FontSize + 2.0F * pad.y));
+        ImVec2(wrap_width, static_cast<float>(st.layout.line_count()) * pitch + 2.0F * pad.y));
     g.NextItemData.ItemFlags |= ImGuiItemFlags_Inputable | ImGuiItemFlags_NoTabStop;
     ImGui::EndChild();
     item_data.StatusFlags |= (g.LastItemData.StatusFlags & ImGuiItemStatusFlags_HoveredWindow);

@@ -33,6 +33,12 @@ TextFieldResult wrapping_text_field(const char* label, const char* hint, std::st
                                     ImVec2 size, float scale,
                                     OutsideChange outside = OutsideChange::Forget);
 
+// From one line's top to the next in a multi-line field in a font of that size, pixels: room
+// between the lines makes a long text readable.
+[[nodiscard]] inline float multiline_line_pitch(float font_size) {
+    return font_size * 1.35F;
+}
+
 // The cursor and the other end of the selection, as byte offsets, of the field with that
 // item id, once it has been drawn.
 struct TextFieldSelection {

@@ -20,6 +20,16 @@ bool is_space(unsigned int c) {
     return c == ' ' || c == '\t';
 }
 
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A space between two digits groups a number ("7 500"): no place for a line to break.
+bool joins_digits(const std::string& s, std::size_t pos) {
+    return s[pos] == ' ' && pos > 0 && pos + 1 < s.size() && is_digit(s[pos - 1]) &&
+           is_digit(s[pos + 1]);
+}
+
 // The character at pos and its length in bytes; invalid bytes decode as U+FFFD, as drawn.
 unsigned int decode(const std::string& s, std::size_t pos, std::size_t& len) {
     auto c = static_cast<unsigned int>(static_cast<unsigned char>(s[pos]));
@@ -58,7 +68,7 @@ void wrap_lines(const std::string& s, std::size_t from, const TextMetrics& m, fl
             continue;
         }
         const float adv = m.advance(c);
-        if (is_space(c)) {
+        if (is_space(c) && !joins_digits(s, pos)) {
             // A space never starts a line's overflow: it hangs at the end of the line.
             x += adv;
             pos += len;

@@ -26,9 +26,10 @@ struct TextMetrics {
     bool operator==(const TextMetrics&) const = default;
 };
 
-// Lines break at spaces where possible and inside a word only when the word alone is wider
-// than the field; spaces at a break stay at the end of the line they follow (they take no
-// room there). A line feed always breaks and belongs to the line it ends.
+// Lines break at spaces where possible (not at one between two digits, which groups a number)
+// and inside a word only when the word alone is wider than the field; spaces at a break stay at the
+// end of the line they follow (they take no room there). A line feed always breaks and belongs to
+// the line it ends.
 class WrappedText {
   public:
     WrappedText() = default;

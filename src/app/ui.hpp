@@ -48,8 +48,12 @@ struct Ui {
 
 // A label in a face, size and colour; returns nothing, advances the layout like ImGui::Text.
 void text(const Ui& ui, Face face, float points, ImU32 colour, std::string_view s);
-// The same, wrapped to the available width.
+// The same, wrapped to the available width. A space between two digits groups a number and
+// is no place to break.
 void text_wrapped(const Ui& ui, Face face, float points, ImU32 colour, std::string_view s);
+// The height text_wrapped takes for s wrapped width pixels wide.
+[[nodiscard]] float wrapped_text_height(const Ui& ui, Face face, float points, std::string_view s,
+                                        float width);
 
 // Asks for the glyphs of s that the current font lacks, baked before the next frame.
 void want_glyphs(const Ui& ui, std::string_view s);

@@ -5,6 +5,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <string>
 
 #include "app/theme.hpp"
 
@@ -37,8 +38,39 @@ void text(const Ui& ui, Face face, float points, ImU32 colour, std::string_view 
     ImGui::PopStyleColor();
 }
 
-void text_wrapped(const Ui& ui, Face face, float points, ImU32 colour, std::string_view s) {
+namespace {
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// s with every space between two digits drawn as a no-break space of the same width, which the
+// toolkit's wrapping does not break at: a grouped number ("7 500 B") stays on one line. Empty
+// when s has none.
+std::string digit_groups_joined(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 1; i + 1 < s.size(); ++i) {
+        if (s[i] == ' ' && is_digit(s[i - 1]) && is_digit(s[i + 1])) {
+            if (out.empty()) {
+                out.assign(s.substr(0, i));
+            }
+            out += "\u00A0";
+        } else if (!out.empty()) {
+            out += s[i];
+        }
+    }
+    if (!out.empty()) {
+        out += s.back();
+    }
+    return out;
+}
+
+}  // namespace
+
+void text_wrapped(const Ui& ui, Face face, float points, ImU32 colour, std::string_view text) {
     const FontScope font(ui, face, points);
+    const std::string joined = digit_groups_joined(text);
+    const std::string_view s = joined.empty() ? text : std::string_view(joined);
     want_glyphs(ui, s);
     ImGui::PushStyleColor(ImGuiCol_Text, colour);
     // Inside a frame the frame's wrap position holds; elsewhere wrap at the region's edge.
@@ -51,6 +83,14 @@ void text_wrapped(const Ui& ui, Face face, float points, ImU32 colour, std::stri
         ImGui::PopTextWrapPos();
     }
     ImGui::PopStyleColor();
+}
+
+float wrapped_text_height(const Ui& ui, Face face, float points, std::string_view text,
+                          float width) {
+    const FontScope font(ui, face, points);
+    const std::string joined = digit_groups_joined(text);
+    const std::string_view s = joined.empty() ? text : std::string_view(joined);
+    return ImGui::CalcTextSize(s.data(), s.data() + s.size(), false, width).y;
 }
 
 void space(const Ui& ui, float points) {
@@ -172,6 +212,9 @@ void Row::next(float item_height) {
     first_ = false;
     ImGui::SetCursorScreenPos(
         {ImGui::GetCursorScreenPos().x, IM_ROUND(top_ + (height_ - item_height) * 0.5F)});
+    // A framed item before it on the line would push text down by its inner margin; here each
+    // item is placed on the row by its own height instead.
+    ImGui::GetCurrentWindow()->DC.CurrLineTextBaseOffset = 0.0F;
 }
 
 bool light_button(const Ui& ui, const char* label, float width, float height) {

@@ -27,6 +27,41 @@ def click(env, x, y):
     subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], env=env, check=True)
 
 
+def button_rows(d, x, y0, y1, height):
+    """(top, bottom) screen rows of the first blue button exactly height pixels tall on the
+    column, or None."""
+    for start, n in runs(column(d, x, y0, y1), (37, 99, 235)):
+        if n == height:
+            return y0 + start, y0 + start + n
+    return None
+
+
+def label_offset(d, left, right, width, rows):
+    """Vertical centre of the ink right of a button, less the centre of the button's own
+    letters: the button spans left to left + width on the given rows, its corners excluded."""
+    top, bottom = rows
+    letters, ink = [], []
+    for y in range(top, bottom):
+        line = row(d, y, left, right)
+        if any(p != (37, 99, 235) for p in line[width // 10:width - width // 10]):
+            letters.append(y)
+        if any(p != (255, 255, 255) for p in line[width + 1:]):
+            ink.append(y)
+    if not letters or not ink:
+        return float("inf")
+    return (ink[0] + ink[-1]) / 2 - (letters[0] + letters[-1]) / 2
+
+
+def ink_width(d, y0, y1, x0, x1, background):
+    """Pixels from the first to the last column holding anything but the background."""
+    xs = [i for y in range(y0, y1) for i, p in enumerate(row(d, y, x0, x1)) if p != background]
+    return max(xs) - min(xs) + 1 if xs else 0
+
+
+# Text widths in points per scale, compared once both scales ran.
+text_widths = {}
+
+
 def run_window(scale):
     xvfb, name = start_xvfb()
     tag = f"{scale * 100} %: "
@@ -37,6 +72,7 @@ def run_window(scale):
     def expect(condition, message):
         check(condition, tag + message)
 
+    figures = []
     try:
         env = dict(os.environ, DISPLAY=name)
         d = display.Display(name)
@@ -72,6 +108,24 @@ def run_window(scale):
         for what, x, y, colour in expected:
             got = at(x, y)
             expect(got == colour, f"{what} at ({x}, {y}) is {got}, wanted {colour}")
+
+        # The "Zaszyfruj" row: the note's letters centred on the button's, and the card ending
+        # 6 + 16 + 24 points below the button.
+        zaszyfruj = button_rows(d, ox + s(290), oy + s(150), oy + s(700), s(36))
+        expect(zaszyfruj is not None, "no 36-point blue button found")
+        if zaszyfruj is not None:
+            offset = label_offset(d, ox + s(278), ox + s(1000), s(140), zaszyfruj)
+            expect(abs(offset) <= s(1), f"note beside 'Zaszyfruj' {offset} px off the button's centre")
+            below = column(d, ox + s(700), zaszyfruj[1], zaszyfruj[1] + s(80))
+            card_end = next((i for i, p in enumerate(below) if p == (244, 247, 251)), None)
+            expect(card_end == s(46), f"card ends {card_end} px below 'Zaszyfruj', wanted {s(46)}")
+            figures.append(f"{scale * 100} %: Zaszyfruj note {offset:+.1f} px, card {card_end} px below")
+            note = ink_width(d, zaszyfruj[0], zaszyfruj[1], ox + s(420), ox + s(1100), (255, 255, 255))
+            text_widths.setdefault("12-point note", {})[scale] = note / scale
+        # The note box is as wide as its 12.5-point text and 2 x 14 points of margin.
+        box = max((n for _, n in runs(row(d, oy + s(222), ox + s(260), ox + s(1180)), (239, 246, 255))),
+                  default=0)
+        text_widths.setdefault("12.5-point info note", {})[scale] = (box + 2 * s(1)) / scale - 28
 
         # Crisp one-point strokes: the card's top edge and the navigation separator are exactly
         # one point of their colour, between the fills on either side.
@@ -133,6 +187,15 @@ def run_window(scale):
         expect(outline == [s(1), s(1)] and len(inside) == 1,
                f"unticked box: outline runs {outline}, inside {inside}")
 
+        # The message page's counter line, centred on "załaduj tekst" likewise.
+        click(env, ox + s(100), oy + s(177))
+        load_text = wait_for(lambda: button_rows(d, ox + s(290), oy + s(150), oy + s(400), s(32)))
+        expect(load_text is not None, "no 'załaduj tekst' button on the message page")
+        if load_text is not None:
+            offset = label_offset(d, ox + s(278), ox + s(1000), s(140), load_text)
+            expect(abs(offset) <= s(1), f"counter line {offset} px off the button's centre")
+            figures.append(f"counter line {offset:+.1f} px")
+
         close(d, window)
         try:
             status = app.wait(timeout=10)
@@ -140,6 +203,7 @@ def run_window(scale):
             app.kill()
             status = None
         expect(status == 0, f"exit status after closing is {status}, wanted 0")
+        print("figures: " + "; ".join(figures))
         if scale == 1:
             print(f"figures: first frame after {first_frame * 1000:.0f} ms; "
                   f"CPU over 10 idle seconds {idle_cpu * 1000:.0f} ms")
@@ -151,6 +215,12 @@ def run_window(scale):
 def main():
     run_window(1)
     run_window(2)
+    # Advances follow the size: the same text is as many points wide at both scales.
+    for what, by_scale in text_widths.items():
+        one, two = by_scale.get(1, 0), by_scale.get(2, 0)
+        check(two > 0 and abs(one / two - 1) <= 0.05,
+              f"{what}: {one:.1f} points wide at 100 %, {two:.1f} at 200 %")
+        print(f"figures: {what} {one:.1f} pt at 100 %, {two:.1f} pt at 200 %")
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     headless = subprocess.run([BINARY], env=env, capture_output=True, text=True, timeout=30)
     check(headless.returncode == 1, f"without a display the status is {headless.returncode}")
