@@ -137,7 +137,7 @@ void BM_Hide_12MP_JPEG(benchmark::State& bench) {
         state.encode_password = state.use_password ? "Tajne Hasło 1" : "";
         state.pending_dialog.reset();
         bench.ResumeTiming();
-        app::hide_message(state);
+        app::hide_message(state, nullptr);
         if (!state.pending_dialog || state.pending_dialog->title != "Gotowe") {
             bench.SkipWithError("the hide did not end in Gotowe");
             return;
