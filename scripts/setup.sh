@@ -10,6 +10,8 @@ APP_PACKAGES=(
   build-essential cmake ninja-build git pkg-config ca-certificates ccache
   # libraries
   libssl-dev libspng-dev libturbojpeg0-dev libjpeg62-turbo-dev libdeflate-dev zlib1g-dev
+  # the streaming deflate of the output PNG
+  libisal-dev
   # GUI toolkit: Dear ImGui's source comes from Debian's archive via apt-get source, unpacked with xz
   libfreetype-dev libglfw3-dev libgl-dev libopengl-dev xz-utils
   # the open-file dialog on Linux; installed fonts for the characters the built-in ones lack
@@ -26,6 +28,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   # tests and benchmarks; a colour emoji font and a Han font for the font fall-back tests
   libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-color-emoji fonts-wqy-microhei
+  # the streamed PNG read back by two other decoders
+  libpng-dev python3-pil
   # the real window under a virtual X server, with software OpenGL
   xvfb xdotool xclip libgl1-mesa-dri libglx-mesa0 python3 python3-xlib
   # checking the Debian package and its installed files, in a fresh Debian root
@@ -40,7 +44,8 @@ if [ "${1:-}" = "--app" ]; then
 elif [ "${1:-}" = "--package" ]; then
   PACKAGES=("${APP_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}")
 elif [ "${1:-}" = "--bench" ]; then
-  PACKAGES+=(steghide stepic hyperfine time)
+  # mate-backgrounds: a large real photograph, the benchmarks' cover
+  PACKAGES+=(steghide stepic hyperfine time mate-backgrounds)
 fi
 
 missing=()

@@ -188,6 +188,37 @@ TEST(Embed, BlocksOfALargeCoverJoinSeamlessly) {
     EXPECT_EQ(read_lsb_bytes(out.value(), cap), packet);
 }
 
+TEST(Embed, BandByBandGivesTheWholeImageEmbedding) {
+    // Bands of any size, cut anywhere in a group of eight, over translucent runs.
+    std::mt19937 rng(11);
+    for (int kind = 0; kind < 4; ++kind) {
+        auto cover = test_images::opaque(97, 13, rng());
+        const auto alpha = alpha_pattern(std::size_t{97} * 13, kind, rng);
+        for (std::size_t i = 0; i < alpha.size(); ++i) {
+            cover.data[4 * i + 3] = alpha[i];
+        }
+        Bytes packet(capacity_bytes(cover));
+        for (auto& b : packet) {
+            b = static_cast<std::uint8_t>(rng());
+        }
+        ASSERT_TRUE(check_fits(cover, packet).ok());
+        for (const std::uint64_t band :
+             {std::uint64_t{1}, std::uint64_t{5}, std::uint64_t{97}, std::uint64_t{333}}) {
+            PixelBuffer out = cover;
+            BandEmbedder embedder(packet);
+            const std::uint64_t n = out.pixel_count();
+            for (std::uint64_t at = 0; at < n; at += band) {
+                embedder.embed(out.data.data() + 4 * at, std::min(band, n - at));
+            }
+            EXPECT_TRUE(embedder.done());
+            EXPECT_EQ(out.data, reference_embed(cover, packet).data)
+                << "kind " << kind << " band " << band;
+        }
+        packet.push_back(0);
+        EXPECT_FALSE(check_fits(cover, packet).ok());
+    }
+}
+
 TEST(ReadLsb, AlphaChangedAfterEmbeddingShiftsTheStream) {
     const Bytes packet = build_plain_packet(text::as_bytes("hello"));
     auto out = embed_packet(test_images::opaque(20, 4), packet).value();

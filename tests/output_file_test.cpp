@@ -529,4 +529,67 @@ TEST_F(WriteOutput, ImageThatCannotBeEncodedCreatesNothing) {
     EXPECT_TRUE(listing(root_).empty());
 }
 
+// ---- The streamed write ----
+
+files::RowSource rows_of(const PixelBuffer& p) {
+    return [&p](std::uint32_t first, std::uint32_t count) {
+        const std::size_t row = std::size_t{4} * p.width;
+        return std::span<const std::uint8_t>(p.data.data() + first * row, count * row);
+    };
+}
+
+TEST_F(WriteOutput, StreamedRowsBecomeTheSamePixelsAndNeverReplaceAFile) {
+    // Tall enough for several bands of rows.
+    const PixelBuffer pixels = with_transparency(700, 230);
+    const fs::path out = root_ / "kot_lumenquill.png";
+    for (const bool without_renameat2 : {false, true}) {
+        files::detail::WriteFaults faults;
+        faults.without_renameat2 = without_renameat2;
+        ASSERT_EQ(
+            failure(files::detail::write_output_png_rows(700, 230, rows_of(pixels), out, faults)),
+            std::nullopt);
+        std::uint32_t w = 0;
+        std::uint32_t h = 0;
+        EXPECT_TRUE(spng_decode(read_file(out), w, h) == pixels_of(pixels));
+        EXPECT_EQ(w, 700U);
+        EXPECT_EQ(h, 230U);
+
+        const auto before = read_file(out);
+        EXPECT_EQ(
+            failure(files::detail::write_output_png_rows(700, 230, rows_of(pixels), out, faults)),
+            "Plik wynikowy już istnieje: " + utf8(out));
+        EXPECT_EQ(read_file(out), before);
+        EXPECT_EQ(listing(root_), std::vector<std::string>{"kot_lumenquill.png"});
+        fs::remove(out);
+    }
+}
+
+TEST_F(WriteOutput, StreamedWriteThatFailsLeavesNothing) {
+    const PixelBuffer pixels = noise(300, 300, 14);
+    const fs::path out = root_ / "kot_lumenquill.png";
+    files::detail::WriteFaults full;
+    full.byte_limit = 100000;  // part way through the IDAT chunks
+    const auto cut_short =
+        files::detail::write_output_png_rows(300, 300, rows_of(pixels), out, full);
+    ASSERT_FALSE(cut_short.ok());
+    EXPECT_EQ(cut_short.error().text, "Zapis pliku nie powiódł się: brak miejsca na dysku");
+    EXPECT_FALSE(cut_short.error().folder_not_writable);
+
+    const files::RowSource none = [](std::uint32_t, std::uint32_t) {
+        return std::span<const std::uint8_t>();
+    };
+    EXPECT_EQ(failure(files::write_output_png_rows(300, 300, none, out)),
+              "Nie udało się zakodować obrazu PNG.");
+    EXPECT_EQ(failure(files::write_output_png_rows(0, 5, rows_of(pixels), out)),
+              "Nie udało się zakodować obrazu PNG.");
+    EXPECT_TRUE(listing(root_).empty());
+
+    files::detail::WriteFaults refused;
+    refused.create_errno = EACCES;
+    const auto denied =
+        files::detail::write_output_png_rows(300, 300, rows_of(pixels), out, refused);
+    EXPECT_TRUE(!denied.ok() && denied.error().folder_not_writable);
+    EXPECT_TRUE(listing(root_).empty());
+}
+
 }  // namespace

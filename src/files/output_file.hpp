@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
@@ -42,6 +43,17 @@ using WriteResult = base::Result<void, WriteError>;
 [[nodiscard]] WriteResult write_output_png(const base::PixelBuffer& pixels,
                                            const std::filesystem::path& path);
 
+// Rows first to first + count - 1 of an image, RGBA8, top first; they need stay valid only until
+// the next call. Empty when they cannot be given.
+using RowSource =
+    std::function<std::span<const std::uint8_t>(std::uint32_t first, std::uint32_t count)>;
+
+// As write_output_png, but the PNG is encoded band by band as rows gives them and written as it
+// is made: neither a second image nor the whole file is ever held.
+[[nodiscard]] WriteResult write_output_png_rows(std::uint32_t width, std::uint32_t height,
+                                                const RowSource& rows,
+                                                const std::filesystem::path& path);
+
 // For a signal handler that is about to end the process: removes the temporary file of the
 // write in progress, if any, with async-signal-safe calls only; one that another thread is just
 // creating is waited for. Of writes running at the same time in several threads, only the
@@ -66,6 +78,12 @@ struct WriteFaults {
 [[nodiscard]] WriteResult write_output_png(const base::PixelBuffer& pixels,
                                            const std::filesystem::path& path,
                                            const WriteFaults& faults);
+
+// write_output_png_rows with faults injected.
+[[nodiscard]] WriteResult write_output_png_rows(std::uint32_t width, std::uint32_t height,
+                                                const RowSource& rows,
+                                                const std::filesystem::path& path,
+                                                const WriteFaults& faults);
 
 // write_output_png after encoding: bytes into a temporary file beside path, synced, then given
 // path's name only if it is still free.

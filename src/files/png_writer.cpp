@@ -13,20 +13,19 @@
 #include <new>
 
 #include "base/pixel_memory.hpp"
+#include "files/png_filter.hpp"
 
 namespace files {
 
 namespace {
 
-constexpr std::size_t BPP = 4;
+using png_filter::BPP;
 constexpr std::uint32_t MAX_DIMENSION = 0x7FFFFFFF;  // PNG limit for width and height
 // Chunk overhead stays negligible, and no decoder limit on chunk sizes comes near.
 constexpr std::size_t IDAT_SIZE = std::size_t{1} << 20;
 // Level 1 of libdeflate is already smaller than zlib's level 1 on filtered photos and the
 // fastest of its levels by a wide margin.
 constexpr int DEFLATE_LEVEL = 1;
-
-enum Filter : std::uint8_t { NONE = 0, SUB = 1, UP = 2, AVERAGE = 3, PAETH = 4 };
 
 // Scratch memory for whole-image buffers; unlike a std::vector it is not zeroed first.
 class Scratch {
@@ -47,63 +46,6 @@ class Scratch {
 struct CompressorDeleter {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
-
-// Distance of a filtered byte from zero read as a signed byte: the usual estimate of how
-// well a row will compress.
-inline std::uint8_t magnitude(std::uint8_t v) {
-    return std::min(v, static_cast<std::uint8_t>(-v));
-}
-
-// Branch-free so that the loops below vectorise (16-bit lanes with SSE2).
-inline std::uint8_t paeth(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
-    const std::int16_t pa = static_cast<std::int16_t>(std::abs(b - c));
-    const std::int16_t pb = static_cast<std::int16_t>(std::abs(a - c));
-    const std::int16_t pc = static_cast<std::int16_t>(std::abs(a + b - 2 * c));
-    const std::uint8_t bc = pb <= pc ? b : c;
-    return (pa <= pb && pa <= pc) ? a : bc;
-}
-
-inline std::uint8_t average(std::uint8_t a, std::uint8_t b) {
-    return static_cast<std::uint8_t>((a + b) >> 1);
-}
-
-// One row through every filter: each candidate goes to its own buffer, and the returned
-// costs are the sums of magnitudes. The first pixel has no left neighbour (a = c = 0).
-std::array<std::uint32_t, 5> filter_row(const std::uint8_t* cur, const std::uint8_t* prev,
-                                        std::size_t n, std::uint8_t* const cand[5]) {
-    std::array<std::uint32_t, 5> cost{};
-    std::uint8_t* sub = cand[SUB];
-    std::uint8_t* up = cand[UP];
-    std::uint8_t* avg = cand[AVERAGE];
-    std::uint8_t* pae = cand[PAETH];
-    for (std::size_t i = 0; i < BPP; ++i) {
-        sub[i] = cur[i];
-        up[i] = static_cast<std::uint8_t>(cur[i] - prev[i]);
-        avg[i] = static_cast<std::uint8_t>(cur[i] - (prev[i] >> 1));
-        pae[i] = up[i];
-    }
-    for (std::size_t i = BPP; i < n; ++i) {
-        sub[i] = static_cast<std::uint8_t>(cur[i] - cur[i - BPP]);
-    }
-    for (std::size_t i = BPP; i < n; ++i) {
-        up[i] = static_cast<std::uint8_t>(cur[i] - prev[i]);
-    }
-    for (std::size_t i = BPP; i < n; ++i) {
-        avg[i] = static_cast<std::uint8_t>(cur[i] - average(cur[i - BPP], prev[i]));
-    }
-    for (std::size_t i = BPP; i < n; ++i) {
-        pae[i] = static_cast<std::uint8_t>(cur[i] - paeth(cur[i - BPP], prev[i], prev[i - BPP]));
-    }
-    for (int f = NONE; f <= PAETH; ++f) {
-        const std::uint8_t* p = f == NONE ? cur : cand[f];
-        std::uint32_t sum = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            sum += magnitude(p[i]);
-        }
-        cost[static_cast<std::size_t>(f)] = sum;
-    }
-    return cost;
-}
 
 void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     const std::uint8_t be[4] = {static_cast<std::uint8_t>(v >> 24),
@@ -151,11 +93,7 @@ std::vector<std::uint8_t> encode(const base::PixelBuffer& pixels) {
     for (std::size_t y = 0; y < height; ++y) {
         const std::uint8_t* cur = pixels.data.data() + y * row;
         std::uint8_t* out = filtered.data() + y * (row + 1);
-        const auto cost = filter_row(cur, prev, row, cand);
-        const auto best =
-            static_cast<std::size_t>(std::min_element(cost.begin(), cost.end()) - cost.begin());
-        out[0] = static_cast<std::uint8_t>(best);
-        std::memcpy(out + 1, best == NONE ? cur : cand[best], row);
+        png_filter::adaptive_row(cur, prev, row, cand, out);
         prev = cur;
     }
 

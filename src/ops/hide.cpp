@@ -2,7 +2,9 @@
 #include "ops/hide.hpp"
 
 #include <new>
+#include <span>
 #include <system_error>
+#include <vector>
 
 #include "files/format.hpp"
 #include "files/output_file.hpp"
@@ -66,6 +68,9 @@ Result<HidePlan, HideError> plan_hide(const HideRequest& request, std::uint64_t 
 
 namespace {
 
+// The stego image is never whole: each band of cover rows is copied, gets its share of the
+// packet, and goes straight to the PNG encoder; rows past the packet's end are written from the
+// cover itself.
 Result<void, HideError> embed_and_write(const HideRequest& request, const HidePlan& plan) {
     const auto message = text::as_bytes(request.message);
     auto packet = plan.sealed
@@ -74,16 +79,37 @@ Result<void, HideError> embed_and_write(const HideRequest& request, const HidePl
     if (!packet) {
         return HideError{HideFailed{packet.error().text()}};
     }
-    const auto stego = stego_codec::embed_packet(request.cover, packet.value());
+    const stego_codec::PixelBuffer& cover = request.cover;
+    if (const auto fits = stego_codec::check_fits(cover, packet.value()); !fits) {
+        if (request.cover_spent) {
+            request.cover_spent();
+        }
+        return HideError{HideFailed{fits.error().text()}};
+    }
+    const std::size_t row = std::size_t{4} * cover.width;
+    stego_codec::BandEmbedder embedder(packet.value());
+    std::vector<std::uint8_t> band;
+    const auto rows = [&](std::uint32_t first, std::uint32_t count) {
+        const std::size_t size = count * row;
+        if ((first + std::size_t{count}) * row > cover.data.size()) {
+            return std::span<const std::uint8_t>();  // the encoder refuses the short image
+        }
+        const std::uint8_t* from = cover.data.data() + first * row;
+        if (embedder.done()) {
+            return std::span<const std::uint8_t>(from, size);
+        }
+        band.assign(from, from + size);
+        embedder.embed(band.data(), std::uint64_t{count} * cover.width);
+        return std::span<const std::uint8_t>(band);
+    };
+    // Logout, shutdown or kill while writing: no temporary file stays behind.
+    const files::RemoveOutputOnSignal remove_on_signal;
+    const auto written =
+        files::write_output_png_rows(cover.width, cover.height, rows, request.output);
     if (request.cover_spent) {
         request.cover_spent();
     }
-    if (!stego) {
-        return HideError{HideFailed{stego.error().text()}};
-    }
-    // Logout, shutdown or kill while writing: no temporary file stays behind.
-    const files::RemoveOutputOnSignal remove_on_signal;
-    if (const auto written = files::write_output_png(stego.value(), request.output); !written) {
+    if (!written) {
         return HideError{HideFailed{written.error().text, written.error().folder_not_writable}};
     }
     return {};

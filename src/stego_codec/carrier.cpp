@@ -112,38 +112,6 @@ std::uint64_t read_groups(const std::uint8_t* px, std::uint8_t* dst, std::uint64
     return g;
 }
 
-struct Embedder {
-    const std::uint8_t* packet;
-    std::uint64_t k = 0;  // next stream bit
-    std::uint64_t total;  // 8 * packet length
-
-    // Embeds into pixels [begin, end) of out; returns false once every bit is written.
-    bool run(std::uint8_t* out, std::uint64_t begin, std::uint64_t end) {
-        std::uint64_t i = begin;
-        while (i < end && k < total) {
-            if ((k & 7U) == 0) {
-                const std::uint64_t groups =
-                    std::min((total - k) / GROUP_BITS, (end - i) / GROUP_PIXELS);
-                const std::uint64_t done = embed_groups(out + 4 * i, packet + k / 8, groups);
-                k += done * GROUP_BITS;
-                i += done * GROUP_PIXELS;
-                if (i == end || k == total) {
-                    break;
-                }
-            }
-            std::uint8_t* px = out + 4 * i;
-            if (opaque(px)) {
-                for (int ch = 2; ch >= 0 && k < total; --ch, ++k) {
-                    const unsigned bit = (packet[k / 8] >> (7 - (k % 8))) & 1U;
-                    px[ch] = static_cast<std::uint8_t>((px[ch] & 0xFEU) | bit);
-                }
-            }
-            ++i;
-        }
-        return k != total;
-    }
-};
-
 }  // namespace
 
 std::uint64_t capacity_bytes(const PixelBuffer& pixels) {
@@ -156,25 +124,60 @@ std::uint64_t capacity_bytes(const PixelBuffer& pixels) {
     return 3 * opaque_count / 8;
 }
 
-Result<PixelBuffer> embed_packet(const PixelBuffer& pixels, ByteSpan packet) {
+Result<void> check_fits(const PixelBuffer& pixels, ByteSpan packet) {
     if (capacity_bytes(pixels) < packet.size()) {
         return StegError{StegError::Capacity{"Wiadomość nie mieści się w obrazie."}};
+    }
+    return {};
+}
+
+BandEmbedder::BandEmbedder(ByteSpan packet)
+    : packet_(packet.data()), total_(8 * std::uint64_t{packet.size()}) {}
+
+bool BandEmbedder::embed(std::uint8_t* out, std::uint64_t count) {
+    std::uint64_t i = 0;
+    while (i < count && k_ < total_) {
+        if ((k_ & 7U) == 0) {
+            const std::uint64_t groups =
+                std::min((total_ - k_) / GROUP_BITS, (count - i) / GROUP_PIXELS);
+            const std::uint64_t done = embed_groups(out + 4 * i, packet_ + k_ / 8, groups);
+            k_ += done * GROUP_BITS;
+            i += done * GROUP_PIXELS;
+            if (i == count || k_ == total_) {
+                break;
+            }
+        }
+        std::uint8_t* px = out + 4 * i;
+        if (opaque(px)) {
+            for (int ch = 2; ch >= 0 && k_ < total_; --ch, ++k_) {
+                const unsigned bit = (packet_[k_ / 8] >> (7 - (k_ % 8))) & 1U;
+                px[ch] = static_cast<std::uint8_t>((px[ch] & 0xFEU) | bit);
+            }
+        }
+        ++i;
+    }
+    return k_ != total_;
+}
+
+Result<PixelBuffer> embed_packet(const PixelBuffer& pixels, ByteSpan packet) {
+    if (auto fits = check_fits(pixels, packet); !fits) {
+        return fits.error();
     }
     PixelBuffer out{pixels.width, pixels.height, {}};
     out.data.reserve(pixels.data.size());
 
     // Copy and embed block by block so each block is modified while still in cache.
     constexpr std::uint64_t BLOCK_PIXELS = 16384;
-    Embedder embedder{packet.data(), 0, 8 * std::uint64_t{packet.size()}};
+    BandEmbedder embedder(packet);
     const std::uint64_t n = pixels.pixel_count();
-    bool more = embedder.total > 0;
+    bool more = !packet.empty();
     std::uint64_t copied = 0;
     while (more && copied < n) {
         const std::uint64_t end = std::min(n, copied + BLOCK_PIXELS);
         out.data.insert(out.data.end(),
                         pixels.data.begin() + static_cast<std::ptrdiff_t>(4 * copied),
                         pixels.data.begin() + static_cast<std::ptrdiff_t>(4 * end));
-        more = embedder.run(out.data.data(), copied, end);
+        more = embedder.embed(out.data.data() + 4 * copied, end - copied);
         copied = end;
     }
     out.data.insert(out.data.end(), pixels.data.begin() + static_cast<std::ptrdiff_t>(4 * copied),

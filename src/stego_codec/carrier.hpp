@@ -15,6 +15,25 @@ using base::PixelBytes;
 // floor(3 * N / 8) for N pixels with alpha exactly 255.
 [[nodiscard]] std::uint64_t capacity_bytes(const PixelBuffer& pixels);
 
+// StegError::Capacity when packet does not fit in the pixels' stream.
+[[nodiscard]] Result<void> check_fits(const PixelBuffer& pixels, ByteSpan packet);
+
+// Embeds packet into pixels handed over band by band in reading order, each band's pixels
+// following the previous band's, exactly as embed_packet does for the whole image. The caller
+// checks with check_fits first; the packet must outlive the embedder.
+class BandEmbedder {
+  public:
+    explicit BandEmbedder(ByteSpan packet);
+    // Embeds the next stream bits into count RGBA8 pixels at out; false once every bit is in.
+    bool embed(std::uint8_t* out, std::uint64_t count);
+    [[nodiscard]] bool done() const { return k_ == total_; }
+
+  private:
+    const std::uint8_t* packet_;
+    std::uint64_t k_ = 0;  // next stream bit
+    std::uint64_t total_;  // 8 * packet length
+};
+
 // A copy of pixels whose stream starts with packet; StegError::Capacity when it does not fit.
 [[nodiscard]] Result<PixelBuffer> embed_packet(const PixelBuffer& pixels, ByteSpan packet);
 
