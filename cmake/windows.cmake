@@ -77,31 +77,38 @@ endfunction()
 # Symbols only make the release executables larger.
 add_link_options($<$<CONFIG:Release>:-s>)
 
-# The release zip: both executables, Lumenquill's licence and the licences of everything
-# compiled into them.
+# The release: both executables with the README, Lumenquill's licence, the notices and the
+# licences of everything compiled into them, laid out once (cmake/windows_release.cmake) and
+# shipped twice, as the portable zip and as the installer (dist/windows/lumenquill.nsi).
+find_program(LQ_MAKENSIS makensis REQUIRED)
 function(lq_win_release_zip)
-  set(LQ_WIN_ZIP_NAME "lumenquill-${PROJECT_VERSION}-windows")
-  set(_lq_zip_root "${CMAKE_BINARY_DIR}/zip/${LQ_WIN_ZIP_NAME}")
-  set(_lq_licences "${_lq_zip_root}/licences")
+  set(_name "lumenquill-${PROJECT_VERSION}-windows")
+  set(_stage "${CMAKE_BINARY_DIR}/zip/${_name}")
+  set(_zip "${CMAKE_BINARY_DIR}/${_name}.zip")
+  set(_script "${CMAKE_SOURCE_DIR}/cmake/windows_release.cmake")
+  file(GLOB _texts CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/dist/windows/licences/*.txt")
   add_custom_command(
-    OUTPUT "${CMAKE_BINARY_DIR}/${LQ_WIN_ZIP_NAME}.zip"
-    COMMAND "${CMAKE_COMMAND}" -E rm -rf "${CMAKE_BINARY_DIR}/zip"
-    COMMAND "${CMAKE_COMMAND}" -E make_directory "${_lq_licences}"
-    COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:lumenquill>" "$<TARGET_FILE:lumenquill-cli>"
-            "${_lq_zip_root}"
-    COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_SOURCE_DIR}/LICENSE" "${_lq_zip_root}/LICENSE.txt"
-    COMMAND "${CMAKE_COMMAND}" -E copy_directory "${LQ_WIN_DEPS_PREFIX}/share/licences" "${_lq_licences}"
-    COMMAND "${CMAKE_COMMAND}" -E copy "${LQ_IMGUI_SOURCE_DIR}/LICENSE.txt" "${_lq_licences}/imgui-LICENSE.txt"
-    COMMAND "${CMAKE_COMMAND}" -E copy /usr/share/doc/fonts-dejavu-core/copyright
-            "${_lq_licences}/dejavu-copyright.txt"
-    COMMAND "${CMAKE_COMMAND}" -E copy /usr/share/doc/fonts-symbola/copyright
-            "${_lq_licences}/symbola-copyright.txt"
-    COMMAND "${CMAKE_COMMAND}" -E copy /usr/share/doc/libz-mingw-w64-dev/copyright
-            "${_lq_licences}/zlib-copyright.txt"
-    COMMAND "${CMAKE_COMMAND}" -E chdir "${CMAKE_BINARY_DIR}/zip" "${CMAKE_COMMAND}" -E tar cf
-            "${CMAKE_BINARY_DIR}/${LQ_WIN_ZIP_NAME}.zip" --format=zip "${LQ_WIN_ZIP_NAME}"
-    DEPENDS lumenquill lumenquill-cli
-    COMMENT "Packing ${LQ_WIN_ZIP_NAME}.zip"
+    OUTPUT "${_zip}" "${_stage}.files.nsh"
+    COMMAND "${CMAKE_COMMAND}" "-DSTAGE=${_stage}" "-DWINDOW_EXE=$<TARGET_FILE:lumenquill>"
+            "-DCLI_EXE=$<TARGET_FILE:lumenquill-cli>" "-DSOURCE_DIR=${CMAKE_SOURCE_DIR}"
+            "-DDEPS_LICENCES=${LQ_WIN_DEPS_PREFIX}/share/licences"
+            "-DIMGUI_LICENCE=${LQ_IMGUI_SOURCE_DIR}/LICENSE.txt" "-DVERSION=${PROJECT_VERSION}"
+            "-DRELEASE_DATE=${LQ_RELEASE_DATE}" "-DZIP=${_zip}" -P "${_script}"
+    DEPENDS lumenquill lumenquill-cli "${_script}" "${CMAKE_SOURCE_DIR}/dist/windows/README.txt.in"
+            "${CMAKE_SOURCE_DIR}/dist/NOTICE.txt" "${CMAKE_SOURCE_DIR}/LICENSE" ${_texts}
+    COMMENT "Packing ${_name}.zip"
     VERBATIM)
-  add_custom_target(windows_zip ALL DEPENDS "${CMAKE_BINARY_DIR}/${LQ_WIN_ZIP_NAME}.zip")
+  add_custom_target(windows_zip ALL DEPENDS "${_zip}")
+
+  set(_installer "${CMAKE_BINARY_DIR}/${_name}-setup.exe")
+  set(_nsi "${CMAKE_SOURCE_DIR}/dist/windows/lumenquill.nsi")
+  add_custom_command(
+    OUTPUT "${_installer}"
+    COMMAND "${LQ_MAKENSIS}" -V2 -INPUTCHARSET UTF8 "-DVERSION=${PROJECT_VERSION}"
+            "-DSTAGE=${_stage}" "-DFILES=${_stage}.files.nsh" "-DICON=${LQ_WIN_ICO}"
+            "-DOUTFILE=${_installer}" "${_nsi}"
+    DEPENDS "${_zip}" "${_nsi}" "${LQ_WIN_ICO}"
+    COMMENT "Making ${_name}-setup.exe"
+    VERBATIM)
+  add_custom_target(windows_installer ALL DEPENDS "${_installer}")
 endfunction()

@@ -39,6 +39,13 @@ add_test(NAME windows.window
                  ${LQ_WINE_RUN} $<TARGET_FILE:lumenquill> ${LQ_LINUX_CLI}
                  ${CMAKE_CURRENT_BINARY_DIR}/wine_window)
 set_tests_properties(windows.window PROPERTIES LABELS "windows;gui" FIXTURES_REQUIRED wine TIMEOUT 300)
+# The installer in a fresh prefix of its own: install, start, uninstall.
+set(_lq_release "${CMAKE_BINARY_DIR}/lumenquill-${PROJECT_VERSION}-windows")
+add_test(NAME windows.installer
+         COMMAND ${LQ_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/wine_installer_test.py
+                 ${LQ_WINE_RUN} ${_lq_release}-setup.exe ${_lq_release}.zip ${PROJECT_VERSION}
+                 ${CMAKE_CURRENT_BINARY_DIR}/wine_installer)
+set_tests_properties(windows.installer PROPERTIES LABELS "windows;gui" TIMEOUT 600)
 if(NOT EXISTS "${LQ_LINUX_CLI}")
   set_tests_properties(windows.cross_cli windows.window PROPERTIES DISABLED ON)
 endif()
