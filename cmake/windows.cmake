@@ -61,9 +61,11 @@ add_custom_target(lq_win_icon DEPENDS "${LQ_WIN_ICO}")
 set(LQ_WIN_MANIFEST "${CMAKE_BINARY_DIR}/lumenquill.manifest")
 configure_file("${CMAKE_SOURCE_DIR}/src/app/windows/lumenquill.manifest.in" "${LQ_WIN_MANIFEST}" @ONLY)
 
-# Gives an executable the icon group, the version record and the manifest.
-function(lq_win_resources target)
+# Gives an executable the icon group, the version record with its file description, and the
+# manifest.
+function(lq_win_resources target description)
   set(LQ_RC_NAME "${target}")
+  set(LQ_RC_DESCRIPTION "${description}")
   set(LQ_RC_FILE "${target}.exe")
   set(LQ_RC_ICO "${LQ_WIN_ICO}")
   set(LQ_RC_MANIFEST "${LQ_WIN_MANIFEST}")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Reads the resources back out of each executable as Windows' shell would: the icon group with
-# its six sizes, the version record named "lumenquill" and the manifest, both with the build's
-# version, and the manifest's DPI and code page settings.
+# its six sizes, the version record named "lumenquill" with each program's own description,
+# the publisher and the copyright, every resource marked Polish, and the manifest, both with the
+# build's version, and the manifest's DPI, code page, long path and privilege settings.
 # Usage: check_resources.sh VERSION EXE...
 set -euo pipefail
 
@@ -18,6 +19,8 @@ fail() {
 
 for exe in "$@"; do
     name=$(basename "$exe")
+    others=$(wrestool -l "$exe" | grep -cv -- '--language=1045 ' || true)
+    [ "$others" = 0 ] || fail "$name: $others resources not marked Polish"
     wrestool -x --type=group_icon "$exe" >"$work/icon.ico" || fail "$name: no icon group"
     sizes=$(icotool -l "$work/icon.ico" | sed -n 's/.*--width=\([0-9]*\) --height=\([0-9]*\).*/\1x\2/p' |
         sort -n | tr '\n' ' ')
@@ -27,9 +30,16 @@ for exe in "$@"; do
 
     # The version record's strings are UTF-16, each key followed by its value: read as key=value.
     wrestool -x --raw --type=version "$exe" >"$work/version.res" || fail "$name: no version record"
-    strings -e l -n 1 "$work/version.res" | awk 'NR > 1 { print previous "=" $0 } { previous = $0 }' >"$work/version"
-    for entry in ProductName=lumenquill FileDescription=lumenquill "FileVersion=$version" \
-        "ProductVersion=$version" "OriginalFilename=$name"; do
+    python3 -c 'import re, sys
+runs = [r for r in re.split("[\x00-\x1f]+", open(sys.argv[1], "rb").read().decode("utf-16-le", "replace")) if r]
+print("\n".join(a + "=" + b for a, b in zip(runs, runs[1:])))' "$work/version.res" >"$work/version"
+    case $name in
+    lumenquill-cli.exe) description="lumenquill-cli — wiersz poleceń" ;;
+    *) description=lumenquill ;;
+    esac
+    for entry in ProductName=lumenquill "FileDescription=$description" "FileVersion=$version" \
+        "ProductVersion=$version" "OriginalFilename=$name" "CompanyName=The Lumenquill developers" \
+        "LegalCopyright=Copyright (c) 2026 The Lumenquill developers, MIT licence"; do
         grep -qxF "$entry" "$work/version" || fail "$name: no $entry in the version record"
     done
 
