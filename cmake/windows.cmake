@@ -8,7 +8,8 @@ if(_lq_build_parent STREQUAL "${CMAKE_SOURCE_DIR}/build")
 else()
   set(_lq_win_downloads "${CMAKE_BINARY_DIR}/_deps/downloads")
 endif()
-set(LQ_WIN_DEPS_PREFIX "${CMAKE_BINARY_DIR}/_deps/prefix")
+# Another tree's prefix may be named instead, as the second build of the reproducibility check does.
+set(LQ_WIN_DEPS_PREFIX "${CMAKE_BINARY_DIR}/_deps/prefix" CACHE PATH "The Windows libraries' prefix")
 set(_lq_deps_script "${CMAKE_SOURCE_DIR}/scripts/build_win_deps.sh")
 # Each library is built once; its stamp in the prefix makes later configures skip it.
 execute_process(
@@ -78,11 +79,17 @@ endfunction()
 
 # Symbols only make the release executables larger.
 add_link_options($<$<CONFIG:Release>:-s>)
+# Address space randomisation with 64-bit entropy and no-execute data, said rather than left to
+# the linker's defaults; no time stamp in the header, so two builds of one commit are the same
+# bytes.
+add_link_options(LINKER:--dynamicbase LINKER:--nxcompat LINKER:--high-entropy-va
+                 LINKER:--no-insert-timestamp)
 
 # The release: both executables with the README, Lumenquill's licence, the notices and the
 # licences of everything compiled into them, laid out once (cmake/windows_release.cmake) and
 # shipped twice, as the portable zip and as the installer (dist/windows/lumenquill.nsi).
 find_program(LQ_MAKENSIS makensis REQUIRED)
+find_program(LQ_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 function(lq_win_release_zip)
   set(_name "lumenquill-${PROJECT_VERSION}-windows")
   set(_stage "${CMAKE_BINARY_DIR}/zip/${_name}")
@@ -95,8 +102,10 @@ function(lq_win_release_zip)
             "-DCLI_EXE=$<TARGET_FILE:lumenquill-cli>" "-DSOURCE_DIR=${CMAKE_SOURCE_DIR}"
             "-DDEPS_LICENCES=${LQ_WIN_DEPS_PREFIX}/share/licences"
             "-DIMGUI_LICENCE=${LQ_IMGUI_SOURCE_DIR}/LICENSE.txt" "-DVERSION=${PROJECT_VERSION}"
-            "-DRELEASE_DATE=${LQ_RELEASE_DATE}" "-DZIP=${_zip}" -P "${_script}"
+            "-DRELEASE_DATE=${LQ_RELEASE_DATE}" "-DZIP=${_zip}"
+            "-DPYTHON=${LQ_PYTHON}" -P "${_script}"
     DEPENDS lumenquill lumenquill-cli "${_script}" "${CMAKE_SOURCE_DIR}/dist/windows/README.txt.in"
+            "${CMAKE_SOURCE_DIR}/dist/windows/pack_zip.py"
             "${CMAKE_SOURCE_DIR}/dist/NOTICE.txt" "${CMAKE_SOURCE_DIR}/LICENSE" ${_texts}
     COMMENT "Packing ${_name}.zip"
     VERBATIM)

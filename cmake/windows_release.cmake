@@ -7,7 +7,7 @@
 # release date otherwise, so two builds of one commit give the same bytes.
 #
 # -D variables: STAGE WINDOW_EXE CLI_EXE SOURCE_DIR DEPS_LICENCES IMGUI_LICENCE VERSION
-#               RELEASE_DATE ZIP
+#               RELEASE_DATE ZIP PYTHON
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${STAGE}")
@@ -76,15 +76,10 @@ file(WRITE "${STAGE}.files.nsh"
      "!macro LQ_REMOVE_FILES\n${_remove}  RMDir \"$INSTDIR\\licences\"\n!macroend\n")
 
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  string(TIMESTAMP _date "%Y-%m-%d %H:%M:%S UTC" UTC)
+  string(TIMESTAMP _date "%Y-%m-%d %H:%M:%S" UTC)
 else()
-  set(_date "${RELEASE_DATE} 00:00:00 UTC")
+  set(_date "${RELEASE_DATE} 00:00:00")
 endif()
-cmake_path(GET STAGE PARENT_PATH _root)
-cmake_path(GET STAGE FILENAME _top)
-list(TRANSFORM _files PREPEND "${_top}/")
 file(REMOVE "${ZIP}")
-# A zip stores local time: the same in every time zone only when that zone is fixed.
-execute_process(COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC "${CMAKE_COMMAND}" -E tar cf "${ZIP}"
-                        --format=zip "--mtime=${_date}" ${_files}
-                WORKING_DIRECTORY "${_root}" COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND "${PYTHON}" "${SOURCE_DIR}/dist/windows/pack_zip.py" "${ZIP}" "${STAGE}" "${_date}"
+                COMMAND_ERROR_IS_FATAL ANY)
