@@ -25,7 +25,10 @@ inline ExifBytes exif_app1(bool big_endian, std::uint32_t orientation, std::uint
         }
     };
     constexpr std::uint32_t DATA = 8 + 2 + 3 * 12 + 4;
-    out.insert(out.end(), 2, big_endian ? 'M' : 'I');
+    // Two push_backs: GCC 12 at -O3 takes insert(end, 2, c) for an overflow (-Warray-bounds).
+    const std::uint8_t order = big_endian ? 'M' : 'I';
+    out.push_back(order);
+    out.push_back(order);
     put(42, 2);
     put(8, 4);
     put(3, 2);
