@@ -25,7 +25,6 @@ inline ExifBytes exif_app1(bool big_endian, std::uint32_t orientation, std::uint
         }
     };
     constexpr std::uint32_t DATA = 8 + 2 + 3 * 12 + 4;
-    // Two push_backs: GCC 12 at -O3 takes insert(end, 2, c) for an overflow (-Warray-bounds).
     const std::uint8_t order = big_endian ? 'M' : 'I';
     out.push_back(order);
     out.push_back(order);
@@ -50,7 +49,9 @@ inline ExifBytes exif_app1(bool big_endian, std::uint32_t orientation, std::uint
     put(1, 4);
     put(DATA + 6, 4);
     put(0, 4);  // no next directory
-    out.insert(out.end(), {'T', 'e', 's', 't', 0, 0});
+    for (const std::uint8_t c : {'T', 'e', 's', 't', '\0', '\0'}) {
+        out.push_back(c);
+    }
     put(72, 4);
     put(1, 4);
     return out;
