@@ -8,7 +8,8 @@ if(_lq_build_parent STREQUAL "${CMAKE_SOURCE_DIR}/build")
 else()
   set(_lq_win_downloads "${CMAKE_BINARY_DIR}/_deps/downloads")
 endif()
-set(LQ_WIN_DEPS_PREFIX "${CMAKE_BINARY_DIR}/_deps/prefix")
+# Another tree's prefix may be named instead, as the second build of the reproducibility check does.
+set(LQ_WIN_DEPS_PREFIX "${CMAKE_BINARY_DIR}/_deps/prefix" CACHE PATH "The Windows libraries' prefix")
 set(_lq_deps_script "${CMAKE_SOURCE_DIR}/scripts/build_win_deps.sh")
 # Each library is built once; its stamp in the prefix makes later configures skip it.
 execute_process(
@@ -61,9 +62,11 @@ add_custom_target(lq_win_icon DEPENDS "${LQ_WIN_ICO}")
 set(LQ_WIN_MANIFEST "${CMAKE_BINARY_DIR}/lumenquill.manifest")
 configure_file("${CMAKE_SOURCE_DIR}/src/app/windows/lumenquill.manifest.in" "${LQ_WIN_MANIFEST}" @ONLY)
 
-# Gives an executable the icon group, the version record and the manifest.
-function(lq_win_resources target)
+# Gives an executable the icon group, the version record with its file description, and the
+# manifest.
+function(lq_win_resources target description)
   set(LQ_RC_NAME "${target}")
+  set(LQ_RC_DESCRIPTION "${description}")
   set(LQ_RC_FILE "${target}.exe")
   set(LQ_RC_ICO "${LQ_WIN_ICO}")
   set(LQ_RC_MANIFEST "${LQ_WIN_MANIFEST}")
@@ -76,32 +79,47 @@ endfunction()
 
 # Symbols only make the release executables larger.
 add_link_options($<$<CONFIG:Release>:-s>)
+# Address space randomisation with 64-bit entropy and no-execute data, said rather than left to
+# the linker's defaults; no time stamp in the header, so two builds of one commit are the same
+# bytes.
+add_link_options(LINKER:--dynamicbase LINKER:--nxcompat LINKER:--high-entropy-va
+                 LINKER:--no-insert-timestamp)
 
-# The release zip: both executables, Lumenquill's licence and the licences of everything
-# compiled into them.
+# The release: both executables with the README, Lumenquill's licence, the notices and the
+# licences of everything compiled into them, laid out once (cmake/windows_release.cmake) and
+# shipped twice, as the portable zip and as the installer (dist/windows/lumenquill.nsi).
+find_program(LQ_MAKENSIS makensis REQUIRED)
+find_program(LQ_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 function(lq_win_release_zip)
-  set(LQ_WIN_ZIP_NAME "lumenquill-${PROJECT_VERSION}-windows")
-  set(_lq_zip_root "${CMAKE_BINARY_DIR}/zip/${LQ_WIN_ZIP_NAME}")
-  set(_lq_licences "${_lq_zip_root}/licences")
+  set(_name "lumenquill-${PROJECT_VERSION}-windows")
+  set(_stage "${CMAKE_BINARY_DIR}/zip/${_name}")
+  set(_zip "${CMAKE_BINARY_DIR}/${_name}.zip")
+  set(_script "${CMAKE_SOURCE_DIR}/cmake/windows_release.cmake")
+  file(GLOB _texts CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/dist/windows/licences/*.txt")
   add_custom_command(
-    OUTPUT "${CMAKE_BINARY_DIR}/${LQ_WIN_ZIP_NAME}.zip"
-    COMMAND "${CMAKE_COMMAND}" -E rm -rf "${CMAKE_BINARY_DIR}/zip"
-    COMMAND "${CMAKE_COMMAND}" -E make_directory "${_lq_licences}"
-    COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:lumenquill>" "$<TARGET_FILE:lumenquill-cli>"
-            "${_lq_zip_root}"
-    COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_SOURCE_DIR}/LICENSE" "${_lq_zip_root}/LICENSE.txt"
-    COMMAND "${CMAKE_COMMAND}" -E copy_directory "${LQ_WIN_DEPS_PREFIX}/share/licences" "${_lq_licences}"
-    COMMAND "${CMAKE_COMMAND}" -E copy "${LQ_IMGUI_SOURCE_DIR}/LICENSE.txt" "${_lq_licences}/imgui-LICENSE.txt"
-    COMMAND "${CMAKE_COMMAND}" -E copy /usr/share/doc/fonts-dejavu-core/copyright
-            "${_lq_licences}/dejavu-copyright.txt"
-    COMMAND "${CMAKE_COMMAND}" -E copy /usr/share/doc/fonts-symbola/copyright
-            "${_lq_licences}/symbola-copyright.txt"
-    COMMAND "${CMAKE_COMMAND}" -E copy /usr/share/doc/libz-mingw-w64-dev/copyright
-            "${_lq_licences}/zlib-copyright.txt"
-    COMMAND "${CMAKE_COMMAND}" -E chdir "${CMAKE_BINARY_DIR}/zip" "${CMAKE_COMMAND}" -E tar cf
-            "${CMAKE_BINARY_DIR}/${LQ_WIN_ZIP_NAME}.zip" --format=zip "${LQ_WIN_ZIP_NAME}"
-    DEPENDS lumenquill lumenquill-cli
-    COMMENT "Packing ${LQ_WIN_ZIP_NAME}.zip"
+    OUTPUT "${_zip}" "${_stage}.files.nsh"
+    COMMAND "${CMAKE_COMMAND}" "-DSTAGE=${_stage}" "-DWINDOW_EXE=$<TARGET_FILE:lumenquill>"
+            "-DCLI_EXE=$<TARGET_FILE:lumenquill-cli>" "-DSOURCE_DIR=${CMAKE_SOURCE_DIR}"
+            "-DDEPS_LICENCES=${LQ_WIN_DEPS_PREFIX}/share/licences"
+            "-DIMGUI_LICENCE=${LQ_IMGUI_SOURCE_DIR}/LICENSE.txt" "-DVERSION=${PROJECT_VERSION}"
+            "-DRELEASE_DATE=${LQ_RELEASE_DATE}" "-DZIP=${_zip}"
+            "-DPYTHON=${LQ_PYTHON}" -P "${_script}"
+    DEPENDS lumenquill lumenquill-cli "${_script}" "${CMAKE_SOURCE_DIR}/dist/windows/README.txt.in"
+            "${CMAKE_SOURCE_DIR}/dist/windows/pack_zip.py"
+            "${CMAKE_SOURCE_DIR}/dist/NOTICE.txt" "${CMAKE_SOURCE_DIR}/LICENSE" ${_texts}
+    COMMENT "Packing ${_name}.zip"
     VERBATIM)
-  add_custom_target(windows_zip ALL DEPENDS "${CMAKE_BINARY_DIR}/${LQ_WIN_ZIP_NAME}.zip")
+  add_custom_target(windows_zip ALL DEPENDS "${_zip}")
+
+  set(_installer "${CMAKE_BINARY_DIR}/${_name}-setup.exe")
+  set(_nsi "${CMAKE_SOURCE_DIR}/dist/windows/lumenquill.nsi")
+  add_custom_command(
+    OUTPUT "${_installer}"
+    COMMAND "${LQ_MAKENSIS}" -V2 -INPUTCHARSET UTF8 "-DVERSION=${PROJECT_VERSION}"
+            "-DSTAGE=${_stage}" "-DFILES=${_stage}.files.nsh" "-DICON=${LQ_WIN_ICO}"
+            "-DOUTFILE=${_installer}" "${_nsi}"
+    DEPENDS "${_zip}" "${_nsi}" "${LQ_WIN_ICO}"
+    COMMENT "Making ${_name}-setup.exe"
+    VERBATIM)
+  add_custom_target(windows_installer ALL DEPENDS "${_installer}")
 endfunction()

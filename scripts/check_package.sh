@@ -65,6 +65,9 @@ zcat "$files/doc/lumenquill/changelog.gz" >"$work/changelog"
 [ "$(date -d "$(dpkg-parsechangelog -l "$work/changelog" -S Date)" +%F)" = "$release_date" ] ||
   die "the changelog is not dated $release_date"
 echo "version $version of $release_date in the manual pages, the changelog and the metadata"
+for credit in "based in part on the work of the Independent JPEG Group" "The FreeType Project"; do
+  grep -qF "$credit" "$files/doc/lumenquill/NOTICE" || die "NOTICE lacks \"$credit\""
+done
 
 step "lintian"
 # As root lintian only adds a note that it runs as root.

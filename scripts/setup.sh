@@ -35,8 +35,8 @@ PACKAGES=(
   # checking the Debian package and its installed files, in a fresh Debian root
   desktop-file-utils appstream lintian debootstrap
   # the Windows executables: cross compiler, target zlib, nasm for libjpeg-turbo's SIMD code,
-  # Wine to run them and icoutils to read their resources back
-  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm wine wine64 icoutils
+  # Wine to run them, icoutils to read their resources back and NSIS for the installer
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm wine wine64 icoutils nsis
 )
 
 if [ "${1:-}" = "--app" ]; then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every check: fuzz targets, the sanitizer suite, the Debian package with its
-# checks, the Windows executables under Wine, then the release suite (last, so the output ends
+# checks, the Windows executables under Wine and their second, byte-compared build, then the
+# release suite (last, so the output ends
 # with ctest's summary and the stage's time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,6 +56,9 @@ stage "Windows executables: cross-built, tested under Wine"
 cmake --preset windows -DLQ_WERROR=ON -DLQ_LINUX_CLI="$PWD/build/release/src/lumenquill-cli" >/dev/null
 cmake --build --preset windows -j "$JOBS"
 ctest --preset windows -j "$JOBS" --timeout 600
+
+stage "Windows release: the programs, zip and installer built again, the same bytes"
+bash scripts/check_reproducible.sh -DLQ_WERROR=ON
 
 stage "test suite, release build"
 ctest --preset release -j "$JOBS" --timeout 600

@@ -542,6 +542,25 @@ TEST_F(Cli, PasswordFromStandardInputLosesExactlyOneLineEnd) {
     EXPECT_EQ(run({"reveal", dir_ / "a.png", "--password-stdin"}, "pw\n\n").status, 2);
 }
 
+// The window makes only UTF-8 passwords: a piped one in another code page (here windows-1250's
+// "ł", as cmd's echo would send it) is refused before anything is written or read.
+TEST_F(Cli, PasswordFromStandardInputMustBeUtf8) {
+    const fs::path cover = file("c.png", png_of(photo(64, 64, false)));
+    const fs::path message = file("m.txt", "sekret");
+    const CliRun hidden =
+        run({"hide", cover, message, "--password-stdin", "-o", dir_ / "a.png"}, "has\xB3o \r\n");
+    EXPECT_EQ(hidden.status, 1);
+    EXPECT_NE(hidden.err.find("nie jest tekstem UTF-8"), std::string::npos) << hidden.err;
+    EXPECT_FALSE(fs::exists(dir_ / "a.png"));
+    ASSERT_EQ(run({"hide", cover, message, "--password-stdin", "-o", dir_ / "b.png"}, "hasło \r\n")
+                  .status,
+              0);
+    const CliRun revealed = run({"reveal", dir_ / "b.png", "--password-stdin"}, "has\xB3o \n");
+    EXPECT_EQ(revealed.status, 1);
+    EXPECT_NE(revealed.err.find("nie jest tekstem UTF-8"), std::string::npos) << revealed.err;
+    EXPECT_EQ(run({"reveal", dir_ / "b.png", "--password-stdin"}, "hasło ").out, "sekret");
+}
+
 // A pseudo-terminal as standard input: the prompts come on standard error, nothing typed is
 // echoed, and hide takes the password only when both entries agree.
 TEST_F(Cli, PasswordFromATerminalIsPromptedWithoutEcho) {

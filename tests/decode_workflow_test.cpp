@@ -467,4 +467,20 @@ TEST_F(DecodedTextActions, CopyTakesTheTextAsEditedEvenWhenEmpty) {
     EXPECT_FALSE(state_.pending_dialog);
 }
 
+// What the Windows clipboard gets: every kind of line end as CRLF, nothing else touched.
+TEST(ClipboardLineEnds, EveryLineEndBecomesCrlf) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"jeden wiersz", "jeden wiersz"},
+        {"a\nb\n", "a\r\nb\r\n"},
+        {"a\r\nb", "a\r\nb"},
+        {"a\rb\r", "a\r\nb\r\n"},
+        {"\n\n\r\n\r\r", "\r\n\r\n\r\n\r\n\r\n"},
+        {"żółw\nłoś", "żółw\r\nłoś"},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(platform::crlf_line_ends(text), expected) << text;
+    }
+}
+
 }  // namespace

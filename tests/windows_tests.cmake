@@ -39,8 +39,26 @@ add_test(NAME windows.window
                  ${LQ_WINE_RUN} $<TARGET_FILE:lumenquill> ${LQ_LINUX_CLI}
                  ${CMAKE_CURRENT_BINARY_DIR}/wine_window)
 set_tests_properties(windows.window PROPERTIES LABELS "windows;gui" FIXTURES_REQUIRED wine TIMEOUT 300)
+# lumenquill-cli in a Wine console of its own: code pages put back, a double click's console
+# kept open.
+add_executable(console_code_page_probe e2e/console_code_page_probe.cpp)
+target_link_libraries(console_code_page_probe PRIVATE lq_warnings)
+add_test(NAME windows.console
+         COMMAND ${LQ_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/wine_console_test.py
+                 ${LQ_WINE_RUN} $<TARGET_FILE:lumenquill-cli> $<TARGET_FILE:console_code_page_probe>
+                 ${CMAKE_CURRENT_BINARY_DIR}/wine_console)
+set_tests_properties(windows.console PROPERTIES LABELS "windows;gui" TIMEOUT 300)
+
+# The installer in a fresh prefix of its own: install, start, uninstall.
+set(_lq_release "${CMAKE_BINARY_DIR}/lumenquill-${PROJECT_VERSION}-windows")
+add_test(NAME windows.installer
+         COMMAND ${LQ_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/wine_installer_test.py
+                 ${LQ_WINE_RUN} ${_lq_release}-setup.exe ${_lq_release}.zip ${PROJECT_VERSION}
+                 ${CMAKE_CURRENT_BINARY_DIR}/wine_installer)
+set_tests_properties(windows.installer PROPERTIES LABELS "windows;gui" TIMEOUT 600)
 if(NOT EXISTS "${LQ_LINUX_CLI}")
   set_tests_properties(windows.cross_cli windows.window PROPERTIES DISABLED ON)
 endif()
 
 lq_add_test(win_file_dialog_test LABEL unit SOURCES win_file_dialog_test.cpp LIBS lq_win_dialog)
+lq_add_test(long_path_test LABEL unit SOURCES long_path_test.cpp LIBS lq_image_files)

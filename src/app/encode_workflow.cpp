@@ -16,6 +16,7 @@
 #include "app/wiped_text.hpp"
 #include "files/format.hpp"
 #include "files/image_reader.hpp"
+#include "files/long_path.hpp"
 #include "files/output_file.hpp"
 #include "files/plain_file.hpp"
 #include "ops/hide.hpp"
@@ -210,7 +211,7 @@ void load_text_file_from(AppState& state, const fs::path& path) {
     }
 
     std::error_code ec;
-    std::uint64_t source_size = fs::file_size(path, ec);
+    std::uint64_t source_size = files::path_file_size(path, ec);
     if (ec) {
         source_size = 0;
     }

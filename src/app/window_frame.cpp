@@ -3,14 +3,19 @@
 
 #include <GLFW/glfw3.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/app_state.hpp"
 #include "app/embedded_fonts.hpp"
 #include "app/frame.hpp"
 #include "app/ui.hpp"
 #include "files/image_reader.hpp"
+#include "files/resample.hpp"
 
 namespace app {
 
@@ -31,15 +36,31 @@ void collect_dropped_files(GLFWwindow* window, int count, const char** paths) {
     }
 }
 
+// The sizes title bars, taskbars and window switchers use, each reduced from the artwork by area
+// averaging as in the Windows icon group: a system left to shrink 256 px on its own blurs it.
+constexpr std::array<std::uint32_t, 4> ICON_SIDES{16, 32, 48, 256};
+
 void set_window_icon(GLFWwindow* window) {
     const EmbeddedFile icon = icon_png();
-    auto pixels = files::decode_image({icon.data, icon.size}, files::ImageFormat::Png);
-    if (!pixels) {
+    auto artwork = files::decode_image({icon.data, icon.size}, files::ImageFormat::Png);
+    if (!artwork) {
         return;  // no icon rather than no window
     }
-    GLFWimage image{static_cast<int>(pixels.value().width), static_cast<int>(pixels.value().height),
-                    pixels.value().data.data()};
-    glfwSetWindowIcon(window, 1, &image);
+    std::vector<base::PixelBuffer> sizes;
+    for (const std::uint32_t side : ICON_SIDES) {
+        if (side == artwork.value().width && side == artwork.value().height) {
+            sizes.push_back(artwork.value());
+        } else if (auto reduced = files::reduce_area_average(artwork.value(), side, side);
+                   !reduced.data.empty()) {
+            sizes.push_back(std::move(reduced));
+        }
+    }
+    std::vector<GLFWimage> images;
+    for (auto& size : sizes) {
+        images.push_back(
+            {static_cast<int>(size.width), static_cast<int>(size.height), size.data.data()});
+    }
+    glfwSetWindowIcon(window, static_cast<int>(images.size()), images.data());
 }
 
 }  // namespace

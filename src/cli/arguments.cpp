@@ -23,8 +23,9 @@ const char* const HELP_HIDE =
     "tylko wtedy, gdy hasło jest wpisywane w terminalu.\n"
     "\n"
     "  --password-stdin  hasło z całego standardowego wejścia (bez jednego końcowego znaku\n"
-    "                    nowej linii), a z terminala: wpisane dwa razy, bez echa; puste\n"
-    "                    hasło jest odrzucane\n"
+    "                    nowej linii, tylko UTF-8), a z terminala: wpisane dwa razy, bez\n"
+    "                    echa; puste hasło jest odrzucane. W cmd „echo hasło | …” przekazuje\n"
+    "                    też spację sprzed „|”: pisz „echo hasło| …”\n"
     "  -o WYJŚCIE        ścieżka pliku wynikowego, z rozszerzeniem .png\n"
     "\n"
     "Kody wyjścia: 0 zapisano, 1 odmowa lub błąd, 64 błędne użycie.\n";
@@ -37,7 +38,9 @@ const char* const HELP_REVEAL =
     "pyta o nie (bez echa).\n"
     "\n"
     "  --password-stdin  hasło z całego standardowego wejścia (bez jednego końcowego znaku\n"
-    "                    nowej linii), a z terminala: wpisane bez echa\n"
+    "                    nowej linii, tylko UTF-8), a z terminala: wpisane bez echa. W cmd\n"
+    "                    „echo hasło | …” przekazuje też spację sprzed „|”: pisz\n"
+    "                    „echo hasło| …”\n"
     "\n"
     "Kody wyjścia: 0 odczytano, 1 nie można wczytać obrazu lub hasła, 2 brak poprawnej\n"
     "wiadomości, 3 wiadomość wymaga hasła, 64 błędne użycie.\n";

@@ -20,6 +20,7 @@
 #include "ops/hide.hpp"
 #include "ops/reveal.hpp"
 #include "stego_codec/stego_codec.hpp"
+#include "text/text_decode.hpp"
 #include "text/text_file.hpp"
 // Generated at configure time from project() in the top CMakeLists.txt.
 #include "lq_version.hpp"
@@ -40,7 +41,11 @@ struct Streams {
         std::fwrite(text.data(), 1, text.size(), f);
         std::fputc('\n', f);
     }
-    void error(const std::string& text) const { line(err, text); }
+    // At once and whole, also where standard error is buffered (a console on Windows).
+    void error(const std::string& text) const {
+        line(err, text);
+        std::fflush(err);
+    }
 };
 
 // A password that is wiped when it goes out of scope.
@@ -67,7 +72,9 @@ bool prompt(const Streams& io, const char* text, Password& into) {
 }
 
 // From a terminal: a prompt without echo, twice when the password is being set. Otherwise the
-// whole of standard input, less exactly one trailing "\n" or "\r\n".
+// whole of standard input, less exactly one trailing "\n" or "\r\n", and only as UTF-8: the
+// window makes nothing else, so a password in another code page (cmd's echo gives the OEM one)
+// would seal a message the window could never open.
 bool read_password(const Streams& io, Password& password, bool confirm) {
     if (is_terminal(io.in)) {
         if (!prompt(io, "Hasło: ", password)) {
@@ -100,6 +107,13 @@ bool read_password(const Streams& io, Password& password, bool confirm) {
         password.text.resize(password.text.size() - 2);
     } else if (password.text.ends_with('\n')) {
         password.text.pop_back();
+    }
+    if (!text::is_valid_utf8(
+            {reinterpret_cast<const std::uint8_t*>(password.text.data()), password.text.size()})) {
+        io.error(
+            "Hasło ze standardowego wejścia nie jest tekstem UTF-8 (w cmd najpierw „chcp 65001”) "
+            "i zostało odrzucone.");
+        return false;
     }
     return true;
 }

@@ -9,11 +9,72 @@
 #ifdef _WIN32
 #include <windows.h>
 // windows.h first: shellapi.h and io.h need its types.
+#include <conio.h>
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
 
+#include <cstdlib>
+#include <exception>
+
+#include "cli/arguments.hpp"
+
 namespace {
+
+// The console's code pages as the program found them. cmd keeps whatever code page the last
+// program left, and older programs print garbage in UTF-8, so they are put back however the
+// program ends: a return, exit(), Ctrl-C, the window closed, std::terminate.
+UINT saved_input_code_page = 0;
+UINT saved_output_code_page = 0;
+
+void restore_code_pages() {
+    if (saved_output_code_page != 0 && GetConsoleOutputCP() != saved_output_code_page) {
+        SetConsoleOutputCP(saved_output_code_page);
+    }
+    if (saved_input_code_page != 0 && GetConsoleCP() != saved_input_code_page) {
+        SetConsoleCP(saved_input_code_page);
+    }
+}
+
+// FALSE passes the event on: the default handler still ends the process.
+BOOL WINAPI restore_on_console_event(DWORD) {
+    restore_code_pages();
+    return FALSE;
+}
+
+void use_utf8_console() {
+    saved_input_code_page = GetConsoleCP();
+    saved_output_code_page = GetConsoleOutputCP();
+    std::atexit(restore_code_pages);
+    SetConsoleCtrlHandler(restore_on_console_event, TRUE);
+    static const std::terminate_handler next = std::set_terminate([] {
+        restore_code_pages();
+        next();
+    });
+    SetConsoleOutputCP(CP_UTF8);
+}
+
+bool is_console(std::FILE* f) {
+    DWORD mode = 0;
+    return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f))), &mode) != FALSE;
+}
+
+// msvcrt writes an unbuffered stream a byte at a time, and a console given a UTF-8 character
+// in pieces shows garbage: on a console both streams are buffered and flushed whole.
+void buffer_console_streams() {
+    for (std::FILE* f : {stdout, stderr}) {
+        if (is_console(f)) {
+            std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
+        }
+    }
+}
+
+// Started with a double click from Explorer: the console is this process's alone and closes
+// when it ends, so the usage is shown until a key is pressed. Redirected streams mean a script.
+bool started_from_explorer() {
+    DWORD processes[2] = {};
+    return GetConsoleProcessList(processes, 2) == 1 && is_console(stdin) && is_console(stdout);
+}
 
 // The command line as UTF-8, from its UTF-16 original: the ANSI code page would lose
 // characters it lacks.
@@ -43,8 +104,21 @@ int main() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    SetConsoleOutputCP(CP_UTF8);
+    use_utf8_console();
+    buffer_console_streams();
     const std::vector<std::string> utf8 = utf8_arguments();
+    if (utf8.empty() && started_from_explorer()) {
+        std::fputs(cli::HELP_MAIN, stdout);
+        std::fputs(
+            "\nTo program wiersza poleceń: uruchamia się go w oknie terminala\n"
+            "(cmd lub PowerShell), np. lumenquill-cli --help.\n"
+            "Program okienkowy to lumenquill.exe.\n"
+            "\nNaciśnij dowolny klawisz, aby zamknąć to okno.\n",
+            stdout);
+        std::fflush(stdout);
+        static_cast<void>(_getch());
+        return cli::EXIT_USAGE;
+    }
     const std::vector<std::string_view> args(utf8.begin(), utf8.end());
     return cli::run(args, stdin, stdout, stderr);
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cli/terminal.hpp"
+#include "files/long_path.hpp"
 #include "files/output_file.hpp"
 
 namespace cli {
@@ -87,7 +88,7 @@ std::optional<std::uint64_t> regular_file_size(std::FILE* f) {
 }
 
 std::FILE* open_for_reading(const std::filesystem::path& path) {
-    return _wfopen(path.c_str(), L"rb");
+    return _wfopen(files::system_path(path).c_str(), L"rb");
 }
 
 }  // namespace cli

@@ -12,6 +12,7 @@
 #include "base/system_error_text.hpp"
 #include "files/format.hpp"
 #include "files/image_decoders.hpp"
+#include "files/long_path.hpp"
 #include "files/path_text.hpp"
 #include "files/plain_file.hpp"
 
@@ -79,7 +80,7 @@ struct FileCloser {
 
 std::unique_ptr<std::FILE, FileCloser> open_for_reading(const std::filesystem::path& path) {
 #ifdef _WIN32
-    return std::unique_ptr<std::FILE, FileCloser>(_wfopen(path.c_str(), L"rb"));
+    return std::unique_ptr<std::FILE, FileCloser>(_wfopen(system_path(path).c_str(), L"rb"));
 #else
     return std::unique_ptr<std::FILE, FileCloser>(std::fopen(path.c_str(), "rb"));
 #endif
@@ -95,7 +96,7 @@ EncodedResult read_encoded(const std::filesystem::path& path, std::uint64_t limi
     namespace fs = std::filesystem;
     const std::string shown = path_text(path);
     std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
+    const fs::file_status status = path_status(path, ec);
     if (status.type() == fs::file_type::not_found) {
         return ImageError("Plik nie istnieje: " + shown);
     }
@@ -119,7 +120,7 @@ EncodedResult read_encoded(const std::filesystem::path& path, std::uint64_t limi
                           " (obsługiwane: PNG, BMP, JPEG).");
     }
 
-    const std::uintmax_t size = fs::file_size(path, ec);
+    const std::uintmax_t size = path_file_size(path, ec);
     if (ec) {
         return ImageError("Nie można odczytać pliku " + shown + ": " + base::system_error_text(ec));
     }

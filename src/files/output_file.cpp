@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "base/system_error_text.hpp"
+#include "files/long_path.hpp"
 #include "files/path_text.hpp"
 #include "files/png_stream.hpp"
 #include "files/png_writer.hpp"
@@ -77,8 +78,8 @@ bool delete_on_close(int fd, bool yes) {
 // without a chance to clean up (a forced logoff or shutdown, the task manager); commit keeps
 // it. Shared for deletion, so a session's end can remove it from another thread.
 int create_exclusive(const fs::path& p) {
-    const HANDLE h = CreateFileW(p.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
-                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h = CreateFileW(system_path(p).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
+                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         switch (GetLastError()) {
             case ERROR_FILE_EXISTS:
@@ -111,7 +112,7 @@ int create_exclusive(const fs::path& p) {
     }
     if (!delete_on_close(fd, true)) {
         _close(fd);
-        _wunlink(p.c_str());
+        _wunlink(system_path(p).c_str());
         errno = EACCES;
         return -1;
     }
@@ -128,11 +129,11 @@ int close_file(int fd) {
     return _close(fd);
 }
 void remove_file(const fs::path& p) {
-    _wunlink(p.c_str());
+    _wunlink(system_path(p).c_str());
 }
 // Moving without MOVEFILE_REPLACE_EXISTING fails when the target exists.
 std::error_code give_name(const fs::path& from, const fs::path& to, bool) {
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    if (MoveFileExW(system_path(from).c_str(), system_path(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
         return {};
     }
     const DWORD err = GetLastError();

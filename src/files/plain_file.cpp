@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "base/system_error_text.hpp"
+#include "files/long_path.hpp"
 
 namespace files {
 
@@ -28,7 +29,7 @@ FileRefusal refusal(FileRefusal::Kind kind, std::uint64_t size = 0, std::string 
 
 #ifdef _WIN32
 int open_file(const std::filesystem::path& path) {
-    return _wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    return _wopen(system_path(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 using Stat = struct _stat64;
 int stat_file(int fd, Stat& st) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/format.hpp"
+#include "files/long_path.hpp"
 #include "files/output_file.hpp"
 #include "files/output_signals.hpp"
 #include "stego_codec/stego_codec.hpp"
@@ -124,7 +125,7 @@ Result<void, HideError> hide(const HideRequest& request, const HidePlan& plan) {
     // Anything at that name, a dangling link included; a failed query counts as free, and the
     // no-replace write still refuses a file that appears in between.
     std::error_code ec;
-    if (fs::symlink_status(request.output, ec).type() != fs::file_type::not_found && !ec) {
+    if (files::path_symlink_status(request.output, ec).type() != fs::file_type::not_found && !ec) {
         return HideError{OutputExists{request.output}};
     }
     try {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Files hidden by the Windows lumenquill-cli.exe (under Wine) are revealed by the Linux build and
-the other way round, with and without a password, from a cover whose name has Polish letters.
+the other way round, with and without a password, from a cover whose name has Polish letters,
+and from a cover whose path is 300 characters long.
 
 Usage: cross_cli_test.py WINE_RUN WINDOWS_CLI LINUX_CLI WORK_DIR"""
 import os
@@ -45,6 +46,41 @@ def cli(system, args, password=None):
                           timeout=120)
 
 
+def long_paths():
+    """A cover whose full path is 300 characters and its output beside it, named by the Windows
+    program with absolute paths, as a shell past the old limit of 260 hands them over."""
+    folder = os.path.join(os.path.abspath(WORK), "dlugie")
+    while len(folder) < 270:
+        folder = os.path.join(folder, "folder z długą nazwą " + "ż" * 20)
+    os.makedirs(folder)
+    cover = os.path.join(folder, "okładka.png")
+    cover = cover[:-len("okładka.png")] + "o" * max(0, 300 - len(cover)) + "okładka.png"
+    write_png(cover, 64, 48, 7)
+    message_file = os.path.join(WORK, "wiadomość.txt")
+    with open(message_file, "wb") as f:
+        f.write(MESSAGE)
+
+    def windows(path):
+        return "Z:" + path.replace("/", "\\")
+
+    hidden = cli("windows", ["hide", windows(cover), windows(message_file)])
+    output = cover[:-len(".png")] + "_lumenquill.png"
+    check(hidden.returncode == 0 and os.path.exists(output),
+          f"long path ({len(cover)} characters): hide status {hidden.returncode}: "
+          f"{hidden.stderr.decode(errors='replace')}")
+    if os.path.exists(output):
+        shown = cli("linux", ["reveal", output])
+        check(MESSAGE in shown.stdout, f"long path: Linux revealed {shown.stdout[:200]!r}")
+        shown = cli("windows", ["reveal", windows(output)])
+        check(MESSAGE in shown.stdout, f"long path: Windows revealed {shown.stdout[:200]!r}")
+        again = cli("windows", ["hide", windows(cover), windows(message_file)])
+        check(again.returncode != 0, "long path: a second hide replaced the output")
+    named = os.path.join(folder, "wynik " + "w" * 40 + ".png")
+    hidden = cli("windows", ["hide", windows(cover), windows(message_file), "-o", windows(named)])
+    check(hidden.returncode == 0 and os.path.exists(named),
+          f"long path: hide -o status {hidden.returncode}: {hidden.stderr.decode(errors='replace')}")
+
+
 def main():
     shutil.rmtree(WORK, ignore_errors=True)
     for hider, revealer in (("windows", "linux"), ("linux", "windows")):
@@ -76,6 +112,7 @@ def main():
                       f"{case}: a wrong password revealed the text")
             again = cli(hider, ["hide", "Żółta okładka.png", "wiadomość.txt"], password)
             check(again.returncode != 0, f"{case}: a second hide replaced {output}")
+    long_paths()
     print(f"cross-system round trips: {len(failures)} checks failed" if failures
           else "cross-system round trips: every check held")
     return 1 if failures else 0

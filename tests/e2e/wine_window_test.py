@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""lumenquill.exe under Wine in Xvfb: it starts and draws the same fills as on Linux, "załaduj
-obraz" opens the shell's open-file dialog, a cover chosen through it and a typed message give a
-file that the Linux build reveals, a click on "Dziennik zdarzeń" switches the page, and closing
-the window ends the process with status 0.
+"""lumenquill.exe under Wine in Xvfb: it starts with its icon at 16 and 32 px and draws the same
+fills as on Linux, "załaduj obraz" opens the shell's open-file dialog, a cover chosen through it
+and a typed message give a file that the Linux build reveals, a click on "Dziennik zdarzeń"
+switches the page, and closing the window ends the process with status 0.
 
 Usage: wine_window_test.py WINE_RUN LUMENQUILL_EXE LINUX_CLI WORK_DIR"""
 import glob
@@ -159,6 +159,13 @@ def main():
         geometry = window.get_geometry()
         check((geometry.width, geometry.height) == (1200, 760),
               f"inner size {geometry.width} x {geometry.height}, wanted 1200 x 760")
+        # The title bar's and the taskbar's icons come at their own sizes, not the 256 px image.
+        icon = window.get_full_property(d.intern_atom("_NET_WM_ICON"), X.AnyPropertyType)
+        values, sizes = list(icon.value) if icon else [], set()
+        while len(values) >= 2:
+            sizes.add((values[0], values[1]))
+            values = values[2 + values[0] * values[1]:]
+        check({(16, 16), (32, 32)} <= sizes, f"window icon sizes {sorted(sizes)}")
         expected = [
             ("header", 5, 5, (19, 34, 71)), ("header bottom", 600, 70.5, (19, 34, 71)),
             ("header separator", 600, 71.5, (190, 190, 190)),

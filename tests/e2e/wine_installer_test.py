@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""The installer under Wine in a fresh prefix: a silent install puts exactly the zip's files and
+the uninstaller in %LOCALAPPDATA%\\Programs\\Lumenquill, with the Start-menu shortcut and the
+"Apps & features" entry; the installed window starts in Xvfb and closing it ends the process with
+status 0; a silent uninstall leaves the prefix's files and that entry as they were before.
+
+Usage: wine_installer_test.py WINE_RUN SETUP_EXE RELEASE_ZIP VERSION WORK_DIR"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+import zipfile
+
+from Xlib import display
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xsession import check, close, failures, find_window, start_xvfb  # noqa: E402
+
+WINE_RUN, SETUP, ZIP, VERSION, WORK = sys.argv[1:6]
+PREFIX = os.path.join(WORK, "prefix")
+KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumenquill"
+
+
+def wine(env, *args, timeout=180):
+    return subprocess.run([WINE_RUN, *args], env=env, timeout=timeout, stdin=subprocess.DEVNULL,
+                          capture_output=True)
+
+
+def settle(env):
+    """Waits until every process in the prefix has ended: the uninstaller runs from a copy."""
+    subprocess.run(["wineserver", "-w"], env=dict(env, WINEPREFIX=PREFIX), timeout=120)
+
+
+def files_under(root):
+    """Every file below root, relative, leaving out temporary files and Wine's own folder."""
+    found = set()
+    for folder, _, names in os.walk(root):
+        rel = os.path.relpath(folder, root)
+        if rel.startswith("windows") or "/Temp" in "/" + rel:
+            continue
+        found.update(os.path.normpath(os.path.join(rel, n)) for n in names)
+    return found
+
+
+def registry_values(env):
+    """The uninstall entry's values by name, or None when the key is not there."""
+    got = wine(env, "reg", "query", KEY)
+    if got.returncode != 0:
+        return None
+    values = {}
+    for line in got.stdout.decode("utf-8", "replace").splitlines():
+        parts = line.strip().split(None, 2)
+        if len(parts) == 3 and parts[1].startswith("REG_"):
+            values[parts[0]] = parts[2]
+    return values
+
+
+def main():
+    shutil.rmtree(WORK, ignore_errors=True)
+    os.makedirs(WORK)
+    xvfb, name = start_xvfb("1600x1000")
+    app = None
+    env = dict(os.environ, DISPLAY=name, LQ_WINEPREFIX=PREFIX)
+    try:
+        check(wine(env, "wineboot", "--init").returncode == 0, "wineboot failed")
+        settle(env)
+        drive = os.path.join(PREFIX, "drive_c")
+        before = files_under(drive)
+        user = next(u for u in os.listdir(os.path.join(drive, "users")) if u != "Public")
+        home = os.path.join(drive, "users", user)
+        folder = os.path.join(home, "AppData", "Local", "Programs", "Lumenquill")
+        shortcut = os.path.join(home, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu",
+                                "Programs", "Lumenquill.lnk")
+
+        installed = wine(env, SETUP, "/S")
+        settle(env)
+        check(installed.returncode == 0, f"silent install status {installed.returncode}")
+        with zipfile.ZipFile(ZIP) as z:
+            top = z.namelist()[0].split("/")[0]
+            wanted = {n[len(top) + 1:]: z.read(n) for n in z.namelist() if not n.endswith("/")}
+        # Every notice opens with a double click; the credits the licences ask for are there.
+        names = set(wanted)
+        check({"README.txt", "LICENSE.txt", "NOTICE.txt", "licences/winpthreads.txt"} <= names,
+              f"the release lacks a text: {sorted(names)}")
+        check(all(n.endswith(".txt") for n in names - {"lumenquill.exe", "lumenquill-cli.exe"}),
+              f"files without .txt: {sorted(n for n in names if not n.endswith(('.txt', '.exe')))}")
+        notice = wanted.get("NOTICE.txt", b"").decode()
+        for credit in ("based in part on the work of the Independent JPEG Group",
+                       "The FreeType Project"):
+            check(credit in notice, f"NOTICE.txt lacks {credit!r}")
+        present = files_under(folder) if os.path.isdir(folder) else set()
+        check(present == set(wanted) | {"uninstall.exe"},
+              f"installed files differ from the zip's: {sorted(present ^ (set(wanted) | {'uninstall.exe'}))}")
+        for rel, data in wanted.items():
+            path = os.path.join(folder, rel)
+            if os.path.exists(path):
+                with open(path, "rb") as f:
+                    check(f.read() == data, f"installed {rel} is not the zip's")
+        check(os.path.isfile(shortcut), "no Start-menu shortcut")
+        values = registry_values(env) or {}
+        windows_folder = "C:\\users\\" + user + "\\AppData\\Local\\Programs\\Lumenquill"
+        for value, expected in [("DisplayName", "Lumenquill"), ("DisplayVersion", VERSION),
+                                ("Publisher", "The Lumenquill developers"),
+                                ("DisplayIcon", windows_folder + "\\lumenquill.exe,0"),
+                                ("InstallLocation", windows_folder),
+                                ("UninstallString", f'"{windows_folder}\\uninstall.exe"'),
+                                ("QuietUninstallString", f'"{windows_folder}\\uninstall.exe" /S')]:
+            check(values.get(value, "").lower() == expected.lower(),
+                  f"uninstall entry {value} is {values.get(value)!r}, wanted {expected!r}")
+
+        # The installed window starts and closes cleanly.
+        d = display.Display(name)
+        app = subprocess.Popen([WINE_RUN, os.path.join(folder, "lumenquill.exe")], env=env,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+        window = find_window(d, "Lumenquill", timeout=60.0)
+        if check(window is not None, "the installed window did not appear"):
+            time.sleep(1.0)
+            close(d, window)
+        try:
+            status = app.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            status = None
+        check(status == 0, f"the installed window ended with status {status}, wanted 0")
+        settle(env)
+
+        removed = wine(env, os.path.join(folder, "uninstall.exe"), "/S")
+        settle(env)
+        check(removed.returncode == 0, f"silent uninstall status {removed.returncode}")
+        check(not os.path.exists(folder), f"the uninstall left {sorted(files_under(folder)) if os.path.isdir(folder) else folder}")
+        check(not os.path.exists(shortcut), "the uninstall left the shortcut")
+        check(registry_values(env) is None, "the uninstall left the uninstall entry")
+        # Wine makes the Programs folder for any installer; anything else new is left over.
+        left = {f for f in files_under(drive) - before}
+        check(not left, f"the uninstall left files behind: {sorted(left)}")
+    finally:
+        if app is not None and app.poll() is None:
+            app.kill()
+        subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=PREFIX))
+        xvfb.terminate()
+        xvfb.wait()
+
+
+main()
+sys.exit(1 if failures else 0)
