@@ -17,6 +17,8 @@ namespace {
 
 using png_filter::BPP;
 constexpr std::uint32_t MAX_DIMENSION = 0x7FFFFFFF;
+// A row's buffers, a few times its bytes, never overflow the size type.
+static_assert(std::uint64_t{MAX_DIMENSION} * BPP * 5 < std::numeric_limits<std::size_t>::max());
 // Filtered bytes handed to the deflate engine at once: large enough that the per-call cost
 // vanishes, small enough to stay in the second-level cache.
 constexpr std::size_t BAND_BYTES = std::size_t{256} << 10;
@@ -126,10 +128,6 @@ std::optional<PngStreamWriter> PngStreamWriter::start(std::uint32_t width, std::
     if (width == 0 || height == 0 || width > MAX_DIMENSION || height > MAX_DIMENSION ||
         options.idat_size == 0 || options.idat_size > MAX_DIMENSION ||
         !deflate_engine_available(options.engine)) {
-        return std::nullopt;
-    }
-    constexpr std::size_t SIZE_LIMIT = std::numeric_limits<std::size_t>::max();
-    if (width > (SIZE_LIMIT - 1) / BPP / 5) {
         return std::nullopt;
     }
     auto state = std::make_unique<State>();
