@@ -23,6 +23,9 @@ work=$(realpath -m "$3")
 toolchain="$here/../cmake/mingw-w64.cmake"
 triplet=x86_64-w64-mingw32
 jobs="${LQ_DEPS_JOBS:-2}"
+# The libraries parse images from anywhere: stack canaries and checked C library calls, as in
+# the programs' own code (the checks need the optimiser).
+hardening=(-O2 -fstack-protector-strong -D_FORTIFY_SOURCE=2)
 
 # name suite package version tarball sha256 licence-files (paths inside the tarball, comma-separated)
 LIBS=(
@@ -38,7 +41,7 @@ cmake_build() {
     shift 2
     cmake -S "$src" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
-        -DCMAKE_POLICY_DEFAULT_CMP0069=NEW "$@" >"$build.log" 2>&1 ||
+        -DCMAKE_POLICY_DEFAULT_CMP0069=NEW -DCMAKE_C_FLAGS="${hardening[*]}" "$@" >"$build.log" 2>&1 ||
         {
             tail -n 30 "$build.log" >&2
             return 1
@@ -70,7 +73,7 @@ PC
 build_spng() {
     local src="$1" build="$2"
     mkdir -p "$build" "$prefix/lib/pkgconfig" "$prefix/include"
-    "$triplet-gcc-posix" -O2 -DSPNG_STATIC -c "$src/spng/spng.c" -o "$build/spng.o"
+    "$triplet-gcc-posix" "${hardening[@]}" -DSPNG_STATIC -c "$src/spng/spng.c" -o "$build/spng.o"
     rm -f "$prefix/lib/libspng.a"
     "$triplet-gcc-ar-posix" rcs "$prefix/lib/libspng.a" "$build/spng.o"
     cp "$src/spng/spng.h" "$prefix/include/"
@@ -89,7 +92,7 @@ build_deflate() {
     local objects=()
     for c in "$src"/lib/*.c "$src"/lib/x86/*.c; do
         local o="$build/$(basename "$c" .c).o"
-        "$triplet-gcc-posix" -O2 -I"$src" -c "$c" -o "$o"
+        "$triplet-gcc-posix" "${hardening[@]}" -I"$src" -c "$c" -o "$o"
         objects+=("$o")
     done
     rm -f "$prefix/lib/libdeflate.a"
@@ -122,8 +125,9 @@ for entry in "${LIBS[@]}"; do
             --no-same-owner "${files[@]/#/$top/}"
         mv "$prefix/share/licences/$name.tmp" "$prefix/share/licences/$name"
     fi
-    # A library is rebuilt when its tarball, its recipe or the toolchain changes.
-    recipe=$({ declare -f "build_$name" cmake_build write_pc; cat "$toolchain"; } | sha256sum | cut -d' ' -f1)
+    # A library is rebuilt when its tarball, its recipe, its flags or the toolchain changes.
+    recipe=$({ declare -f "build_$name" cmake_build write_pc; echo "${hardening[*]}"; cat "$toolchain"; } |
+        sha256sum | cut -d' ' -f1)
     want="$sha256 $recipe"
     if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
         continue
