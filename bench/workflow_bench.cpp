@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -126,6 +127,23 @@ double peak_mib() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
+// Resident and peak memory from /proc, in MiB; the peak can be reset to the present.
+double status_mib(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0) {
+            return std::stod(line.substr(prefix.size())) / 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+void reset_peak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 void BM_LoadCover_12MP_JPEG(benchmark::State& bench) {
     bench::NoTextures textures;
     const JpegCover& jpeg = cover(bench.range(0));  // written before the clock starts
@@ -159,6 +177,10 @@ void BM_Hide_12MP_JPEG(benchmark::State& bench) {
     app::load_cover_image_from(state, textures, jpeg.path);
     state.message_text = bench::polish_text(10000);
     const fs::path output = jpeg.dir / "zdjecie_lumenquill.png";
+    // What the hide adds on top of a window holding the cover, as the window would see it.
+    const double before = status_mib("VmRSS");
+    const double earlier_peak = peak_mib();
+    reset_peak();
     for (auto _ : bench) {
         bench.PauseTiming();
         fs::remove(output);
@@ -172,7 +194,9 @@ void BM_Hide_12MP_JPEG(benchmark::State& bench) {
             return;
         }
     }
-    bench.counters["peak_MiB"] = peak_mib();
+    bench.counters["peak_MiB"] = std::max(earlier_peak, peak_mib());
+    bench.counters["rss_before_MiB"] = before;
+    bench.counters["hide_adds_MiB"] = status_mib("VmHWM") - before;
     bench.SetLabel(std::string(cover_name(bench.range(0))) +
                    (bench.range(1) != 0 ? ", password" : ", no password"));
 }
