@@ -33,6 +33,7 @@ LIBS=(
     "spng bookworm libspng 0.7.3-3 libspng_0.7.3.orig.tar.gz a50cadbe808ffda1a7fab17d145f52a23b163f34b3eb3696c7ecb5a52340fc1d LICENSE"
     "jpeg bookworm libjpeg-turbo 1:2.1.5-2 libjpeg-turbo_2.1.5.orig.tar.gz 254f3642b04e309fee775123133c6464181addc150499561020312ec61c1bf7c LICENSE.md,README.ijg"
     "deflate bookworm libdeflate 1.14-1 libdeflate_1.14.orig.tar.gz 89e7df898c37c3427b0f39aadcf733731321a278771d20fc553f92da8d4808ac COPYING"
+    "isal bookworm libisal 2.30.0-5 libisal_2.30.0.orig.tar.xz f363f1be3d657d5676cef5253ee2233e60116e2fa9c9de86881185bf81e0e4b8 LICENSE"
     "freetype bookworm freetype 2.12.1+dfsg-5+deb12u4 freetype_2.12.1+dfsg.orig.tar.xz 7dedb6b9adf331559daea614a83b8de42a753e685ec8e1c4bdb4529eb880b0d1 LICENSE.TXT,docs/FTL.TXT"
 )
 
@@ -99,6 +100,23 @@ build_deflate() {
     "$triplet-gcc-ar-posix" rcs "$prefix/lib/libdeflate.a" "${objects[@]}"
     cp "$src/libdeflate.h" "$prefix/include/"
     write_pc libdeflate "DEFLATE, zlib and gzip compression (static)" 1.14 "" "-ldeflate"
+}
+
+# isa-l's own makefile knows the MinGW-w64 target. Only its deflate and inflate (with the CRCs
+# they use) are built; the assembly goes through nasm, as libjpeg-turbo's does.
+build_isal() {
+    local src="$1" build="$2"
+    mkdir -p "$prefix/lib/pkgconfig" "$prefix/include/isa-l"
+    make -C "$src" -f Makefile.unx -j "$jobs" arch=mingw units=igzip AS=nasm \
+        CC="$triplet-gcc-posix" AR="$triplet-gcc-ar-posix" DEBUG="${hardening[*]}" lib \
+        >"$build.log" 2>&1 || {
+        tail -n 30 "$build.log" >&2
+        return 1
+    }
+    cp "$src/bin/isa-l.a" "$prefix/lib/libisal.a"
+    cp "$src"/include/*.h "$prefix/include/isa-l/"
+    write_pc libisal "Intelligent Storage Acceleration Library: deflate and inflate (static)" \
+        2.30.0 "" "-lisal"
 }
 
 # Only TrueType and OpenType outlines are needed: no bzip2, PNG glyphs or shaping. Gzip goes
