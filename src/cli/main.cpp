@@ -14,6 +14,7 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 
@@ -46,6 +47,10 @@ void use_utf8_console() {
     saved_input_code_page = GetConsoleCP();
     saved_output_code_page = GetConsoleOutputCP();
     std::atexit(restore_code_pages);
+    // The system calls the last registered console handler first. msvcrt registers its own at
+    // the first signal(SIGINT), and a C handler it calls may end the process there (the output
+    // clean-up does): registered now, it comes after the restore.
+    std::signal(SIGINT, SIG_DFL);
     SetConsoleCtrlHandler(restore_on_console_event, TRUE);
     static const std::terminate_handler next = std::set_terminate([] {
         restore_code_pages();
