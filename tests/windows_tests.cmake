@@ -63,3 +63,4 @@ endif()
 
 lq_add_test(win_file_dialog_test LABEL unit SOURCES win_file_dialog_test.cpp LIBS lq_win_dialog)
 lq_add_test(long_path_test LABEL unit SOURCES long_path_test.cpp LIBS lq_image_files)
+lq_add_test(utf16_test LABEL unit SOURCES utf16_test.cpp LIBS lq_base)

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "base/utf16.hpp"
 #include "cli/arguments.hpp"
 
 namespace {
@@ -91,11 +92,7 @@ std::vector<std::string> utf8_arguments() {
         return out;
     }
     for (int i = 1; i < argc; ++i) {
-        const int n = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string arg(static_cast<std::size_t>(n > 0 ? n : 1), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, arg.data(), n, nullptr, nullptr);
-        arg.pop_back();  // the terminating zero
-        out.push_back(std::move(arg));
+        out.push_back(base::utf8_of(argv[i]));
     }
     LocalFree(argv);
     return out;
