@@ -16,6 +16,7 @@
 #include "crypto/crypto.hpp"
 #include "files/format.hpp"
 #include "files/image_reader.hpp"
+#include "files/long_path.hpp"
 #include "files/output_file.hpp"
 #include "ops/hide.hpp"
 #include "ops/reveal.hpp"
@@ -283,7 +284,7 @@ int hide(const Streams& io, const Args& a) {
     if (status != EXIT_OK) {
         // A script that did not learn of the file would only have its retry refused by it.
         std::error_code ec;
-        fs::remove(request.output, ec);
+        files::path_remove(request.output, ec);
     }
     return status;
 }

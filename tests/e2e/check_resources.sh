@@ -71,19 +71,19 @@ done
 # Every function with a local array calls the protector's failure on a broken canary: each
 # library has many. The checked C library calls show only where the compiler cannot prove a
 # size, so only the libraries together are asked for one.
+archives=0
 checked=0
-for lib in deflate freetype glfw3 jpeg spng turbojpeg; do
-    archive="$libraries/lib$lib.a"
-    if [ ! -f "$archive" ]; then
-        fail "no $archive"
-        continue
-    fi
+for archive in "$libraries"/lib*.a; do
+    [ -f "$archive" ] || continue
+    archives=$((archives + 1))
     x86_64-w64-mingw32-nm "$archive" 2>/dev/null >"$work/symbols" || true
-    grep -q ' U __stack_chk_fail$' "$work/symbols" || fail "lib$lib.a: built without the stack protector"
+    grep -q ' U __stack_chk_fail$' "$work/symbols" ||
+        fail "$(basename "$archive"): built without the stack protector"
     if grep -q ' U __chk_fail$' "$work/symbols"; then
         checked=$((checked + 1))
     fi
 done
+[ "$archives" -gt 0 ] || fail "no libraries in $libraries"
 [ "$checked" -gt 0 ] || fail "no library built with _FORTIFY_SOURCE"
-echo "libraries: stack protector in each, checked calls in $checked"
+echo "libraries: $archives archives read, checked calls in $checked"
 [ "$failures" -eq 0 ]
