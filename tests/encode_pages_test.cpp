@@ -4,9 +4,12 @@
 #include <imgui_internal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 
 #include "app/encode_pages.hpp"
+#include "app/encode_workflow.hpp"
 #include "app/fields.hpp"
 #include "files/png_writer.hpp"
 #include "support/unprivileged.hpp"
@@ -160,6 +163,127 @@ TEST(EncodePages, PreviewKeepsItsAspectWithin280Points) {
         EXPECT_NEAR(box->GetHeight(), 280.0F * scale, 0.5F);
         EXPECT_NEAR(box->GetWidth(), 373.33F * scale, 0.5F);
     }
+}
+
+// A 1-pixel checkerboard averages to flat grey over any area of a few pixels; sampled sparsely,
+// as a full-size texture without mipmaps is, it shows false patterns from black to white.
+TEST(EncodePages, ALargeCoverIsPreviewedFromAnAreaAveragedCopyAtItsSizeOnScreen) {
+    base::PixelBuffer checker{4000, 3000, base::PixelBytes(std::size_t{4000} * 3000 * 4, 255)};
+    for (std::uint32_t y = 0; y < checker.height; ++y) {
+        for (std::uint32_t x = 0; x < checker.width; ++x) {
+            const std::size_t at = (std::size_t{y} * checker.width + x) * 4;
+            const std::uint8_t v = (x + y) % 2 == 0 ? 0 : 255;
+            checker.data[at] = checker.data[at + 1] = checker.data[at + 2] = v;
+        }
+    }
+    for (const float scale : {1.0F, 2.0F}) {
+        SCOPED_TRACE(scale);
+        Harness h({1200 * scale, 760 * scale});
+        h.ui.scale = scale;
+        h.state.cover_image = checker;
+        h.state.encode_preview =
+            app::make_preview_texture(h.textures, "encode_preview", checker, 1.0F);  // as loaded
+        h.frame();
+        h.frame();
+        EXPECT_EQ(h.textures.created.size(),
+                  scale == 1.0F ? 1U : 2U);  // remade once, not per frame
+        EXPECT_EQ(h.textures.alive, 1);
+        ASSERT_TRUE(h.state.encode_preview);
+        const platform::Texture& t = *h.state.encode_preview;
+        EXPECT_EQ(t.width(), static_cast<std::uint32_t>(std::lround(373.33F * scale)));
+        EXPECT_EQ(t.height(), static_cast<std::uint32_t>(280 * scale));
+        // Drawn texel for pixel, from whole-pixel corners.
+        const auto box = drawn_with(t.id());
+        ASSERT_TRUE(box);
+        EXPECT_NEAR(box->GetWidth(), static_cast<float>(t.width()), 1.0F);
+        EXPECT_NEAR(box->GetHeight(), static_cast<float>(t.height()), 1.0F);
+        EXPECT_FLOAT_EQ(box->Min.x + 0.5F, std::round(box->Min.x + 0.5F));
+
+        const base::PixelBuffer& shown = h.textures.last_pixels;
+        ASSERT_EQ(shown.width, t.width());
+        int lo = 255;
+        int hi = 0;
+        for (std::size_t i = 0; i < shown.data.size(); i += 4) {
+            lo = std::min<int>(lo, shown.data[i]);
+            hi = std::max<int>(hi, shown.data[i]);
+        }
+        EXPECT_LT(hi - lo, 8) << "from " << lo << " to " << hi;
+        EXPECT_EQ(h.state.cover_image->width, 4000U);
+    }
+}
+
+// Zajętość under the preview's caption: blue while the packet fits, amber past 90 %, red when
+// it does not; a password adds the envelope's 48 bytes.
+TEST(EncodePages, TheFitGaugeFollowsTheMessageAndThePasswordBox) {
+    TempDir dir;
+    const fs::path cover = write_png(dir.path() / "kot.png", 16, 16);  // 96 B
+    const ImU32 blue = IM_COL32(37, 99, 235, 255);
+    const ImU32 amber = IM_COL32(217, 119, 6, 255);
+    const ImU32 red = IM_COL32(220, 38, 38, 255);
+    for (const float scale : {1.0F, 2.0F}) {
+        SCOPED_TRACE(scale);
+        Harness h({1200 * scale, 760 * scale});
+        h.ui.scale = scale;
+        h.state.message_text = "Hello";
+        h.frame();
+        // No cover: no gauge in any of its colours below "Zaszyfruj".
+        const auto button = h.find("Zaszyfruj");
+        ASSERT_TRUE(button);
+        // Up to the status bar, whose link is blue.
+        const ImRect below{{button->rect.Min.x, button->rect.Max.y + 1},
+                           {1200 * scale, (760 - 34) * scale}};
+        for (const ImU32 c : {blue, amber, red}) {
+            EXPECT_FALSE(painted_in(c, below));
+        }
+
+        h.file_dialog.choose(cover);
+        h.click("załaduj obraz##cover");
+        ASSERT_EQ(h.state.cover_capacity, 96U);
+        const struct {
+            std::size_t message;
+            bool password;
+            ImU32 colour;
+        } cases[] = {
+            {40, false, blue},   // 54 B
+            {72, false, blue},   // 86 B: 89,58 %
+            {73, false, amber},  // 87 B: 90,63 %
+            {82, false, amber},  // 96 B: full
+            {83, false, red},    // 97 B
+            {34, true, amber},   // 34 + 14 + 48 = 96 B
+            {35, true, red},     // 97 B
+            {35, false, blue},   // 49 B
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.message);
+            h.state.message_text.assign(c.message, 'a');
+            if (h.state.use_password != c.password) {
+                h.click("użyj hasła");
+            }
+            h.frame();
+            const auto image = drawn_with(h.state.encode_preview->id());
+            ASSERT_TRUE(image);
+            // Between the caption and the framed picture.
+            const ImRect gauge{{0, image->Min.y - 40 * scale}, {1200 * scale, image->Min.y}};
+            for (const ImU32 other : {blue, amber, red}) {
+                EXPECT_EQ(painted_in(other, gauge).has_value(), other == c.colour);
+            }
+        }
+    }
+}
+
+TEST(EncodePages, TheFitGaugeCountsAsHidingDoesAndGroupsItsDigits) {
+    EXPECT_EQ(app::fit_gauge(1038, false, 4500000).text,
+              "Zajętość: 1 052 B z 4 500 000 B (0,02 %)");
+    EXPECT_EQ(app::fit_gauge(1038, true, 4500000).required, 1100U);
+    EXPECT_EQ(app::fit_gauge(82, false, 96).text, "Zajętość: 96 B z 96 B (100,00 %)");
+    // Past full by less than a hundredth of a percent still reads as past it.
+    EXPECT_EQ(app::fit_gauge(99987, false, 100000).text,
+              "Zajętość: 100 001 B z 100 000 B (100,01 %)");
+    EXPECT_EQ(app::fit_gauge(99985, false, 100000).text,
+              "Zajętość: 99 999 B z 100 000 B (99,99 %)");
+    const app::FitGauge none = app::fit_gauge(0, false, 0);
+    EXPECT_EQ(none.text, "Zajętość: 14 B z 0 B");
+    EXPECT_EQ(none.level, app::FitLevel::TooBig);
 }
 
 TEST(EncodePages, LabelsBesideButtonsAreCentredOnTheirRow) {

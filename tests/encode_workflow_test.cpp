@@ -146,9 +146,10 @@ TEST_F(CoverLoading, OpaqueKotPngLoadsWithItsThreeLines) {
     EXPECT_EQ(state_.cover_image->data, kot.data);
     ASSERT_EQ(textures_.made.size(), 1U);
     EXPECT_EQ(textures_.made[0].name, "encode_preview");
-    EXPECT_EQ(textures_.made[0].pixels.data, kot.data);  // full resolution
+    // At its size on screen at a scale of 1, 373 × 280 points, area-averaged.
+    EXPECT_EQ(textures_.made[0].pixels.data, files::reduce_area_average(kot, 373, 280).data);
     ASSERT_TRUE(state_.encode_preview);
-    EXPECT_EQ(state_.encode_preview->width(), 800U);
+    EXPECT_EQ(state_.encode_preview->width(), 373U);
 }
 
 TEST_F(CoverLoading, TransparentImageLoadsWithNoCapacity) {

@@ -43,6 +43,7 @@ std::vector<Item>& recorded_items() {
 platform::TextureHandle FakeTextures::create(std::string_view name,
                                              const base::PixelBuffer& pixels) {
     created.emplace_back(name);
+    last_pixels = pixels;
     return std::make_unique<FakeTexture>(created.size(), pixels.width, pixels.height, alive);
 }
 

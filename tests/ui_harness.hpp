@@ -28,6 +28,7 @@ class FakeTextures : public platform::TextureFactory {
     platform::TextureHandle create(std::string_view name, const base::PixelBuffer& pixels) override;
     std::uint32_t max_size() const override { return max; }
     std::vector<std::string> created;
+    base::PixelBuffer last_pixels;  // of the texture made last
     std::uint32_t max = 16384;
     int alive = 0;
 };

@@ -91,8 +91,8 @@ void draw_decode_page(std::string_view section_title, AppState& state, const Ui&
     }
     space(ui, 16.0F);
     if (state.decode_preview) {
-        preview_image(ui, Face::Bold, "Podgląd analizowanego obrazu:", *state.decode_preview,
-                      state.decode_image);
+        preview_image(ui, Face::Bold, "Podgląd analizowanego obrazu:", state.decode_preview,
+                      "decode_preview", state.decode_image);
     }
 }
 

@@ -1,6 +1,7 @@
 // The two encoding pages: "Kodowanie" (cover, password, hiding) and "Tekst do zakodowania"
 // (the message). They draw from the state and call the operations; nothing else.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "app/encode_pages.hpp"
@@ -24,6 +25,42 @@ std::string cover_note(const AppState& state) {
     }
     return note;
 }
+
+namespace {
+
+constexpr float GAUGE_WIDTH = 120.0F;
+constexpr float GAUGE_HEIGHT = 8.0F;
+
+ImU32 gauge_colour(FitLevel level) {
+    switch (level) {
+        case FitLevel::NearlyFull:
+            return rgb(217, 119, 6);
+        case FitLevel::TooBig:
+            return rgb(220, 38, 38);
+        case FitLevel::Fits:
+            break;
+    }
+    return rgb(37, 99, 235);
+}
+
+// The bar, filled as far as the packet fills the cover, and the figures beside it.
+void fit_gauge_row(const Ui& ui, const FitGauge& gauge) {
+    const ImU32 colour = gauge_colour(gauge.level);
+    Row row(ui.px(18.0F));
+    row.next(ui.px(GAUGE_HEIGHT));
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const ImVec2 size = ui.px(GAUGE_WIDTH, GAUGE_HEIGHT);
+    ImGui::Dummy(size);
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const float rounding = ui.px(GAUGE_HEIGHT * 0.5F);
+    dl->AddRectFilled(at, {at.x + size.x, at.y + size.y}, rgb(226, 232, 240), rounding);
+    // At least a round dot, so a short message still shows its colour.
+    const float filled = std::max(size.y, std::round(size.x * gauge.fraction));
+    dl->AddRectFilled(at, {at.x + filled, at.y + size.y}, colour, rounding);
+    row_label(ui, row, Face::Regular, 12.0F, colour, gauge.text);
+}
+
+}  // namespace
 
 void draw_encode_page(std::string_view section_title, AppState& state, const Ui& ui) {
     section_heading(ui, section_title);
@@ -73,8 +110,12 @@ void draw_encode_page(std::string_view section_title, AppState& state, const Ui&
     space(ui, 16.0F);
 
     if (state.encode_preview) {
-        preview_image(ui, Face::Regular, "Podgląd załadowanego obrazu:", *state.encode_preview,
-                      state.cover_image);
+        preview_image(ui, Face::Regular, "Podgląd załadowanego obrazu:", state.encode_preview,
+                      "encode_preview", state.cover_image, [&] {
+                          space(ui, 6.0F);
+                          fit_gauge_row(ui, fit_gauge(state.message_text.size(), state.use_password,
+                                                      state.cover_capacity));
+                      });
     }
 }
 

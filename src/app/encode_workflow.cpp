@@ -231,6 +231,33 @@ std::string counter_line(std::string_view message) {
            " | Rozmiar UTF-8: " + files::group_digits(message.size()) + " B";
 }
 
+FitGauge fit_gauge(std::uint64_t message_bytes, bool sealed, std::uint64_t capacity) {
+    FitGauge g;
+    g.required = ops::packet_bytes(message_bytes, sealed);
+    g.capacity = capacity;
+    if (g.required > capacity) {
+        g.level = FitLevel::TooBig;
+    } else if (g.required * 10 > capacity * 9) {
+        g.level = FitLevel::NearlyFull;
+    }
+    g.fraction = capacity == 0
+                     ? 1.0F
+                     : static_cast<float>(std::min(
+                           1.0, static_cast<double>(g.required) / static_cast<double>(capacity)));
+    g.text = "Zajętość: " + files::group_digits(g.required) + " B z " +
+             files::group_digits(capacity) + " B";
+    if (capacity > 0) {
+        // Towards 100 %: a message that fits never reads as past it, nor one that does not as
+        // within it.
+        const std::uint64_t up = g.level == FitLevel::TooBig ? capacity - 1 : 0;
+        const std::uint64_t hundredths = (g.required * 10000 + up) / capacity;
+        const std::uint64_t cents = hundredths % 100;
+        g.text += " (" + files::group_digits(hundredths / 100) + "," + (cents < 10 ? "0" : "") +
+                  std::to_string(cents) + " %)";
+    }
+    return g;
+}
+
 void report_text_out_of_memory(AppState& state) {
     state.push_log("Błąd edycji tekstu: za mało pamięci.");
     state.show_dialog("Za mało pamięci",

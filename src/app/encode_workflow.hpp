@@ -2,6 +2,7 @@
 // hiding it in a new PNG. No toolkit here: every outcome goes to the log and at most one dialog.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -34,6 +35,20 @@ void report_text_out_of_memory(AppState& state);
 // "Zaszyfruj": checks, sizes, output name, packet, embedding and the no-replace write. When the
 // cover's folder may not be written to, the dialog, if there is one, asks where else to save.
 void hide_message(AppState& state, platform::FileDialog* dialog);
+
+// How full the cover would be: the bytes the packet needs for a message of message_bytes
+// against the cover's capacity, counted as hiding counts them.
+enum class FitLevel : std::uint8_t { Fits, NearlyFull, TooBig };  // NearlyFull: past 90 %
+struct FitGauge {
+    std::uint64_t required = 0;
+    std::uint64_t capacity = 0;
+    FitLevel level = FitLevel::Fits;
+    float fraction = 0.0F;  // required / capacity, at most 1
+    // "Zajętość: {required} B z {capacity} B ({percent} %)", the percent with two decimals,
+    // rounded towards 100; no percent with no capacity.
+    std::string text;
+};
+[[nodiscard]] FitGauge fit_gauge(std::uint64_t message_bytes, bool sealed, std::uint64_t capacity);
 
 // Overwrites the typed encoding password before emptying it, so it does not linger in the
 // string's buffer; for the page when "użyj hasła" is unticked.

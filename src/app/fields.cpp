@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "app/text_field.hpp"
@@ -14,7 +15,6 @@ namespace app {
 
 namespace {
 
-constexpr float PREVIEW_MAX_HEIGHT = 280.0F;
 const ImU32 HINT = IM_COL32(148, 163, 184, 255);
 
 // A password field draws every character with the glyph of '*'; for as long as this lives,
@@ -176,22 +176,23 @@ void row_label(const Ui& ui, Row& row, Face face, float points, ImU32 colour, st
     ImGui::PopStyleColor();
 }
 
-PreviewSize preview_size(std::uint32_t width, std::uint32_t height) {
-    const auto w = static_cast<float>(width);
-    const auto h = static_cast<float>(height);
-    if (h <= PREVIEW_MAX_HEIGHT) {
-        return {w, h};
-    }
-    return {w * PREVIEW_MAX_HEIGHT / h, PREVIEW_MAX_HEIGHT};
-}
-
 void preview_image(const Ui& ui, Face caption_face, std::string_view caption,
-                   const platform::Texture& texture,
-                   const std::optional<stego_codec::PixelBuffer>& image) {
+                   platform::TextureHandle& texture, std::string_view texture_name,
+                   const std::optional<stego_codec::PixelBuffer>& image,
+                   const std::function<void()>& under_caption) {
     text(ui, caption_face, 13.0F, rgb(30, 41, 59), caption);
+    if (under_caption) {
+        under_caption();
+    }
     space(ui, 6.0F);
+    if (image && ui.textures != nullptr) {
+        refresh_preview_texture(texture, *ui.textures, texture_name, *image, ui.scale);
+        if (!texture) {
+            return;
+        }
+    }
     const PreviewSize size = image ? preview_size(image->width, image->height)
-                                   : preview_size(texture.width(), texture.height());
+                                   : preview_size(texture->width(), texture->height());
     FrameStyle frame;
     frame.fill = rgb(243, 246, 250);
     frame.stroke = rgb(203, 213, 225);
@@ -199,11 +200,14 @@ void preview_image(const Ui& ui, Face caption_face, std::string_view caption,
     frame.margin = {8.0F, 8.0F};
     frame.full_width = false;
     framed(ui, frame, [&] {
-        const ImVec2 at = ImGui::GetCursorScreenPos();
-        const ImVec2 px = ui.px(size.width, size.height);
+        // Whole pixels, so a texture made at the drawn size is drawn texel for pixel.
+        const ImVec2 cursor = ImGui::GetCursorScreenPos();
+        const ImVec2 at{IM_ROUND(cursor.x), IM_ROUND(cursor.y)};
+        const ImVec2 px{std::round(ui.px(size.width)), std::round(ui.px(size.height))};
+        ImGui::SetCursorScreenPos(at);
         ImGui::Dummy(px);
         ImGui::GetWindowDrawList()->AddImageRounded(
-            reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture.id())), at,
+            reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture->id())), at,
             {at.x + px.x, at.y + px.y}, {0, 0}, {1, 1}, IM_COL32_WHITE, ui.px(4.0F));
     });
 }

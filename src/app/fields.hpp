@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/preview_texture.hpp"
 #include "app/text_field.hpp"
 #include "app/widgets.hpp"
 #include "platform/texture.hpp"
@@ -28,18 +30,12 @@ TextFieldResult multiline_field(const Ui& ui, const char* id, const char* hint, 
 // A label centred on its row.
 void row_label(const Ui& ui, Row& row, Face face, float points, ImU32 colour, std::string_view s);
 
-// The preview's size in points: the image's pixels taken as points, scaled down with its
-// aspect kept to at most 280 points high, never enlarged.
-struct PreviewSize {
-    float width;
-    float height;
-};
-[[nodiscard]] PreviewSize preview_size(std::uint32_t width, std::uint32_t height);
-
-// The caption, 6 points of space and the framed preview at the image's own size, also when the
-// texture is a reduced copy of it.
+// The caption, what under_caption draws, 6 points of space and the framed preview at the
+// image's own size. The texture is remade from image, by area averaging, whenever the size it
+// is drawn at in pixels changes; without image it is drawn as it is.
 void preview_image(const Ui& ui, Face caption_face, std::string_view caption,
-                   const platform::Texture& texture,
-                   const std::optional<stego_codec::PixelBuffer>& image);
+                   platform::TextureHandle& texture, std::string_view texture_name,
+                   const std::optional<stego_codec::PixelBuffer>& image,
+                   const std::function<void()>& under_caption = nullptr);
 
 }  // namespace app

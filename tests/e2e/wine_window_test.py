@@ -99,7 +99,7 @@ def ended_session_during_a_hide(d, env, log):
                    check=True)
     subprocess.run(["xdotool", "key", "Return"], env=env, check=True)
     check(wait_for(lambda: not windows_named(d, named), timeout=15.0), "the file dialog stayed")
-    check(wait_for(lambda: pixel(d, ox + 282, oy + 560) == (243, 246, 250), timeout=15.0),
+    check(wait_for(lambda: pixel(d, ox + 282, oy + 580) == (243, 246, 250), timeout=15.0),
           "no preview of the second cover")
     click(env, ox + 100, oy + 177)
     click(env, ox + 700, oy + 450)
@@ -195,7 +195,7 @@ def main():
         subprocess.run(["xdotool", "key", "Return"], env=env, check=True)
         check(wait_for(lambda: not windows_named(d, lambda n: n == "Wybierz obraz"), timeout=15.0),
               "the file dialog did not close after the path was typed")
-        check(wait_for(lambda: at(282, 560) == (243, 246, 250), timeout=15.0),
+        check(wait_for(lambda: at(282, 580) == (243, 246, 250), timeout=15.0),
               "no preview after choosing the cover")
 
         # The message on its page, then "Zaszyfruj" on the first page writes the file.

@@ -107,9 +107,12 @@ class Window:
             return False
         gtk_dialog.type_path(self.env, chooser, path)
         check(wait_for(lambda: not gtk_dialog.is_viewable(chooser)), "the dialog did not close")
-        # The preview frame appears below the page's rows.
-        return check(wait_for(lambda: self.pixel(282, 560) == (243, 246, 250)),
-                     "no preview after choosing the cover")
+        # The preview frame appears below the page's rows, and above it the fit gauge, blue
+        # with the few bytes an empty message takes.
+        shown = check(wait_for(lambda: self.pixel(282, 580) == (243, 246, 250)),
+                      "no preview after choosing the cover")
+        return shown and check(self.pixel(282, 544) == (37, 99, 235),
+                               f"the fit gauge at (282, 544) is {self.pixel(282, 544)}, not blue")
 
     def type_message(self, text):
         self.click(100, 177)
