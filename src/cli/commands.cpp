@@ -281,7 +281,7 @@ int hide(const Streams& io, const Args& a) {
         a.password_stdin ? std::optional<std::string_view>(password.text) : std::nullopt;
     const fs::path output = a.output ? path_arg(*a.output) : files::output_path_for(cover_path);
     if (bands != nullptr) {
-        const ops::BandedHideRequest request{*bands, message, seal, output};
+        const ops::BandedHideRequest request{*bands, message, seal, output, true};
         const auto plan = ops::plan_hide(request, capacity);
         if (!plan) {
             return refused(io, plan.error());

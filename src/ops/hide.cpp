@@ -86,10 +86,11 @@ Result<stego_codec::StegPacket, HideError> packet_for(
 
 // The write of rows as the new PNG, with no temporary file left behind by a signal.
 Result<void, HideError> write_rows(std::uint32_t width, std::uint32_t height,
-                                   const files::RowSource& rows, const fs::path& output) {
+                                   const files::RowSource& rows, const fs::path& output,
+                                   bool second_thread = false) {
     // Logout, shutdown or kill while writing: no temporary file stays behind.
     const files::RemoveOutputOnSignal remove_on_signal;
-    const auto written = files::write_output_png_rows(width, height, rows, output);
+    const auto written = files::write_output_png_rows(width, height, rows, output, second_thread);
     if (!written) {
         return HideError{HideFailed{written.error().text, written.error().folder_not_writable}};
     }
@@ -152,7 +153,7 @@ Result<void, HideError> embed_and_write(const BandedHideRequest& request) {
         }
         return std::span<const std::uint8_t>(band);
     };
-    return write_rows(cover.width(), cover.height(), rows, request.output);
+    return write_rows(cover.width(), cover.height(), rows, request.output, request.second_thread);
 }
 
 // The refusals before anything is written, then the hide itself.

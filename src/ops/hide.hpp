@@ -58,6 +58,9 @@ struct BandedHideRequest {
     std::string_view message;                  // UTF-8
     std::optional<std::string_view> password;  // set: the message is sealed
     std::filesystem::path output;
+    // Compression and writing on a second thread: for the command line, which has no frame to
+    // keep and a core to spare.
+    bool second_thread = false;
 };
 
 // The stream bytes a message of message_bytes takes: header, and the envelope when sealed.
