@@ -6,6 +6,7 @@
 #include <turbojpeg.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -322,8 +323,9 @@ TEST_F(Banded, EveryKindOfCoverGivesTheWholeDecodesPixelsAndOutput) {
 TEST_F(Banded, TurnsInterlacingAndRleAreDecodedWholeAndErrorsAreTheReaders) {
     const BmpKind rle{"RLE8", 4, 2, 8, 1};
     Bytes rle_bmp = random_bmp(rle, 1);
-    rle_bmp.resize(rle_bmp.size() - 8);
-    rle_bmp.insert(rle_bmp.end(), {0, 1});  // the end of the image at once
+    // The end of the image at once.
+    std::fill(rle_bmp.end() - 8, rle_bmp.end(), std::uint8_t{0});
+    rle_bmp[rle_bmp.size() - 7] = 1;
     for (const fs::path& cover :
          {IMAGES / "png/pngsuite/ibasn0g08.png", file("rle.bmp", rle_bmp)}) {
         const auto opened = files::CoverBands::open(cover);
