@@ -1,5 +1,5 @@
 // Long paths on Windows: the "\\?\" form is handed to the system only where a path is too long
-// for its plain calls, and files past 260 characters are created and asked about.
+// for its plain calls, and files past 260 characters are created, asked about and removed.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -78,6 +78,11 @@ TEST(LongPath, AFileDeepPast260CharactersIsMadeAndAskedAbout) {
     EXPECT_EQ(files::path_symlink_status(folders.back(), ec).type(), fs::file_type::directory);
     EXPECT_EQ(files::path_file_size(file, ec), 5U);
     EXPECT_FALSE(ec);
+    EXPECT_TRUE(files::path_remove(file, ec)) << ec.message();
+    EXPECT_EQ(files::path_status(file, ec).type(), fs::file_type::not_found);
+    // A file already gone is no error, as for std::filesystem::remove.
+    EXPECT_FALSE(files::path_remove(file, ec));
+    EXPECT_FALSE(ec) << ec.message();
     remove();
     EXPECT_EQ(files::path_status(root, ec).type(), fs::file_type::not_found);
 }

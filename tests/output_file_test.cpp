@@ -19,6 +19,7 @@
 #include <system_error>
 #include <vector>
 
+#include "files/long_path.hpp"
 #include "files/output_file.hpp"
 #include "files/png_writer.hpp"
 
@@ -562,6 +563,38 @@ TEST_F(WriteOutput, StreamedRowsBecomeTheSamePixelsAndNeverReplaceAFile) {
         EXPECT_EQ(listing(root_), std::vector<std::string>{"kot_lumenquill.png"});
         fs::remove(out);
     }
+}
+
+// A signal during the write removes the temporary file by the name registered for it, made
+// before any signal: a handler may not allocate. On Windows a path past 260 characters is
+// registered in the "\\?\" form that the system's plain calls take.
+TEST_F(WriteOutput, TheUnfinishedFileIsRegisteredByTheNameTheSystemTakes) {
+    ASSERT_LT(root_.native().size(), 200U);
+    const fs::path folder = root_ / fs::path::string_type(230 - root_.native().size(), 'f');
+    ASSERT_TRUE(fs::create_directory(folder));
+    const fs::path out = folder / (fs::path::string_type(40, 'w') + fs::path(".png").native());
+    static fs::path::string_type registered;
+    static bool was_there = false;
+    registered.clear();
+    files::detail::WriteFaults faults;
+    faults.before_commit = [] {
+        registered = files::detail::unfinished_output_name();
+        std::error_code ec;
+        was_there = files::path_status(registered, ec).type() == fs::file_type::regular;
+    };
+    ASSERT_EQ(failure(files::detail::write_new_file(files::encode_png(photo(8, 8)), out, faults)),
+              std::nullopt);
+    EXPECT_EQ(files::detail::unfinished_output_name(), nullptr);
+    EXPECT_TRUE(was_there) << utf8(registered);
+    const fs::path name = fs::path(registered).filename();
+    EXPECT_TRUE(name.native().starts_with(fs::path("." + utf8(out.filename()) + ".tmp-").native()))
+        << utf8(name);
+    EXPECT_EQ(registered, files::system_path(folder / name).native());
+#ifdef _WIN32
+    EXPECT_TRUE(registered.starts_with(LR"(\\?\)")) << utf8(registered);
+#endif
+    std::error_code ec;
+    EXPECT_TRUE(files::path_remove(out, ec)) << ec.message();
 }
 
 TEST_F(WriteOutput, StreamedWriteThatFailsLeavesNothing) {

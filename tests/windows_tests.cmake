@@ -27,10 +27,11 @@ add_test(NAME windows.window_arguments
                  $<TARGET_FILE:lumenquill> ${PROJECT_VERSION} ${LQ_WINE_RUN})
 set_tests_properties(windows.window_arguments PROPERTIES LABELS windows FIXTURES_REQUIRED wine)
 
-# The resources, read back from the executables as Windows would see them.
+# The resources, read back from the executables as Windows would see them, and the hardening of
+# the executables and of the libraries in them.
 add_test(NAME windows.resources
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/check_resources.sh ${PROJECT_VERSION}
-                 $<TARGET_FILE:lumenquill> $<TARGET_FILE:lumenquill-cli>)
+                 ${LQ_WIN_DEPS_PREFIX}/lib $<TARGET_FILE:lumenquill> $<TARGET_FILE:lumenquill-cli>)
 set_tests_properties(windows.resources PROPERTIES LABELS windows)
 
 # The window program under Wine in Xvfb; what it writes is revealed by the Linux program.
@@ -39,10 +40,10 @@ add_test(NAME windows.window
                  ${LQ_WINE_RUN} $<TARGET_FILE:lumenquill> ${LQ_LINUX_CLI}
                  ${CMAKE_CURRENT_BINARY_DIR}/wine_window)
 set_tests_properties(windows.window PROPERTIES LABELS "windows;gui" FIXTURES_REQUIRED wine TIMEOUT 300)
-# lumenquill-cli in a Wine console of its own: code pages put back, a double click's console
-# kept open.
+# lumenquill-cli in a Wine console of its own: code pages put back also after Ctrl-C, Polish
+# output whole, a double click's console kept open.
 add_executable(console_code_page_probe e2e/console_code_page_probe.cpp)
-target_link_libraries(console_code_page_probe PRIVATE lq_warnings)
+target_link_libraries(console_code_page_probe PRIVATE shell32 lq_warnings)
 add_test(NAME windows.console
          COMMAND ${LQ_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/wine_console_test.py
                  ${LQ_WINE_RUN} $<TARGET_FILE:lumenquill-cli> $<TARGET_FILE:console_code_page_probe>
@@ -62,3 +63,4 @@ endif()
 
 lq_add_test(win_file_dialog_test LABEL unit SOURCES win_file_dialog_test.cpp LIBS lq_win_dialog)
 lq_add_test(long_path_test LABEL unit SOURCES long_path_test.cpp LIBS lq_image_files)
+lq_add_test(utf16_test LABEL unit SOURCES utf16_test.cpp LIBS lq_base)

@@ -17,6 +17,7 @@
 #include "files/cover_bands.hpp"
 #include "files/format.hpp"
 #include "files/image_reader.hpp"
+#include "files/long_path.hpp"
 #include "files/output_file.hpp"
 #include "ops/hide.hpp"
 #include "ops/reveal.hpp"
@@ -309,7 +310,7 @@ int hide(const Streams& io, const Args& a) {
     if (status != EXIT_OK) {
         // A script that did not learn of the file would only have its retry refused by it.
         std::error_code ec;
-        fs::remove(output, ec);
+        files::path_remove(output, ec);
     }
     return status;
 }

@@ -14,9 +14,11 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 
+#include "base/utf16.hpp"
 #include "cli/arguments.hpp"
 
 namespace {
@@ -46,6 +48,10 @@ void use_utf8_console() {
     saved_input_code_page = GetConsoleCP();
     saved_output_code_page = GetConsoleOutputCP();
     std::atexit(restore_code_pages);
+    // The system calls the last registered console handler first. msvcrt registers its own at
+    // the first signal(SIGINT), and a C handler it calls may end the process there (the output
+    // clean-up does): registered now, it comes after the restore.
+    std::signal(SIGINT, SIG_DFL);
     SetConsoleCtrlHandler(restore_on_console_event, TRUE);
     static const std::terminate_handler next = std::set_terminate([] {
         restore_code_pages();
@@ -86,11 +92,7 @@ std::vector<std::string> utf8_arguments() {
         return out;
     }
     for (int i = 1; i < argc; ++i) {
-        const int n = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string arg(static_cast<std::size_t>(n > 0 ? n : 1), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, arg.data(), n, nullptr, nullptr);
-        arg.pop_back();  // the terminating zero
-        out.push_back(std::move(arg));
+        out.push_back(base::utf8_of(argv[i]));
     }
     LocalFree(argv);
     return out;

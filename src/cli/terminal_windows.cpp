@@ -5,31 +5,12 @@
 #include <io.h>
 #include <sys/stat.h>
 
-#include <string_view>
-
+#include "base/utf16.hpp"
 #include "cli/terminal.hpp"
 #include "files/long_path.hpp"
 #include "files/output_file.hpp"
 
 namespace cli {
-
-namespace {
-
-// The console's keys come as UTF-16 whatever its code page, so they are read as such and
-// turned into UTF-8, the password's encoding on every system.
-std::string utf8_of(std::wstring_view wide) {
-    if (wide.empty()) {
-        return {};
-    }
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                      nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
-                        nullptr, nullptr);
-    return out;
-}
-
-}  // namespace
 
 bool is_terminal(std::FILE* f) {
     return _isatty(_fileno(f)) != 0;
@@ -66,7 +47,9 @@ bool prompt_line(std::FILE* in, std::FILE* err, const char* prompt, std::string&
     if (!typed.empty() && typed.back() == L'\r') {
         typed.pop_back();
     }
-    into = utf8_of(typed);
+    // The console's keys come as UTF-16 whatever its code page; the password is UTF-8 on every
+    // system.
+    into = base::utf8_of(typed);
     SecureZeroMemory(typed.data(), typed.size() * sizeof(wchar_t));
     return ok;
 }

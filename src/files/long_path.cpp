@@ -1,4 +1,5 @@
-// Long paths on Windows: the "\\?\" form of a full path, and the file queries that take it.
+// Long paths on Windows: the "\\?\" form of a full path, and the file queries and removal that
+// take it.
 #include "files/long_path.hpp"
 
 #ifdef _WIN32
@@ -93,6 +94,23 @@ std::uintmax_t path_file_size(const fs::path& path, std::error_code& ec) {
         return static_cast<std::uintmax_t>(-1);
     }
     return (static_cast<std::uintmax_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+bool path_remove(const fs::path& path, std::error_code& ec) {
+    if (!needs_long_form(path)) {
+        return fs::remove(path, ec);
+    }
+    if (DeleteFileW(system_path(path).c_str()) != FALSE) {
+        ec.clear();
+        return true;
+    }
+    const DWORD err = GetLastError();
+    if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) {
+        ec.clear();
+    } else {
+        ec = {static_cast<int>(err), std::system_category()};
+    }
+    return false;
 }
 
 }  // namespace files

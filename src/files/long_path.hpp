@@ -21,6 +21,8 @@ namespace files {
 [[nodiscard]] std::filesystem::file_status path_symlink_status(const std::filesystem::path& path,
                                                                std::error_code& ec);
 [[nodiscard]] std::uintmax_t path_file_size(const std::filesystem::path& path, std::error_code& ec);
+// std::filesystem's remove for a file, which asks msvcrt's stat first.
+bool path_remove(const std::filesystem::path& path, std::error_code& ec);
 #else
 [[nodiscard]] inline const std::filesystem::path& system_path(const std::filesystem::path& path) {
     return path;
@@ -36,6 +38,9 @@ namespace files {
 [[nodiscard]] inline std::uintmax_t path_file_size(const std::filesystem::path& path,
                                                    std::error_code& ec) {
     return std::filesystem::file_size(path, ec);
+}
+inline bool path_remove(const std::filesystem::path& path, std::error_code& ec) {
+    return std::filesystem::remove(path, ec);
 }
 #endif
 

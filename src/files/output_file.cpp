@@ -187,7 +187,8 @@ std::error_code give_name(const fs::path& from, const fs::path& to, bool skip_re
 }
 #endif
 
-// The temporary file of the write in progress, for remove_unfinished_output.
+// The temporary file of the write in progress, for remove_unfinished_output: its name as the
+// system takes it, the "\\?\" form of a long path on Windows.
 constinit std::atomic<const fs::path::value_type*> unfinished_output{nullptr};
 static_assert(std::atomic<const fs::path::value_type*>::is_always_lock_free);
 // Threads creating and registering such a file right now. Blocking signals holds them back
@@ -273,7 +274,8 @@ class TempFile {
             for (int i = 0; i < 6; ++i) {
                 tmp_name += static_cast<fs::path::value_type>(ALPHABET[rng() % 62]);
             }
-            fs::path candidate = target.parent_path() / tmp_name;
+            // The form the system takes, made now: the signal-time removal may not allocate.
+            fs::path candidate = system_path(target.parent_path() / tmp_name);
             [[maybe_unused]] const SignalsHeld held;
             [[maybe_unused]] const Registering registration;
             fd_ = create_exclusive(candidate);
@@ -500,6 +502,10 @@ WriteResult write_output_png(const base::PixelBuffer& pixels, const fs::path& pa
         return WriteError{"Nie udało się zakodować obrazu PNG."};
     }
     return write_new_file(png, path, faults);
+}
+
+const fs::path::value_type* unfinished_output_name() noexcept {
+    return unfinished_output.load();
 }
 
 }  // namespace detail

@@ -76,6 +76,9 @@ struct WriteFaults {
     int create_errno = 0;
 };
 
+// The name remove_unfinished_output would remove now, or null.
+[[nodiscard]] const std::filesystem::path::value_type* unfinished_output_name() noexcept;
+
 // write_output_png with faults injected.
 [[nodiscard]] WriteResult write_output_png(const base::PixelBuffer& pixels,
                                            const std::filesystem::path& path,

@@ -8,30 +8,12 @@
 
 #include <cstdio>
 
+#include "base/utf16.hpp"
 #include "platform/start_up.hpp"
 
 namespace platform {
 
 namespace {
-
-std::wstring utf16(std::string_view utf8) {
-    if (utf8.empty()) {
-        return {};
-    }
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
-}
-
-std::string utf8(const wchar_t* wide) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n > 0 ? n : 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, out.data(), n, nullptr, nullptr);
-    out.pop_back();  // the terminating zero
-    return out;
-}
 
 bool has_standard_output() {
     const HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -48,7 +30,7 @@ std::vector<std::string> program_arguments(int, char**) {
         return out;
     }
     for (int i = 1; i < argc; ++i) {
-        out.push_back(utf8(argv[i]));
+        out.push_back(base::utf8_of(argv[i]));
     }
     LocalFree(argv);
     return out;
@@ -59,7 +41,7 @@ bool write_output(std::string_view text) {
         // The console takes UTF-16 whatever its code page.
         const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
                                            OPEN_EXISTING, 0, nullptr);
-        const std::wstring wide = utf16(text);
+        const std::wstring wide = base::utf16_of(text);
         DWORD written = 0;
         const bool ok = console != INVALID_HANDLE_VALUE &&
                         WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()),
@@ -81,7 +63,7 @@ void show_fatal_message(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
-    MessageBoxW(nullptr, utf16(text).c_str(), L"Lumenquill", MB_OK | MB_ICONERROR);
+    MessageBoxW(nullptr, base::utf16_of(text).c_str(), L"Lumenquill", MB_OK | MB_ICONERROR);
 }
 
 }  // namespace platform

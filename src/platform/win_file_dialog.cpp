@@ -15,20 +15,11 @@
 #include <system_error>
 #include <vector>
 
+#include "base/utf16.hpp"
+
 namespace platform {
 
 namespace {
-
-std::wstring utf16(const std::string& utf8) {
-    if (utf8.empty()) {
-        return {};
-    }
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
-}
 
 // One COM reference, released when it goes out of scope.
 template <class T>
@@ -82,7 +73,7 @@ class FileTypes {
   public:
     explicit FileTypes(std::span<const FileFilter> filters) {
         for (const FileFilter& f : filters) {
-            names_.push_back(utf16(f.name));
+            names_.push_back(base::utf16_of(f.name));
             patterns_.push_back(filter_patterns(f));
         }
         for (std::size_t i = 0; i < filters.size(); ++i) {
@@ -151,7 +142,7 @@ std::wstring filter_patterns(const FileFilter& filter) {
         if (!joined.empty()) {
             joined += L';';
         }
-        joined += pattern == "*" ? L"*.*" : L"*." + utf16(pattern);
+        joined += pattern == "*" ? L"*.*" : L"*." + base::utf16_of(pattern);
     }
     return joined;
 }
@@ -167,7 +158,7 @@ DialogAnswer WinFileDialog::open(const std::string& title, std::span<const FileF
     if (FAILED(hr)) {
         return failure("CoCreateInstance(FileOpenDialog)", hr);
     }
-    const std::wstring wide_title = utf16(title);
+    const std::wstring wide_title = base::utf16_of(title);
     dialog->SetTitle(wide_title.c_str());
     const FileTypes types(filters);
     types.give_to(dialog.get());
@@ -192,20 +183,20 @@ DialogAnswer WinFileDialog::save(const std::string& title,
     if (FAILED(hr)) {
         return failure("CoCreateInstance(FileSaveDialog)", hr);
     }
-    const std::wstring wide_title = utf16(title);
+    const std::wstring wide_title = base::utf16_of(title);
     dialog->SetTitle(wide_title.c_str());
     const FileTypes types(filters);
     types.give_to(dialog.get());
     // A name typed without one gets the first filter's extension, as the type list shows.
     if (!filters.empty() && !filters[0].patterns.empty() && filters[0].patterns[0] != "*") {
-        dialog->SetDefaultExtension(utf16(filters[0].patterns[0]).c_str());
+        dialog->SetDefaultExtension(base::utf16_of(filters[0].patterns[0]).c_str());
     }
     ComPtr<IShellItem> folder;
     if (SUCCEEDED(SHCreateItemFromParsingName(start_folder.c_str(), nullptr, IID_IShellItem,
                                               folder.put_void()))) {
         dialog->SetFolder(folder.get());
     }
-    dialog->SetFileName(utf16(default_name).c_str());
+    dialog->SetFileName(base::utf16_of(default_name).c_str());
     // The caller refuses an existing name itself, so the shell does not ask to replace it.
     FILEOPENDIALOGOPTIONS options = 0;
     dialog->GetOptions(&options);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Files hidden by the Windows lumenquill-cli.exe (under Wine) are revealed by the Linux build and
 the other way round, with and without a password, from a cover whose name has Polish letters,
-and from a cover whose path is 300 characters long.
+and from a cover whose path is 300 characters long (where a hide whose printed path is lost
+also removes its output again).
 
 Usage: cross_cli_test.py WINE_RUN WINDOWS_CLI LINUX_CLI WORK_DIR"""
 import os
@@ -38,12 +39,12 @@ def write_png(path, width, height, seed):
                 chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
-def cli(system, args, password=None):
+def cli(system, args, password=None, stdout=subprocess.PIPE):
     command = ([WINE_RUN, WINDOWS_CLI] if system == "windows" else [LINUX_CLI]) + args
     if password is not None:
         command.append("--password-stdin")
-    return subprocess.run(command, input=(password or "").encode(), capture_output=True,
-                          timeout=120)
+    return subprocess.run(command, input=(password or "").encode(), stdout=stdout,
+                          stderr=subprocess.PIPE, timeout=120)
 
 
 def long_paths():
@@ -79,6 +80,14 @@ def long_paths():
     hidden = cli("windows", ["hide", windows(cover), windows(message_file), "-o", windows(named)])
     check(hidden.returncode == 0 and os.path.exists(named),
           f"long path: hide -o status {hidden.returncode}: {hidden.stderr.decode(errors='replace')}")
+    # A hide whose printed path is lost removes its output again.
+    lost = os.path.join(folder, "zgubiony " + "z" * 40 + ".png")
+    with open("/dev/full", "wb") as full:
+        hidden = cli("windows", ["hide", windows(cover), windows(message_file), "-o", windows(lost)],
+                     stdout=full)
+    check(hidden.returncode == 1 and not os.path.exists(lost),
+          f"long path: a hide to a full standard output, status {hidden.returncode}, "
+          f"left its output: {os.path.exists(lost)}")
 
 
 def main():
