@@ -137,6 +137,10 @@ TEST(PngStream, DecodesToThePixelsGivenWithLibpngLibspngAndPillow) {
                     EXPECT_EQ(w, s.w);
                     EXPECT_EQ(h, s.h);
                     EXPECT_EQ(libpng_decode(png, w, h), p);
+                    // The deflate thread sees the same bands in the same order.
+                    PngStreamOptions threaded = options;
+                    threaded.deflate_thread = true;
+                    EXPECT_EQ(encode(p, s.w, s.h, band, threaded), png);
                     // Pillow reads a sample: every shape, one band size.
                     if (band == 7) {
                         std::ofstream(dir / (name + ".png"), std::ios::binary)
@@ -187,18 +191,29 @@ TEST(PngStream, RefusesSizesItCannotWriteAndRowsThatDoNotFit) {
 
 TEST(PngStream, StopsWhenTheSinkRefuses) {
     const Bytes p = pixels(301, 600, 5);
-    for (const std::size_t allowed :
-         {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{5}}) {
-        std::size_t calls = 0;
-        const auto sink = [&](std::span<const std::uint8_t>) { return calls++ < allowed; };
-        auto w = PngStreamWriter::start(
-            301, 600, sink, {PngFilterChoice::paeth, files::default_deflate_engine(), 4096});
-        if (!w) {
-            EXPECT_LT(allowed, 2U);  // the signature or IHDR was refused
-            continue;
+    for (const bool thread : {false, true}) {
+        for (const std::size_t allowed :
+             {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{5}}) {
+            SCOPED_TRACE(std::to_string(allowed) + (thread ? " with the deflate thread" : ""));
+            std::size_t calls = 0;
+            const auto sink = [&](std::span<const std::uint8_t>) { return calls++ < allowed; };
+            {
+                auto w = PngStreamWriter::start(
+                    301, 600, sink,
+                    {PngFilterChoice::paeth, files::default_deflate_engine(), 4096, thread});
+                if (!w) {
+                    EXPECT_LT(allowed, 2U);  // the signature or IHDR was refused
+                    continue;
+                }
+                bool ok = true;
+                for (std::size_t y = 0; ok && y < 600; y += 50) {
+                    ok = w->write_rows({p.data() + y * 301 * 4, std::size_t{50} * 301 * 4});
+                }
+                EXPECT_FALSE(ok && w->finish());
+            }
+            // Nothing more once refused.
+            EXPECT_EQ(calls, allowed + 1);
         }
-        const bool rows = w->write_rows(p);
-        EXPECT_FALSE(rows && w->finish());
     }
 }
 

@@ -14,6 +14,7 @@
 #include "cli/arguments.hpp"
 #include "cli/terminal.hpp"
 #include "crypto/crypto.hpp"
+#include "files/cover_bands.hpp"
 #include "files/format.hpp"
 #include "files/image_reader.hpp"
 #include "files/long_path.hpp"
@@ -237,12 +238,24 @@ int hide(const Streams& io, const Args& a) {
         }
     }
 
-    auto cover = image_or_report(
-        io, files::read_image_file(cover_path, {.orientation = files::Orientation::Upright}));
-    if (!cover) {
+    // Read band by band as the output is written; a cover that needs turning is decoded whole.
+    auto banded = files::CoverBands::open(cover_path);
+    if (!banded) {
+        io.error("Błąd wczytywania obrazu: " + banded.error());
         return EXIT_FAILED;
     }
-    const std::uint64_t capacity = stego_codec::capacity_bytes(*cover);
+    files::CoverBands* const bands = banded.value().get();
+    std::optional<PixelBuffer> cover;
+    if (bands == nullptr) {
+        cover = image_or_report(
+            io, files::read_image_file(cover_path, {.orientation = files::Orientation::Upright}));
+        if (!cover) {
+            return EXIT_FAILED;
+        }
+    }
+    const std::uint64_t capacity = bands != nullptr
+                                       ? stego_codec::capacity_for_opaque(bands->opaque_pixels())
+                                       : stego_codec::capacity_bytes(*cover);
     const MessageBytes read = read_message_file(
         io, a.positional[1], std::max(longest_message_file(capacity), READ_WHOLE));
     if (read.too_long) {
@@ -265,26 +278,39 @@ int hide(const Streams& io, const Args& a) {
         return EXIT_FAILED;
     }
     const std::string message = text::decode_text_file(read.bytes).text;
-    const ops::HideRequest request{
-        *cover,
-        message,
-        a.password_stdin ? std::optional<std::string_view>(password.text) : std::nullopt,
-        a.output ? path_arg(*a.output) : files::output_path_for(cover_path),
-        [&] { cover.reset(); },
-    };
-    const auto plan = ops::plan_hide(request, capacity);
-    if (!plan) {
-        return refused(io, plan.error());
+    const std::optional<std::string_view> seal =
+        a.password_stdin ? std::optional<std::string_view>(password.text) : std::nullopt;
+    const fs::path output = a.output ? path_arg(*a.output) : files::output_path_for(cover_path);
+    if (bands != nullptr) {
+        const ops::BandedHideRequest request{*bands, message, seal, output, true};
+        const auto plan = ops::plan_hide(request, capacity);
+        if (!plan) {
+            return refused(io, plan.error());
+        }
+        if (const auto hidden = ops::hide(request, plan.value()); !hidden) {
+            // A cover that fails midway is the reader's error, as when it is decoded whole.
+            if (bands->error()) {
+                io.error("Błąd wczytywania obrazu: " + *bands->error());
+                return EXIT_FAILED;
+            }
+            return refused(io, hidden.error());
+        }
+    } else {
+        const ops::HideRequest request{*cover, message, seal, output, [&] { cover.reset(); }};
+        const auto plan = ops::plan_hide(request, capacity);
+        if (!plan) {
+            return refused(io, plan.error());
+        }
+        if (const auto hidden = ops::hide(request, plan.value()); !hidden) {
+            return refused(io, hidden.error());
+        }
     }
-    if (const auto hidden = ops::hide(request, plan.value()); !hidden) {
-        return refused(io, hidden.error());
-    }
-    io.line(io.out, printed_path(io.out, request.output));
+    io.line(io.out, printed_path(io.out, output));
     const int status = finish_output(io, EXIT_OK);
     if (status != EXIT_OK) {
         // A script that did not learn of the file would only have its retry refused by it.
         std::error_code ec;
-        files::path_remove(request.output, ec);
+        files::path_remove(output, ec);
     }
     return status;
 }

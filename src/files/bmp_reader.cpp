@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "files/image_decoders.hpp"
 
@@ -98,7 +99,12 @@ std::string compression_name(std::uint32_t compression) {
     }
 }
 
-base::Result<BmpLayout, ImageError> parse_bmp(Bytes b, const DecodeOptions& options) {
+// head holds the file's first bytes, at least HEAD_BYTES of them or the whole file: every header
+// and palette ends within them.
+constexpr std::size_t HEAD_BYTES = 2048;
+
+base::Result<BmpLayout, ImageError> parse_bmp(Bytes b, std::uint64_t file_size,
+                                              const DecodeOptions& options) {
     constexpr std::size_t FILE_HEADER = 14;
     if (b.size() < 2 || b[0] != 'B' || b[1] != 'M') {
         return ImageError("To nie jest plik BMP (brak sygnatury BM na początku pliku).");
@@ -191,7 +197,7 @@ base::Result<BmpLayout, ImageError> parse_bmp(Bytes b, const DecodeOptions& opti
     l.stride = (std::uint64_t{l.width} * l.bpp + 31) / 32 * 4;
     const std::uint64_t pixel_bytes = l.stride * l.height;  // < 2^34 * 2^31: fits
     const bool rle = compression == BI_RLE8 || compression == BI_RLE4;
-    if (l.pixel_offset > b.size() || (!rle && pixel_bytes > b.size() - l.pixel_offset)) {
+    if (l.pixel_offset > file_size || (!rle && pixel_bytes > file_size - l.pixel_offset)) {
         return bmp_corrupt("brakuje danych pikseli");
     }
 
@@ -341,10 +347,62 @@ std::optional<ImageError> decode_rle(const BmpLayout& l, Bytes data, PixelBuffer
     return std::nullopt;
 }
 
+// Rows of an uncompressed file read straight from it a band at a time; a bottom-up file's
+// band is read in one piece from further back and turned over.
+class BmpRows final : public RowDecoder {
+  public:
+    BmpRows(ImageFile& file, const BmpLayout& layout)
+        : RowDecoder(layout.width, layout.height), file_(file), l_(layout) {}
+
+    [[nodiscard]] bool may_be_translucent() const override { return l_.fields[3].bits != 0; }
+
+    std::optional<ImageError> read(std::uint8_t* out, std::uint32_t count) override {
+        count = std::min(count, height() - next_);
+        const auto stride = static_cast<std::size_t>(l_.stride);
+        stored_.resize(stride * count);
+        const std::uint64_t first_stored = l_.top_down ? next_ : height() - next_ - count;
+        if (auto error = file_.read_at(l_.pixel_offset + l_.stride * first_stored, stored_.data(),
+                                       stored_.size())) {
+            return error;
+        }
+        const std::size_t out_stride = std::size_t{4} * width();
+        for (std::uint32_t y = 0; y < count; ++y) {
+            const std::uint32_t from = l_.top_down ? y : count - 1 - y;
+            convert_bmp_row(l_, stored_.data() + stride * from, out + out_stride * y);
+        }
+        next_ += count;
+        return std::nullopt;
+    }
+
+  private:
+    ImageFile& file_;
+    BmpLayout l_;
+    std::vector<std::uint8_t> stored_;
+    std::uint32_t next_ = 0;
+};
+
 }  // namespace
 
+RowDecoderResult open_bmp_rows(ImageFile& file, const DecodeOptions& options) {
+    std::vector<std::uint8_t> head(
+        static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), HEAD_BYTES)));
+    if (auto error = file.read_at(0, head.data(), head.size())) {
+        return *error;
+    }
+    auto parsed = parse_bmp(head, file.size(), options);
+    if (!parsed) {
+        return parsed.error();
+    }
+    const BmpLayout& l = parsed.value();
+    // Stored bottom row first, so the top rows come last: always decoded whole.
+    if (l.compression == BI_RLE8 || l.compression == BI_RLE4) {
+        return std::unique_ptr<RowDecoder>();
+    }
+    return std::unique_ptr<RowDecoder>(std::make_unique<BmpRows>(file, l));
+}
+
 ImageResult decode_bmp(Bytes bytes, const DecodeOptions& options) {
-    auto parsed = parse_bmp(bytes, options);
+    auto parsed = parse_bmp(bytes, bytes.size(), options);
     if (!parsed) {
         return parsed.error();
     }

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "files/image_reader.hpp"
 
@@ -34,5 +38,59 @@ inline constexpr const char* OUT_OF_MEMORY = "Za mało pamięci, aby wczytać ob
 [[nodiscard]] ImageResult decode_png(Bytes bytes, const DecodeOptions& options);
 [[nodiscard]] ImageResult decode_jpeg(Bytes bytes, const DecodeOptions& options);
 [[nodiscard]] ImageResult decode_bmp(Bytes bytes, const DecodeOptions& options);
+
+// An image file opened after every check on the file itself, read piece by piece; its errors
+// are worded as read_encoded_image words them.
+class ImageFile {
+  public:
+    [[nodiscard]] static base::Result<ImageFile, ImageError> open(const std::filesystem::path& path,
+                                                                  std::uint64_t limit_bytes);
+    [[nodiscard]] std::uint64_t size() const { return size_; }
+    // By the extension; the caller looks at the signature.
+    [[nodiscard]] ImageFormat format() const { return format_; }
+    // Exactly n bytes from offset, or why not.
+    [[nodiscard]] std::optional<ImageError> read_at(std::uint64_t offset, std::uint8_t* to,
+                                                    std::size_t n);
+
+  private:
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, Closer> file_;
+    std::uint64_t size_ = 0;
+    ImageFormat format_ = ImageFormat::Png;
+    std::string shown_;
+    std::uint64_t position_ = 0;
+};
+
+// The rows of one image in reading order, a band at a time, for a cover that is never whole.
+class RowDecoder {
+  public:
+    RowDecoder(std::uint32_t width, std::uint32_t height) : width_(width), height_(height) {}
+    RowDecoder(const RowDecoder&) = delete;
+    RowDecoder& operator=(const RowDecoder&) = delete;
+    virtual ~RowDecoder() = default;
+
+    [[nodiscard]] std::uint32_t width() const { return width_; }
+    [[nodiscard]] std::uint32_t height() const { return height_; }
+    // Whether a pixel may come out with alpha below 255.
+    [[nodiscard]] virtual bool may_be_translucent() const = 0;
+    // The next count rows, RGBA8 exactly as the whole decode gives them, into out.
+    [[nodiscard]] virtual std::optional<ImageError> read(std::uint8_t* out,
+                                                         std::uint32_t count) = 0;
+
+  private:
+    std::uint32_t width_;
+    std::uint32_t height_;
+};
+
+// A decoder, or nullptr when this image is decoded whole only (an Exif turn, interlacing, RLE).
+using RowDecoderResult = base::Result<std::unique_ptr<RowDecoder>, ImageError>;
+
+// bytes and file must stay valid while the decoder lives; options.orientation is honoured
+// by refusing to stream any turn.
+[[nodiscard]] RowDecoderResult open_png_rows(Bytes bytes, const DecodeOptions& options);
+[[nodiscard]] RowDecoderResult open_jpeg_rows(Bytes bytes, const DecodeOptions& options);
+[[nodiscard]] RowDecoderResult open_bmp_rows(ImageFile& file, const DecodeOptions& options);
 
 }  // namespace files::decoders

@@ -74,18 +74,6 @@ std::string extension_text(const std::filesystem::path& path) {
     return ext;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-std::unique_ptr<std::FILE, FileCloser> open_for_reading(const std::filesystem::path& path) {
-#ifdef _WIN32
-    return std::unique_ptr<std::FILE, FileCloser>(_wfopen(system_path(path).c_str(), L"rb"));
-#else
-    return std::unique_ptr<std::FILE, FileCloser>(std::fopen(path.c_str(), "rb"));
-#endif
-}
-
 // PNG with 16-bit samples may take twice the decoded RGBA8 size, plus room for metadata.
 std::uint64_t file_size_limit(std::uint64_t decode_limit) {
     constexpr std::uint64_t slack = 64 * MIB;
@@ -93,6 +81,27 @@ std::uint64_t file_size_limit(std::uint64_t decode_limit) {
 }
 
 EncodedResult read_encoded(const std::filesystem::path& path, std::uint64_t limit_bytes) {
+    auto file = decoders::ImageFile::open(path, limit_bytes);
+    if (!file) {
+        return file.error();
+    }
+    const auto length = static_cast<std::size_t>(file.value().size());
+    EncodedImage encoded{std::make_unique_for_overwrite<std::uint8_t[]>(length), length,
+                         file.value().format()};
+    if (auto error = file.value().read_at(0, encoded.data.get(), length)) {
+        return *error;
+    }
+    // A file saved under another format's name is still that format.
+    encoded.format = format_for_signature(encoded.bytes()).value_or(encoded.format);
+    return encoded;
+}
+
+}  // namespace
+
+namespace decoders {
+
+base::Result<ImageFile, ImageError> ImageFile::open(const std::filesystem::path& path,
+                                                    std::uint64_t limit_bytes) {
     namespace fs = std::filesystem;
     const std::string shown = path_text(path);
     std::error_code ec;
@@ -132,28 +141,53 @@ EncodedResult read_encoded(const std::filesystem::path& path, std::uint64_t limi
                           files::group_digits(size / MIB) + " MiB.");
     }
 
+    ImageFile file;
     errno = 0;
-    const auto file = open_for_reading(path);
-    if (!file) {
+#ifdef _WIN32
+    file.file_.reset(_wfopen(system_path(path).c_str(), L"rb"));
+#else
+    file.file_.reset(std::fopen(path.c_str(), "rb"));
+#endif
+    if (!file.file_) {
         return ImageError("Nie można odczytać pliku " + shown + ": " + base::errno_text(errno));
     }
-    const auto length = static_cast<std::size_t>(size);
-    EncodedImage encoded{std::make_unique_for_overwrite<std::uint8_t[]>(length), length, *format};
-    errno = 0;
-    const std::size_t got = std::fread(encoded.data.get(), 1, length, file.get());
-    if (got != length) {
-        if (std::ferror(file.get()) != 0) {
-            return ImageError("Nie można odczytać pliku " + shown + ": " + base::errno_text(errno));
-        }
-        return ImageError("Nie można odczytać pliku " + shown +
-                          ": plik zmienił się w trakcie odczytu.");
-    }
-    // A file saved under another format's name is still that format.
-    encoded.format = format_for_signature(encoded.bytes()).value_or(*format);
-    return encoded;
+    file.size_ = size;
+    file.format_ = *format;
+    file.shown_ = shown;
+    return file;
 }
 
-}  // namespace
+std::optional<ImageError> ImageFile::read_at(std::uint64_t offset, std::uint8_t* to,
+                                             std::size_t n) {
+    std::FILE* const f = file_.get();
+    errno = 0;
+    if (offset != position_) {
+#ifdef _WIN32
+        const int sought = _fseeki64(f, static_cast<long long>(offset), SEEK_SET);
+#else
+        const int sought = fseeko(f, static_cast<off_t>(offset), SEEK_SET);
+#endif
+        if (sought != 0) {
+            position_ = UINT64_MAX;
+            return ImageError("Nie można odczytać pliku " + shown_ + ": " +
+                              base::errno_text(errno));
+        }
+        position_ = offset;
+    }
+    const std::size_t got = std::fread(to, 1, n, f);
+    position_ += got;
+    if (got != n) {
+        if (std::ferror(f) != 0) {
+            return ImageError("Nie można odczytać pliku " + shown_ + ": " +
+                              base::errno_text(errno));
+        }
+        return ImageError("Nie można odczytać pliku " + shown_ +
+                          ": plik zmienił się w trakcie odczytu.");
+    }
+    return std::nullopt;
+}
+
+}  // namespace decoders
 
 std::optional<ImageFormat> format_for_path(const std::filesystem::path& path) {
     const std::string ext = ascii_lower(extension_text(path));

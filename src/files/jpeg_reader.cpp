@@ -7,6 +7,7 @@
 #include <climits>
 #include <csetjmp>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "files/exif_orientation.hpp"
@@ -141,7 +142,7 @@ Stage read_header(j_decompress_ptr cinfo, Bytes bytes, bool keep_app1) {
     return Stage::Ok;
 }
 
-Stage decompress(j_decompress_ptr cinfo, std::uint8_t* out, std::size_t stride) {
+Stage start(j_decompress_ptr cinfo) {
     ErrorSink& sink = sink_of(reinterpret_cast<j_common_ptr>(cinfo));
     if (setjmp(sink.jump) != 0) {
         return Stage::Failed;
@@ -159,17 +160,29 @@ Stage decompress(j_decompress_ptr cinfo, std::uint8_t* out, std::size_t stride) 
     }
     // Arithmetic decoding pads a short scan without a word, so there every byte must be there.
     sink.end_may_be_missing = jpeg_has_multiple_scans(cinfo) == FALSE && cinfo->arith_code == FALSE;
+    return Stage::Ok;
+}
+
+// The next count rows into out; the decompression is finished with the last row.
+Stage read_rows(j_decompress_ptr cinfo, std::uint8_t* out, std::size_t stride, JDIMENSION count) {
+    if (setjmp(sink_of(reinterpret_cast<j_common_ptr>(cinfo)).jump) != 0) {
+        return Stage::Failed;
+    }
     constexpr JDIMENSION BATCH = 16;
     JSAMPROW rows[BATCH];
-    while (cinfo->output_scanline < cinfo->output_height) {
+    const JDIMENSION end = std::min(cinfo->output_height, cinfo->output_scanline + count);
+    const JDIMENSION origin = cinfo->output_scanline;
+    while (cinfo->output_scanline < end) {
         const JDIMENSION first = cinfo->output_scanline;
-        const JDIMENSION count = std::min(BATCH, cinfo->output_height - first);
-        for (JDIMENSION i = 0; i < count; ++i) {
-            rows[i] = out + stride * (first + i);
+        const JDIMENSION batch = std::min(BATCH, end - first);
+        for (JDIMENSION i = 0; i < batch; ++i) {
+            rows[i] = out + stride * (first - origin + i);
         }
-        jpeg_read_scanlines(cinfo, rows, count);
+        jpeg_read_scanlines(cinfo, rows, batch);
     }
-    jpeg_finish_decompress(cinfo);
+    if (cinfo->output_scanline == cinfo->output_height) {
+        jpeg_finish_decompress(cinfo);
+    }
     return Stage::Ok;
 }
 
@@ -197,7 +210,7 @@ std::uint8_t exif_orientation_of(j_decompress_ptr cinfo) {
 
 // Adobe-style CMYK, as nearly every CMYK JPEG is stored: 255 means no ink. The naive formula
 // is the best that can be done without a colour profile, which is never applied here.
-void cmyk_to_rgba(PixelBytes& data) {
+void cmyk_to_rgba(std::span<std::uint8_t> data) {
     for (std::size_t i = 0; i + 4 <= data.size(); i += 4) {
         const unsigned k = data[i + 3];
         for (std::size_t c = 0; c < 3; ++c) {
@@ -248,21 +261,65 @@ class Decompressor {
     bool created_ = false;
 };
 
-// The pixels as stored, and the Exif orientation when it is asked for.
-ImageResult decode_stored(Bytes bytes, const DecodeOptions& options, std::uint8_t& orientation) {
+// Decodes rows as they are asked for; libjpeg holds only its row buffers meanwhile (a
+// progressive file keeps its coefficients, as it must).
+class JpegRows final : public RowDecoder {
+  public:
+    JpegRows(Bytes bytes, std::unique_ptr<Decompressor> jpeg, bool cmyk)
+        : RowDecoder(jpeg->get()->image_width, jpeg->get()->image_height),
+          bytes_(bytes),
+          jpeg_(std::move(jpeg)),
+          cmyk_(cmyk) {}
+
+    [[nodiscard]] bool may_be_translucent() const override { return false; }
+
+    [[nodiscard]] std::optional<ImageError> start() {
+        if (decoders::start(jpeg_->get()) != Stage::Ok) {
+            return failure();
+        }
+        return std::nullopt;
+    }
+
+    std::optional<ImageError> read(std::uint8_t* out, std::uint32_t count) override {
+        const std::size_t stride = std::size_t{4} * width();
+        if (read_rows(jpeg_->get(), out, stride, count) != Stage::Ok) {
+            return failure();
+        }
+        if (cmyk_) {
+            cmyk_to_rgba({out, stride * count});
+        }
+        return std::nullopt;
+    }
+
+  private:
+    [[nodiscard]] ImageError failure() const {
+        return jpeg_->out_of_memory() ? ImageError(OUT_OF_MEMORY)
+                                      : jpeg_error(bytes_, jpeg_->detail());
+    }
+
+    Bytes bytes_;
+    std::unique_ptr<Decompressor> jpeg_;
+    bool cmyk_;
+};
+
+// The header read and the output set up, not yet started; the Exif orientation when it is
+// asked for.
+base::Result<std::unique_ptr<JpegRows>, ImageError> open_stored(Bytes bytes,
+                                                                const DecodeOptions& options,
+                                                                std::uint8_t& orientation) {
     if (bytes.size() > ULONG_MAX) {
         return ImageError("Plik JPEG jest za duży.");
     }
-    Decompressor jpeg;
-    if (!jpeg.create()) {
+    auto jpeg = std::make_unique<Decompressor>();
+    if (!jpeg->create()) {
         return ImageError(OUT_OF_MEMORY);
     }
-    jpeg_decompress_struct* const cinfo = jpeg.get();
+    jpeg_decompress_struct* const cinfo = jpeg->get();
     const bool upright = options.orientation == Orientation::Upright;
     switch (read_header(cinfo, bytes, upright)) {
         case Stage::Failed:
-            return jpeg.out_of_memory() ? ImageError(OUT_OF_MEMORY)
-                                        : jpeg_error(bytes, jpeg.detail());
+            return jpeg->out_of_memory() ? ImageError(OUT_OF_MEMORY)
+                                         : jpeg_error(bytes, jpeg->detail());
         case Stage::NoFrame:
             return ImageError("Plik JPEG jest uszkodzony lub niekompletny (brak nagłówka obrazu).");
         case Stage::Ok:
@@ -271,24 +328,51 @@ ImageResult decode_stored(Bytes bytes, const DecodeOptions& options, std::uint8_
     if (upright) {
         orientation = exif_orientation_of(cinfo);
     }
-    const auto size = rgba_size(cinfo->image_width, cinfo->image_height, options.limit_bytes);
-    if (!size) {
+    if (const auto size = rgba_size(cinfo->image_width, cinfo->image_height, options.limit_bytes);
+        !size) {
         return size.error();
     }
     // libjpeg gives CMYK and YCCK images only as CMYK, also four bytes a pixel.
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
-    PixelBuffer out{cinfo->image_width, cinfo->image_height, PixelBytes(size.value())};
-    if (decompress(cinfo, out.data.data(), std::size_t{4} * out.width) != Stage::Ok) {
-        return jpeg.out_of_memory() ? ImageError(OUT_OF_MEMORY) : jpeg_error(bytes, jpeg.detail());
+    return std::make_unique<JpegRows>(bytes, std::move(jpeg), cmyk);
+}
+
+// The pixels as stored, and the Exif orientation when it is asked for.
+ImageResult decode_stored(Bytes bytes, const DecodeOptions& options, std::uint8_t& orientation) {
+    auto opened = open_stored(bytes, options, orientation);
+    if (!opened) {
+        return opened.error();
     }
-    if (cmyk) {
-        cmyk_to_rgba(out.data);
+    JpegRows& rows = *opened.value();
+    PixelBuffer out{rows.width(), rows.height(),
+                    PixelBytes(std::size_t{4} * rows.width() * rows.height())};
+    if (auto error = rows.start()) {
+        return *error;
+    }
+    if (auto error = rows.read(out.data.data(), out.height)) {
+        return *error;
     }
     return out;
 }
 
 }  // namespace
+
+RowDecoderResult open_jpeg_rows(Bytes bytes, const DecodeOptions& options) {
+    std::uint8_t orientation = 1;
+    auto opened = open_stored(bytes, options, orientation);
+    if (!opened) {
+        return opened.error();
+    }
+    // A turn needs the whole image.
+    if (orientation != 1) {
+        return std::unique_ptr<RowDecoder>();
+    }
+    if (auto error = opened.value()->start()) {
+        return *error;
+    }
+    return std::unique_ptr<RowDecoder>(std::move(opened).value());
+}
 
 ImageResult decode_jpeg(Bytes bytes, const DecodeOptions& options) {
     std::uint8_t orientation = 1;

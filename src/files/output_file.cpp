@@ -452,7 +452,8 @@ WriteResult write_new_file(std::span<const std::uint8_t> bytes, const fs::path& 
 // The streamed write: the same temporary file, sync and no-replace naming as write_new_file,
 // with the PNG encoded into the file band by band.
 WriteResult write_output_png_rows(std::uint32_t width, std::uint32_t height, const RowSource& rows,
-                                  const fs::path& path, const WriteFaults& faults) {
+                                  const fs::path& path, const WriteFaults& faults,
+                                  bool deflate_thread) {
     return write_beside(
         path, faults, [&](TempFile& tmp, std::error_code& ec) -> std::optional<WriteError> {
             std::uint64_t written = 0;
@@ -464,7 +465,8 @@ WriteResult write_output_png_rows(std::uint32_t width, std::uint32_t height, con
             };
             bool encoded = false;
             try {
-                auto png = PngStreamWriter::start(width, height, to_file);
+                auto png = PngStreamWriter::start(width, height, to_file,
+                                                  {.deflate_thread = deflate_thread});
                 // About 256 KiB of pixels a band: the rows stay in cache from embedding to
                 // filtering.
                 const std::uint32_t band = std::max<std::uint32_t>(
@@ -517,12 +519,12 @@ WriteResult write_output_png(const base::PixelBuffer& pixels, const fs::path& pa
 }
 
 WriteResult write_output_png_rows(std::uint32_t width, std::uint32_t height, const RowSource& rows,
-                                  const fs::path& path) {
+                                  const fs::path& path, bool deflate_thread) {
     detail::WriteFaults faults;
     if (std::getenv(PAUSE_BEFORE_COMMIT) != nullptr) {
         faults.before_commit = [] { std::this_thread::sleep_for(std::chrono::seconds(10)); };
     }
-    return detail::write_output_png_rows(width, height, rows, path, faults);
+    return detail::write_output_png_rows(width, height, rows, path, faults, deflate_thread);
 }
 
 void remove_unfinished_output() noexcept {

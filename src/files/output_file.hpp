@@ -49,10 +49,12 @@ using RowSource =
     std::function<std::span<const std::uint8_t>(std::uint32_t first, std::uint32_t count)>;
 
 // As write_output_png, but the PNG is encoded band by band as rows gives them and written as it
-// is made: neither a second image nor the whole file is ever held.
+// is made: neither a second image nor the whole file is ever held. With deflate_thread, the
+// compression and the writes run on a second thread while rows gives the next bands.
 [[nodiscard]] WriteResult write_output_png_rows(std::uint32_t width, std::uint32_t height,
                                                 const RowSource& rows,
-                                                const std::filesystem::path& path);
+                                                const std::filesystem::path& path,
+                                                bool deflate_thread = false);
 
 // For a signal handler that is about to end the process: removes the temporary file of the
 // write in progress, if any, with async-signal-safe calls only; one that another thread is just
@@ -86,7 +88,8 @@ struct WriteFaults {
 [[nodiscard]] WriteResult write_output_png_rows(std::uint32_t width, std::uint32_t height,
                                                 const RowSource& rows,
                                                 const std::filesystem::path& path,
-                                                const WriteFaults& faults);
+                                                const WriteFaults& faults,
+                                                bool deflate_thread = false);
 
 // write_output_png after encoding: bytes into a temporary file beside path, synced, then given
 // path's name only if it is still free.

@@ -81,13 +81,18 @@ std::optional<ImageError> check_chunks(Bytes b) {
     }
 }
 
-}  // namespace
+struct CtxFree {
+    void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+};
+using Ctx = std::unique_ptr<spng_ctx, CtxFree>;
 
-ImageResult decode_png(Bytes bytes, const DecodeOptions& options) {
-    struct Free {
-        void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
-    };
-    const std::unique_ptr<spng_ctx, Free> owner(spng_ctx_new(0));
+// SPNG_DECODE_GAMMA is deliberately absent: the samples must stay exactly as stored.
+constexpr int DECODE_FLAGS = SPNG_DECODE_TRNS;
+
+// A decoder over bytes with the header read and every chunk checked.
+base::Result<Ctx, ImageError> open_checked(Bytes bytes, const DecodeOptions& options,
+                                           spng_ihdr& ihdr) {
+    Ctx owner(spng_ctx_new(0));
     spng_ctx* const ctx = owner.get();
     if (ctx == nullptr) {
         return ImageError(OUT_OF_MEMORY);
@@ -102,7 +107,6 @@ ImageResult decode_png(Bytes bytes, const DecodeOptions& options) {
     if (const int rc = spng_set_png_buffer(ctx, bytes.data(), bytes.size()); rc != 0) {
         return png_error(rc);
     }
-    spng_ihdr ihdr{};
     if (const int rc = spng_get_ihdr(ctx, &ihdr); rc != 0) {
         return png_error(rc);
     }
@@ -121,6 +125,66 @@ ImageResult decode_png(Bytes bytes, const DecodeOptions& options) {
     if (auto damaged = check_chunks(bytes)) {
         return *damaged;
     }
+    return owner;
+}
+
+// Rows of a non-interlaced image, decoded as they are asked for.
+class PngRows final : public RowDecoder {
+  public:
+    PngRows(Ctx ctx, const spng_ihdr& ihdr, bool translucent)
+        : RowDecoder(ihdr.width, ihdr.height), ctx_(std::move(ctx)), translucent_(translucent) {}
+
+    [[nodiscard]] bool may_be_translucent() const override { return translucent_; }
+
+    std::optional<ImageError> read(std::uint8_t* out, std::uint32_t count) override {
+        const std::size_t stride = std::size_t{4} * width();
+        for (std::uint32_t y = 0; y < count; ++y) {
+            const int rc = spng_decode_row(ctx_.get(), out + stride * y, stride);
+            if (rc != 0 && rc != SPNG_EOI) {
+                return png_error(rc);
+            }
+        }
+        return std::nullopt;
+    }
+
+  private:
+    Ctx ctx_;
+    bool translucent_;
+};
+
+}  // namespace
+
+RowDecoderResult open_png_rows(Bytes bytes, const DecodeOptions& options) {
+    spng_ihdr ihdr{};
+    auto opened = open_checked(bytes, options, ihdr);
+    if (!opened) {
+        return opened.error();
+    }
+    // Interlaced rows only complete in the last pass.
+    if (ihdr.interlace_method != SPNG_INTERLACE_NONE) {
+        return std::unique_ptr<RowDecoder>();
+    }
+    spng_ctx* const ctx = opened.value().get();
+    spng_trns trns{};
+    const bool translucent = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
+                             ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
+                             spng_get_trns(ctx, &trns) == 0;
+    if (const int rc = spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8,
+                                         DECODE_FLAGS | SPNG_DECODE_PROGRESSIVE);
+        rc != 0) {
+        return png_error(rc);
+    }
+    return std::unique_ptr<RowDecoder>(
+        std::make_unique<PngRows>(std::move(opened).value(), ihdr, translucent));
+}
+
+ImageResult decode_png(Bytes bytes, const DecodeOptions& options) {
+    spng_ihdr ihdr{};
+    auto opened = open_checked(bytes, options, ihdr);
+    if (!opened) {
+        return opened.error();
+    }
+    spng_ctx* const ctx = opened.value().get();
 
     const bool interlaced = ihdr.interlace_method != SPNG_INTERLACE_NONE;
     // Interlaced rows only complete in the last pass, so those are always decoded whole.
@@ -128,8 +192,7 @@ ImageResult decode_png(Bytes bytes, const DecodeOptions& options) {
     const std::size_t stride = std::size_t{4} * ihdr.width;
     PixelBuffer out{ihdr.width, rows, PixelBytes(stride * rows)};
 
-    // SPNG_DECODE_GAMMA is deliberately absent: the samples must stay exactly as stored.
-    constexpr int flags = SPNG_DECODE_TRNS;
+    constexpr int flags = DECODE_FLAGS;
     if (rows == ihdr.height) {
         const int rc =
             spng_decode_image(ctx, out.data.data(), out.data.size(), SPNG_FMT_RGBA8, flags);

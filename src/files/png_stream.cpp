@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include "files/png_filter.hpp"
 
@@ -76,9 +80,8 @@ struct PngStreamWriter::State {
         return ok;
     }
 
-    // The band through the deflate engine; with last, the stream's end as well.
-    bool deflate_band(bool last) {
-        std::span<const std::uint8_t> in(band.data(), band_fill);
+    // Filtered bytes through the deflate engine; with last, the stream's end as well.
+    bool deflate_bytes(std::span<const std::uint8_t> in, bool last) {
         const std::size_t capacity = options.idat_size;
         int idle = 0;
         for (;;) {
@@ -105,9 +108,108 @@ struct PngStreamWriter::State {
                 return false;
             }
         }
-        band_fill = 0;
         return true;
     }
+
+    // The full band goes to the deflate engine, here or on the deflate thread; band is then
+    // empty again (another buffer, with the thread).
+    bool deflate_band(bool last) {
+        if (worker) {
+            return worker->submit(band, band_fill, last);
+        }
+        const bool ok = deflate_bytes(std::span<const std::uint8_t>(band.data(), band_fill), last);
+        band_fill = 0;
+        return ok;
+    }
+
+    // Runs deflate_bytes on bands handed over by the filtering thread, a few bands ahead at
+    // most. Only this thread touches the deflate stream, the IDAT buffer and the sink until
+    // it is joined.
+    class Worker {
+      public:
+        explicit Worker(State& state, std::size_t band_size) : state_(state) {
+            for (int i = 0; i < 2; ++i) {
+                free_.emplace_back(band_size);
+            }
+            thread_ = std::thread([this] { run(); });
+        }
+        Worker(const Worker&) = delete;
+        Worker& operator=(const Worker&) = delete;
+        ~Worker() {
+            {
+                const std::lock_guard lock(mutex_);
+                stop_ = true;
+            }
+            changed_.notify_all();
+            thread_.join();
+        }
+
+        // Queues band's first fill bytes and gives band a free buffer in exchange; with last,
+        // waits until the stream is complete. False once the deflate thread has failed.
+        bool submit(std::vector<std::uint8_t>& band, std::size_t& fill, bool last) {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return failed_ || !free_.empty(); });
+            if (failed_) {
+                return false;
+            }
+            queue_.push_back({std::move(band), fill, last});
+            band = std::move(free_.back());
+            free_.pop_back();
+            fill = 0;
+            changed_.notify_all();
+            if (last) {
+                changed_.wait(lock, [&] { return failed_ || done_; });
+            }
+            return !failed_;
+        }
+
+      private:
+        struct Band {
+            std::vector<std::uint8_t> bytes;
+            std::size_t fill = 0;
+            bool last = false;
+        };
+
+        void run() {
+            std::unique_lock lock(mutex_);
+            for (;;) {
+                changed_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+                if (stop_) {
+                    return;
+                }
+                Band band = std::move(queue_.front());
+                queue_.pop_front();
+                const bool spent = failed_;
+                lock.unlock();
+                // After a failure the stream is spent: nothing more reaches the sink.
+                bool ok = false;
+                if (!spent) {
+                    try {
+                        ok = state_.deflate_bytes({band.bytes.data(), band.fill}, band.last);
+                    } catch (...) {
+                        ok = false;
+                    }
+                }
+                lock.lock();
+                failed_ = failed_ || !ok;
+                done_ = band.last;
+                free_.push_back(std::move(band.bytes));
+                changed_.notify_all();
+            }
+        }
+
+        State& state_;
+        std::mutex mutex_;
+        std::condition_variable changed_;
+        std::deque<Band> queue_;
+        std::vector<std::vector<std::uint8_t>> free_;
+        bool stop_ = false;
+        bool failed_ = false;
+        bool done_ = false;
+        std::thread thread_;
+    };
+    // Last: joined before anything else of the state goes.
+    std::unique_ptr<Worker> worker;
 
     void filter_row(const std::uint8_t* cur, const std::uint8_t* above) {
         std::uint8_t* out = band.data() + band_fill;
@@ -154,6 +256,9 @@ std::optional<PngStreamWriter> PngStreamWriter::start(std::uint32_t width, std::
         !state->put_chunk("IHDR", ihdr, sizeof ihdr)) {
         return std::nullopt;
     }
+    if (options.deflate_thread) {
+        state->worker = std::make_unique<State::Worker>(*state, state->band.size());
+    }
     return PngStreamWriter(std::move(state));
 }
 
@@ -188,8 +293,13 @@ bool PngStreamWriter::write_rows(std::span<const std::uint8_t> rows) {
 
 bool PngStreamWriter::finish() {
     State& s = *state_;
-    if (s.failed || s.finished || s.rows_done != s.height || !s.deflate_band(true) ||
-        !s.flush_chunk() || !s.put_chunk("IEND", nullptr, 0)) {
+    if (s.failed || s.finished || s.rows_done != s.height || !s.deflate_band(true)) {
+        s.failed = true;
+        return false;
+    }
+    // The deflate thread is done with the IDAT buffer and the sink.
+    s.worker.reset();
+    if (!s.flush_chunk() || !s.put_chunk("IEND", nullptr, 0)) {
         s.failed = true;
         return false;
     }

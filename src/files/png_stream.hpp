@@ -1,5 +1,5 @@
 // Writes 8-bit RGBA pixels as a PNG row band by row band into a sink, holding only a few rows,
-// one band of filtered rows and one IDAT chunk at a time.
+// one band of filtered rows (three with the deflate thread) and one IDAT chunk at a time.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +23,10 @@ struct PngStreamOptions {
     PngFilterChoice filter = PngFilterChoice::paeth;
     DeflateEngine engine = default_deflate_engine();
     std::size_t idat_size = std::size_t{256} << 10;  // IDAT payload at most; at least 1
+    // Deflate and the sink run on a second thread while the caller's thread filters the next
+    // bands; the sink is then called from that thread, and never after finish() or the
+    // writer's end.
+    bool deflate_thread = false;
 };
 
 // Takes the file's bytes in order; false stops the encoder (the sink keeps its own reason).

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "files/cover_bands.hpp"
 #include "files/format.hpp"
 #include "files/long_path.hpp"
 #include "files/output_file.hpp"
@@ -55,30 +56,54 @@ std::uint64_t longest_message(std::uint64_t capacity, bool sealed) {
     return capacity > around ? capacity - around : 0;
 }
 
-Result<HidePlan, HideError> plan_hide(const HideRequest& request, std::uint64_t capacity) {
-    if (request.message.empty()) {
+namespace {
+
+Result<HidePlan, HideError> plan_for(std::string_view message,
+                                     const std::optional<std::string_view>& password,
+                                     std::uint64_t capacity) {
+    if (message.empty()) {
         return HideError{EmptyText{}};
     }
-    const bool sealed = request.password.has_value();
-    if (sealed && request.password->empty()) {
+    const bool sealed = password.has_value();
+    if (sealed && password->empty()) {
         return HideError{NoPassword{}};
     }
-    const std::uint64_t n = request.message.size();
+    const std::uint64_t n = message.size();
     return HidePlan{n, packet_bytes(n, sealed), capacity, sealed};
 }
 
-namespace {
+Result<stego_codec::StegPacket, HideError> packet_for(
+    std::string_view text, const std::optional<std::string_view>& password) {
+    const auto message = text::as_bytes(text);
+    auto packet = password
+                      ? stego_codec::build_sealed_packet(message, *password)
+                      : Result<stego_codec::StegPacket>(stego_codec::build_plain_packet(message));
+    if (!packet) {
+        return HideError{HideFailed{packet.error().text()}};
+    }
+    return std::move(packet).value();
+}
+
+// The write of rows as the new PNG, with no temporary file left behind by a signal.
+Result<void, HideError> write_rows(std::uint32_t width, std::uint32_t height,
+                                   const files::RowSource& rows, const fs::path& output,
+                                   bool second_thread = false) {
+    // Logout, shutdown or kill while writing: no temporary file stays behind.
+    const files::RemoveOutputOnSignal remove_on_signal;
+    const auto written = files::write_output_png_rows(width, height, rows, output, second_thread);
+    if (!written) {
+        return HideError{HideFailed{written.error().text, written.error().folder_not_writable}};
+    }
+    return {};
+}
 
 // The stego image is never whole: each band of cover rows is copied, gets its share of the
 // packet, and goes straight to the PNG encoder; rows past the packet's end are written from the
 // cover itself.
-Result<void, HideError> embed_and_write(const HideRequest& request, const HidePlan& plan) {
-    const auto message = text::as_bytes(request.message);
-    auto packet = plan.sealed
-                      ? stego_codec::build_sealed_packet(message, *request.password)
-                      : Result<stego_codec::StegPacket>(stego_codec::build_plain_packet(message));
+Result<void, HideError> embed_and_write(const HideRequest& request) {
+    auto packet = packet_for(request.message, request.password);
     if (!packet) {
-        return HideError{HideFailed{packet.error().text()}};
+        return packet.error();
     }
     const stego_codec::PixelBuffer& cover = request.cover;
     if (const auto fits = stego_codec::check_fits(cover, packet.value()); !fits) {
@@ -103,22 +128,37 @@ Result<void, HideError> embed_and_write(const HideRequest& request, const HidePl
         embedder.embed(band.data(), std::uint64_t{count} * cover.width);
         return std::span<const std::uint8_t>(band);
     };
-    // Logout, shutdown or kill while writing: no temporary file stays behind.
-    const files::RemoveOutputOnSignal remove_on_signal;
-    const auto written =
-        files::write_output_png_rows(cover.width, cover.height, rows, request.output);
+    auto written = write_rows(cover.width, cover.height, rows, request.output);
     if (request.cover_spent) {
         request.cover_spent();
     }
-    if (!written) {
-        return HideError{HideFailed{written.error().text, written.error().folder_not_writable}};
-    }
-    return {};
+    return written;
 }
 
-}  // namespace
+// The banded cover's rows go through the embedder as they are decoded.
+Result<void, HideError> embed_and_write(const BandedHideRequest& request) {
+    auto packet = packet_for(request.message, request.password);
+    if (!packet) {
+        return packet.error();
+    }
+    files::CoverBands& cover = request.cover;
+    if (const auto fits = stego_codec::check_fits(cover.opaque_pixels(), packet.value()); !fits) {
+        return HideError{HideFailed{fits.error().text()}};
+    }
+    stego_codec::BandEmbedder embedder(packet.value());
+    const auto rows = [&](std::uint32_t, std::uint32_t count) {
+        const auto band = cover.next(count);
+        if (!band.empty() && !embedder.done()) {
+            embedder.embed(band.data(), std::uint64_t{count} * cover.width());
+        }
+        return std::span<const std::uint8_t>(band);
+    };
+    return write_rows(cover.width(), cover.height(), rows, request.output, request.second_thread);
+}
 
-Result<void, HideError> hide(const HideRequest& request, const HidePlan& plan) {
+// The refusals before anything is written, then the hide itself.
+template <class Request>
+Result<void, HideError> checked_hide(const Request& request, const HidePlan& plan) {
     if (plan.required > plan.capacity) {
         return HideError{TooSmall{plan.required, plan.capacity}};
     }
@@ -129,10 +169,28 @@ Result<void, HideError> hide(const HideRequest& request, const HidePlan& plan) {
         return HideError{OutputExists{request.output}};
     }
     try {
-        return embed_and_write(request, plan);
+        return embed_and_write(request);
     } catch (const std::bad_alloc&) {
         return HideError{HideFailed{"Za mało pamięci, by ukryć wiadomość w tym obrazie."}};
     }
+}
+
+}  // namespace
+
+Result<HidePlan, HideError> plan_hide(const HideRequest& request, std::uint64_t capacity) {
+    return plan_for(request.message, request.password, capacity);
+}
+
+Result<HidePlan, HideError> plan_hide(const BandedHideRequest& request, std::uint64_t capacity) {
+    return plan_for(request.message, request.password, capacity);
+}
+
+Result<void, HideError> hide(const HideRequest& request, const HidePlan& plan) {
+    return checked_hide(request, plan);
+}
+
+Result<void, HideError> hide(const BandedHideRequest& request, const HidePlan& plan) {
+    return checked_hide(request, plan);
 }
 
 }  // namespace ops

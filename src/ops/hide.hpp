@@ -10,6 +10,7 @@
 #include <string_view>
 #include <variant>
 
+#include "files/cover_bands.hpp"
 #include "stego_codec/carrier.hpp"
 #include "stego_codec/steg_error.hpp"
 
@@ -49,6 +50,19 @@ struct HideRequest {
     std::function<void()> cover_spent;
 };
 
+// The same hide from a cover decoded band by band as the output is written, which is never
+// whole in memory. A cover that fails to decode midway leaves no output; the hide then fails
+// and cover.error() says why.
+struct BandedHideRequest {
+    files::CoverBands& cover;
+    std::string_view message;                  // UTF-8
+    std::optional<std::string_view> password;  // set: the message is sealed
+    std::filesystem::path output;
+    // Compression and writing on a second thread: for the command line, which has no frame to
+    // keep and a core to spare.
+    bool second_thread = false;
+};
+
 // The stream bytes a message of message_bytes takes: header, and the envelope when sealed.
 [[nodiscard]] std::uint64_t packet_bytes(std::uint64_t message_bytes, bool sealed);
 // The longest message a cover of capacity bytes holds; 0 when none fits.
@@ -66,10 +80,14 @@ struct HidePlan {
 // who needs it anyway.
 [[nodiscard]] stego_codec::Result<HidePlan, HideError> plan_hide(const HideRequest& request,
                                                                  std::uint64_t capacity);
+[[nodiscard]] stego_codec::Result<HidePlan, HideError> plan_hide(const BandedHideRequest& request,
+                                                                 std::uint64_t capacity);
 
 // Capacity and output name, then the packet, the embedding and the write, which never replaces
 // a file and leaves nothing behind when it fails or the process is ended by a signal.
 [[nodiscard]] stego_codec::Result<void, HideError> hide(const HideRequest& request,
+                                                        const HidePlan& plan);
+[[nodiscard]] stego_codec::Result<void, HideError> hide(const BandedHideRequest& request,
                                                         const HidePlan& plan);
 
 }  // namespace ops

@@ -121,14 +121,30 @@ std::uint64_t capacity_bytes(const PixelBuffer& pixels) {
     for (std::uint64_t i = 0; i < n; ++i) {
         opaque_count += (load32(p + 4 * i) & ALPHA_MASK) == ALPHA_MASK ? 1 : 0;
     }
-    return 3 * opaque_count / 8;
+    return capacity_for_opaque(opaque_count);
 }
 
-Result<void> check_fits(const PixelBuffer& pixels, ByteSpan packet) {
-    if (capacity_bytes(pixels) < packet.size()) {
+std::uint64_t capacity_for_opaque(std::uint64_t opaque_pixels) {
+    return 3 * opaque_pixels / 8;
+}
+
+namespace {
+
+Result<void> check_capacity(std::uint64_t capacity, ByteSpan packet) {
+    if (capacity < packet.size()) {
         return StegError{StegError::Capacity{"Wiadomość nie mieści się w obrazie."}};
     }
     return {};
+}
+
+}  // namespace
+
+Result<void> check_fits(const PixelBuffer& pixels, ByteSpan packet) {
+    return check_capacity(capacity_bytes(pixels), packet);
+}
+
+Result<void> check_fits(std::uint64_t opaque_pixels, ByteSpan packet) {
+    return check_capacity(capacity_for_opaque(opaque_pixels), packet);
 }
 
 BandEmbedder::BandEmbedder(ByteSpan packet)

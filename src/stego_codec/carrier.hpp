@@ -15,8 +15,13 @@ using base::PixelBytes;
 // floor(3 * N / 8) for N pixels with alpha exactly 255.
 [[nodiscard]] std::uint64_t capacity_bytes(const PixelBuffer& pixels);
 
+// floor(3 * N / 8) for N = opaque_pixels, counted by whoever holds the pixels.
+[[nodiscard]] std::uint64_t capacity_for_opaque(std::uint64_t opaque_pixels);
+
 // StegError::Capacity when packet does not fit in the pixels' stream.
 [[nodiscard]] Result<void> check_fits(const PixelBuffer& pixels, ByteSpan packet);
+// The same for pixels that are never whole, by their count of opaque pixels.
+[[nodiscard]] Result<void> check_fits(std::uint64_t opaque_pixels, ByteSpan packet);
 
 // Embeds packet into pixels handed over band by band in reading order, each band's pixels
 // following the previous band's, exactly as embed_packet does for the whole image. The caller
