@@ -1,6 +1,7 @@
 // The partial reader answers as reading the whole file and decoding its first rows does: the
-// same rows for every test image, and the same refusal for a PNG damaged anywhere, also when
-// the file is larger than the reader's buffer and its chunks straddle the buffer's ends.
+// same rows for every test image, and the same refusal for a PNG damaged anywhere (also when
+// the file is larger than the reader's buffer and its chunks straddle the buffer's ends) and
+// for a cut BMP.
 #include <gtest/gtest.h>
 #include <libdeflate.h>
 
@@ -209,6 +210,20 @@ TEST(PartialRead, DamageAnywhereIsRefusedAsTheWholeReaderRefusesIt) {
         // Rows from every IDAT, the damaged one too.
         expect_same(files::read_first_rows(path, all_rows), whole_then_rows(path, all_rows, 16),
                     c.what + ", all rows");
+    }
+}
+
+// A BMP's header and rows come from the file in parts; a cut one still says what is missing.
+TEST(PartialRead, CutBmpIsRefusedAsTheWholeReaderRefusesIt) {
+    const Bytes bmp = file_bytes(IMAGES / "bmp/vgl_5674_0098.bmp");
+    const fs::path path = fs::path(::testing::TempDir()) / "cut.bmp";
+    for (const std::size_t length :
+         {bmp.size() - 1, bmp.size() / 2, std::size_t{60}, std::size_t{30}, std::size_t{3}}) {
+        write_file(path, Bytes(bmp.begin(), bmp.begin() + static_cast<std::ptrdiff_t>(length)));
+        const ImageResult want = whole_then_rows(path, enough, 16);
+        EXPECT_EQ(shown(want).rfind("Plik BMP jest uszkodzony lub niekompletny (", 0), 0U)
+            << length << ": " << shown(want);
+        expect_same(files::read_first_rows(path, enough), want, std::to_string(length));
     }
 }
 
