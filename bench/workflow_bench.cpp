@@ -8,16 +8,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/encode_workflow.hpp"
 #include "bench_support.hpp"
 #include "files/resample.hpp"
 #include "photo.hpp"
+#include "real_photo.hpp"
 #include "text/text_decode.hpp"
 
 namespace {
@@ -65,29 +68,39 @@ BENCHMARK(BM_ReducePreview_24MP)->Unit(benchmark::kMillisecond);
 
 namespace fs = std::filesystem;
 
-// The cover, written once per run as a camera would: 4:2:0, quality 90.
+// The cover, written once per run as a camera would (4:2:0, quality 90): a cut of a real
+// photograph, or the synthetic photo-like image, which compresses far better.
 struct JpegCover {
     fs::path dir;
     fs::path path;
-    JpegCover() {
+    bool present = false;
+    explicit JpegCover(bool real) {
         std::string templ = (fs::temp_directory_path() / "lq_hide_bench_XXXXXX").string();
         if (::mkdtemp(templ.data()) == nullptr) {
             std::abort();
         }
         dir = templ;
         path = dir / "zdjecie.jpg";
-        const auto photo = bench::make_photo(4000, 3000);
-        tjhandle tj = tjInitCompress();
-        unsigned char* jpeg = nullptr;
-        unsigned long size = 0;
-        if (tj == nullptr || tjCompress2(tj, photo.data.data(), 4000, 0, 3000, TJPF_RGBA, &jpeg,
-                                         &size, TJSAMP_420, 90, 0) != 0) {
-            std::abort();
+        std::vector<unsigned char> jpeg;
+        if (real) {
+            jpeg = bench::real_photo_jpeg(4000, 3000).value_or(std::vector<unsigned char>{});
+        } else {
+            const auto photo = bench::make_photo(4000, 3000);
+            tjhandle tj = tjInitCompress();
+            unsigned char* out = nullptr;
+            unsigned long size = 0;
+            if (tj == nullptr || tjCompress2(tj, photo.data.data(), 4000, 0, 3000, TJPF_RGBA, &out,
+                                             &size, TJSAMP_420, 90, 0) != 0) {
+                std::abort();
+            }
+            jpeg.assign(out, out + size);
+            tjFree(out);
+            tjDestroy(tj);
         }
+        present = !jpeg.empty();
         std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(jpeg), static_cast<std::streamsize>(size));
-        tjFree(jpeg);
-        tjDestroy(tj);
+            .write(reinterpret_cast<const char*>(jpeg.data()),
+                   static_cast<std::streamsize>(jpeg.size()));
     }
     ~JpegCover() {
         std::error_code ec;
@@ -97,9 +110,15 @@ struct JpegCover {
     JpegCover& operator=(const JpegCover&) = delete;
 };
 
-const JpegCover& cover() {
-    static const JpegCover c;
-    return c;
+// Argument 0: the real photograph; 1: the synthetic image.
+const JpegCover& cover(std::int64_t kind) {
+    static const JpegCover real(true);
+    static const JpegCover synthetic(false);
+    return kind == 0 ? real : synthetic;
+}
+
+const char* cover_name(std::int64_t kind) {
+    return kind == 0 ? "real photo" : "synthetic";
 }
 
 double peak_mib() {
@@ -108,9 +127,31 @@ double peak_mib() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
+// Resident and peak memory from /proc, in MiB; the peak can be reset to the present.
+double status_mib(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0) {
+            return std::stod(line.substr(prefix.size())) / 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+void reset_peak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 void BM_LoadCover_12MP_JPEG(benchmark::State& bench) {
     bench::NoTextures textures;
-    const fs::path& path = cover().path;  // written before the clock starts
+    const JpegCover& jpeg = cover(bench.range(0));  // written before the clock starts
+    if (!jpeg.present) {
+        bench.SkipWithError("no real photo: run scripts/setup.sh --bench");
+        return;
+    }
+    const fs::path& path = jpeg.path;
     for (auto _ : bench) {
         app::AppState state = app::new_app_state();
         app::load_cover_image_from(state, textures, path);
@@ -120,20 +161,30 @@ void BM_LoadCover_12MP_JPEG(benchmark::State& bench) {
         }
     }
     bench.counters["peak_MiB"] = peak_mib();
+    bench.SetLabel(cover_name(bench.range(0)));
 }
-BENCHMARK(BM_LoadCover_12MP_JPEG)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCover_12MP_JPEG)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Argument: 1 with a password. A 10 000-character Polish message.
+// Arguments: the cover, and 1 with a password. A 10 000-character Polish message.
 void BM_Hide_12MP_JPEG(benchmark::State& bench) {
     bench::NoTextures textures;
     app::AppState state = app::new_app_state();
-    app::load_cover_image_from(state, textures, cover().path);
+    const JpegCover& jpeg = cover(bench.range(0));
+    if (!jpeg.present) {
+        bench.SkipWithError("no real photo: run scripts/setup.sh --bench");
+        return;
+    }
+    app::load_cover_image_from(state, textures, jpeg.path);
     state.message_text = bench::polish_text(10000);
-    const fs::path output = cover().dir / "zdjecie_lumenquill.png";
+    const fs::path output = jpeg.dir / "zdjecie_lumenquill.png";
+    // What the hide adds on top of a window holding the cover, as the window would see it.
+    const double before = status_mib("VmRSS");
+    const double earlier_peak = peak_mib();
+    reset_peak();
     for (auto _ : bench) {
         bench.PauseTiming();
         fs::remove(output);
-        state.use_password = bench.range(0) != 0;
+        state.use_password = bench.range(1) != 0;
         state.encode_password = state.use_password ? "Tajne Hasło 1" : "";
         state.pending_dialog.reset();
         bench.ResumeTiming();
@@ -143,10 +194,18 @@ void BM_Hide_12MP_JPEG(benchmark::State& bench) {
             return;
         }
     }
-    bench.counters["peak_MiB"] = peak_mib();
-    bench.SetLabel(bench.range(0) != 0 ? "password" : "no password");
+    bench.counters["peak_MiB"] = std::max(earlier_peak, peak_mib());
+    bench.counters["rss_before_MiB"] = before;
+    bench.counters["hide_adds_MiB"] = status_mib("VmHWM") - before;
+    bench.SetLabel(std::string(cover_name(bench.range(0))) +
+                   (bench.range(1) != 0 ? ", password" : ", no password"));
 }
-BENCHMARK(BM_Hide_12MP_JPEG)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Hide_12MP_JPEG)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

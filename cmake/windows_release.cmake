@@ -33,6 +33,7 @@ set(_licences
     "freetype.txt|${DEPS_LICENCES}/freetype/LICENSE.TXT"
     "freetype-ftl.txt|${DEPS_LICENCES}/freetype/docs/FTL.TXT"
     "glfw.txt|${DEPS_LICENCES}/glfw/LICENSE.md"
+    "isa-l.txt|${DEPS_LICENCES}/isal/LICENSE"
     "libdeflate.txt|${DEPS_LICENCES}/deflate/COPYING"
     "libjpeg-turbo.txt|${DEPS_LICENCES}/jpeg/LICENSE.md"
     "libjpeg-turbo-ijg.txt|${DEPS_LICENCES}/jpeg/README.ijg"

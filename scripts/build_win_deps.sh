@@ -23,6 +23,9 @@ work=$(realpath -m "$3")
 toolchain="$here/../cmake/mingw-w64.cmake"
 triplet=x86_64-w64-mingw32
 jobs="${LQ_DEPS_JOBS:-2}"
+# The libraries parse images from anywhere: stack canaries and checked C library calls, as in
+# the programs' own code (the checks need the optimiser).
+hardening=(-O2 -fstack-protector-strong -D_FORTIFY_SOURCE=2)
 
 # name suite package version tarball sha256 licence-files (paths inside the tarball, comma-separated)
 LIBS=(
@@ -30,6 +33,7 @@ LIBS=(
     "spng bookworm libspng 0.7.3-3 libspng_0.7.3.orig.tar.gz a50cadbe808ffda1a7fab17d145f52a23b163f34b3eb3696c7ecb5a52340fc1d LICENSE"
     "jpeg bookworm libjpeg-turbo 1:2.1.5-2 libjpeg-turbo_2.1.5.orig.tar.gz 254f3642b04e309fee775123133c6464181addc150499561020312ec61c1bf7c LICENSE.md,README.ijg"
     "deflate bookworm libdeflate 1.14-1 libdeflate_1.14.orig.tar.gz 89e7df898c37c3427b0f39aadcf733731321a278771d20fc553f92da8d4808ac COPYING"
+    "isal bookworm libisal 2.30.0-5 libisal_2.30.0.orig.tar.xz f363f1be3d657d5676cef5253ee2233e60116e2fa9c9de86881185bf81e0e4b8 LICENSE"
     "freetype bookworm freetype 2.12.1+dfsg-5+deb12u4 freetype_2.12.1+dfsg.orig.tar.xz 7dedb6b9adf331559daea614a83b8de42a753e685ec8e1c4bdb4529eb880b0d1 LICENSE.TXT,docs/FTL.TXT"
 )
 
@@ -38,7 +42,7 @@ cmake_build() {
     shift 2
     cmake -S "$src" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
-        -DCMAKE_POLICY_DEFAULT_CMP0069=NEW "$@" >"$build.log" 2>&1 ||
+        -DCMAKE_POLICY_DEFAULT_CMP0069=NEW -DCMAKE_C_FLAGS="${hardening[*]}" "$@" >"$build.log" 2>&1 ||
         {
             tail -n 30 "$build.log" >&2
             return 1
@@ -70,7 +74,7 @@ PC
 build_spng() {
     local src="$1" build="$2"
     mkdir -p "$build" "$prefix/lib/pkgconfig" "$prefix/include"
-    "$triplet-gcc-posix" -O2 -DSPNG_STATIC -c "$src/spng/spng.c" -o "$build/spng.o"
+    "$triplet-gcc-posix" "${hardening[@]}" -DSPNG_STATIC -c "$src/spng/spng.c" -o "$build/spng.o"
     rm -f "$prefix/lib/libspng.a"
     "$triplet-gcc-ar-posix" rcs "$prefix/lib/libspng.a" "$build/spng.o"
     cp "$src/spng/spng.h" "$prefix/include/"
@@ -89,13 +93,30 @@ build_deflate() {
     local objects=()
     for c in "$src"/lib/*.c "$src"/lib/x86/*.c; do
         local o="$build/$(basename "$c" .c).o"
-        "$triplet-gcc-posix" -O2 -I"$src" -c "$c" -o "$o"
+        "$triplet-gcc-posix" "${hardening[@]}" -I"$src" -c "$c" -o "$o"
         objects+=("$o")
     done
     rm -f "$prefix/lib/libdeflate.a"
     "$triplet-gcc-ar-posix" rcs "$prefix/lib/libdeflate.a" "${objects[@]}"
     cp "$src/libdeflate.h" "$prefix/include/"
     write_pc libdeflate "DEFLATE, zlib and gzip compression (static)" 1.14 "" "-ldeflate"
+}
+
+# isa-l's own makefile knows the MinGW-w64 target. Only its deflate and inflate (with the CRCs
+# they use) are built; the assembly goes through nasm, as libjpeg-turbo's does.
+build_isal() {
+    local src="$1" build="$2"
+    mkdir -p "$prefix/lib/pkgconfig" "$prefix/include/isa-l"
+    make -C "$src" -f Makefile.unx -j "$jobs" arch=mingw units=igzip AS=nasm \
+        CC="$triplet-gcc-posix" AR="$triplet-gcc-ar-posix" DEBUG="${hardening[*]}" lib \
+        >"$build.log" 2>&1 || {
+        tail -n 30 "$build.log" >&2
+        return 1
+    }
+    cp "$src/bin/isa-l.a" "$prefix/lib/libisal.a"
+    cp "$src"/include/*.h "$prefix/include/isa-l/"
+    write_pc libisal "Intelligent Storage Acceleration Library: deflate and inflate (static)" \
+        2.30.0 "" "-lisal"
 }
 
 # Only TrueType and OpenType outlines are needed: no bzip2, PNG glyphs or shaping. Gzip goes
@@ -122,8 +143,9 @@ for entry in "${LIBS[@]}"; do
             --no-same-owner "${files[@]/#/$top/}"
         mv "$prefix/share/licences/$name.tmp" "$prefix/share/licences/$name"
     fi
-    # A library is rebuilt when its tarball, its recipe or the toolchain changes.
-    recipe=$({ declare -f "build_$name" cmake_build write_pc; cat "$toolchain"; } | sha256sum | cut -d' ' -f1)
+    # A library is rebuilt when its tarball, its recipe, its flags or the toolchain changes.
+    recipe=$({ declare -f "build_$name" cmake_build write_pc; echo "${hardening[*]}"; cat "$toolchain"; } |
+        sha256sum | cut -d' ' -f1)
     want="$sha256 $recipe"
     if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
         continue

@@ -186,6 +186,9 @@ TEST_F(FontAtlasTest, ReloadingReplacesTheAtlas) {
     ASSERT_TRUE(app::load_fonts(ImGui::GetIO(), 1.5F, set, app::SystemFonts{}));
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
     const int at_start = atlas.Fonts.Size;
+    // One copy of the pixels is kept for the renderer, in the form it uploads.
+    EXPECT_NE(atlas.TexPixelsRGBA32, nullptr);
+    EXPECT_EQ(atlas.TexPixelsAlpha8, nullptr);
     // A size the pages do not use is baked once asked for; the nearest stands in till then.
     const ImFont* mono = set.get(FontFace::Mono, 24.0F);
     EXPECT_FLOAT_EQ(mono->FontSize * mono->Scale, 18.0F);

@@ -27,10 +27,11 @@ add_test(NAME windows.window_arguments
                  $<TARGET_FILE:lumenquill> ${PROJECT_VERSION} ${LQ_WINE_RUN})
 set_tests_properties(windows.window_arguments PROPERTIES LABELS windows FIXTURES_REQUIRED wine)
 
-# The resources, read back from the executables as Windows would see them.
+# The resources, read back from the executables as Windows would see them, and the hardening of
+# the executables and of the libraries in them.
 add_test(NAME windows.resources
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/check_resources.sh ${PROJECT_VERSION}
-                 $<TARGET_FILE:lumenquill> $<TARGET_FILE:lumenquill-cli>)
+                 ${LQ_WIN_DEPS_PREFIX}/lib $<TARGET_FILE:lumenquill> $<TARGET_FILE:lumenquill-cli>)
 set_tests_properties(windows.resources PROPERTIES LABELS windows)
 
 # The window program under Wine in Xvfb; what it writes is revealed by the Linux program.

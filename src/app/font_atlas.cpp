@@ -355,11 +355,14 @@ bool rebuild(ImGuiIO& io, FontSet::Baker& baker, FaceFonts& fonts) {
             }
         }
     }
-    // The renderer uploads RGBA: converted here, which at start is off the window's thread.
+    // The renderer uploads RGBA: converted here, which at start is off the window's thread. The
+    // alpha copy is not needed after that.
     unsigned char* pixels = nullptr;
     int width = 0;
     int height = 0;
     atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+    IM_FREE(atlas.TexPixelsAlpha8);
+    atlas.TexPixelsAlpha8 = nullptr;
     return true;
 }
 

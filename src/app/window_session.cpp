@@ -7,6 +7,9 @@
 #include <imgui_impl_opengl3.h>
 
 #include <cmath>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -150,9 +153,25 @@ void ToolkitContext::Destroy::operator()(ImGuiContext* context) const {
     ImGui::DestroyContext(context);
 }
 
+namespace {
+
+// The atlas's pixels, in the renderer's texture now, and the heap pages the bake left free.
+void release_font_pixels() {
+    ImGui::GetIO().Fonts->ClearTexData();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
 Toolkit::Toolkit(ToolkitContext context, GLFWwindow* window) : context_(std::move(context)) {
     glfw_started_ = ImGui_ImplGlfw_InitForOpenGL(window, true);
     opengl_started_ = ImGui_ImplOpenGL3_Init("#version 130");
+    // Made now rather than in the first frame, so the pixels can go straight after.
+    if (opengl_started_ && ImGui_ImplOpenGL3_CreateDeviceObjects()) {
+        release_font_pixels();
+    }
 }
 
 Toolkit::~Toolkit() {
@@ -166,7 +185,9 @@ Toolkit::~Toolkit() {
 
 void Toolkit::remake_font_texture() const {
     ImGui_ImplOpenGL3_DestroyFontsTexture();
-    ImGui_ImplOpenGL3_CreateFontsTexture();
+    if (ImGui_ImplOpenGL3_CreateFontsTexture()) {
+        release_font_pixels();
+    }
 }
 
 WindowFonts::WindowFonts(ImGuiIO& io, float scale) : io_(io), scale_(scale) {}

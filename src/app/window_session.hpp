@@ -93,7 +93,8 @@ class Toolkit {
     Toolkit& operator=(const Toolkit&) = delete;
 
     [[nodiscard]] ImGuiContext& context() const { return *context_.context_; }
-    // The renderer's font texture, made again from an atlas that changed.
+    // The renderer's font texture, made again from an atlas that changed. The atlas's pixels are
+    // let go once they are on the GPU: each bake makes them anew.
     void remake_font_texture() const;
 
   private:

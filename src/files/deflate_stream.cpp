@@ -1,4 +1,4 @@
-// The streaming deflate engines: isa-l where it is built, zlib everywhere.
+// The streaming deflate engines: isa-l, and zlib to compare it with.
 #include "files/deflate_stream.hpp"
 
 #include <zlib.h>
@@ -7,9 +7,7 @@
 #include <new>
 #include <vector>
 
-#ifdef LQ_HAVE_ISAL
 #include <isa-l/igzip_lib.h>
-#endif
 
 namespace files {
 
@@ -48,7 +46,6 @@ class ZlibStream final : public DeflateStream {
     z_stream z_{};
 };
 
-#ifdef LQ_HAVE_ISAL
 // isa-l counts in uint32_t.
 constexpr std::size_t ISAL_PIECE = std::numeric_limits<std::uint32_t>::max();
 
@@ -83,16 +80,11 @@ class IsalStream final : public DeflateStream {
     std::unique_ptr<isal_zstream> state_;  // holds its window: too large for the stack
     std::vector<std::uint8_t> level_buf_;
 };
-#endif
 
 }  // namespace
 
 bool deflate_engine_available(DeflateEngine engine) {
-#ifdef LQ_HAVE_ISAL
     return engine == DeflateEngine::isal || engine == DeflateEngine::zlib;
-#else
-    return engine == DeflateEngine::zlib;
-#endif
 }
 
 DeflateEngine default_deflate_engine() {
@@ -105,11 +97,7 @@ std::unique_ptr<DeflateStream> make_deflate_stream(DeflateEngine engine) {
         case DeflateEngine::zlib:
             return std::make_unique<ZlibStream>();
         case DeflateEngine::isal:
-#ifdef LQ_HAVE_ISAL
             return std::make_unique<IsalStream>();
-#else
-            return nullptr;
-#endif
     }
     return nullptr;
 }

@@ -12,7 +12,7 @@ namespace files {
 
 enum class DeflateEngine {
     isal,  // isa-l's level 1: about twice libdeflate's speed for a few per cent more bytes
-    zlib,  // zlib's level 1, where isa-l is not built (Windows)
+    zlib,  // zlib's level 1: smaller output, four times slower
 };
 
 // Whether this build has the engine.

@@ -3,12 +3,14 @@
 # its six sizes, the version record named "lumenquill" with each program's own description,
 # the publisher and the copyright, every resource marked Polish, and the manifest, both with the
 # build's version, and the manifest's DPI, code page, long path and privilege settings; and the
-# executable's hardening as its header and contents show it.
-# Usage: check_resources.sh VERSION EXE...
+# executable's hardening as its header and contents show it, and the stack protector in every
+# library built for them (they parse the images), as their archives' symbols show it.
+# Usage: check_resources.sh VERSION LIBRARY_DIR EXE...
 set -euo pipefail
 
 version=$1
-shift
+libraries=$2
+shift 2
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -66,4 +68,22 @@ print("\n".join(a + "=" + b for a, b in zip(runs, runs[1:])))' "$work/version.re
     [ -z "$dlls" ] || fail "$name: needs DLLs beside it: $dlls"
     echo "$name: icon $sizes; version record and manifest read back"
 done
+# Every function with a local array calls the protector's failure on a broken canary: each
+# library has many. The checked C library calls show only where the compiler cannot prove a
+# size, so only the libraries together are asked for one.
+checked=0
+for lib in deflate freetype glfw3 jpeg spng turbojpeg; do
+    archive="$libraries/lib$lib.a"
+    if [ ! -f "$archive" ]; then
+        fail "no $archive"
+        continue
+    fi
+    x86_64-w64-mingw32-nm "$archive" 2>/dev/null >"$work/symbols" || true
+    grep -q ' U __stack_chk_fail$' "$work/symbols" || fail "lib$lib.a: built without the stack protector"
+    if grep -q ' U __chk_fail$' "$work/symbols"; then
+        checked=$((checked + 1))
+    fi
+done
+[ "$checked" -gt 0 ] || fail "no library built with _FORTIFY_SOURCE"
+echo "libraries: stack protector in each, checked calls in $checked"
 [ "$failures" -eq 0 ]
