@@ -13,11 +13,12 @@ mkdir -p "$WORK" "$BUILD/artifacts"
 "$BUILD/fuzz/fuzz_make_seeds" "$WORK/seeds-fuzz_extract_message" "$WORK/seeds-fuzz_read_bmp" \
   "$WORK/seeds-fuzz_exif_orientation"
 # Small real-world PNGs from the shared test data seed the PNG reader.
-mkdir -p "$WORK/seeds-fuzz_read_png"
+mkdir -p "$WORK/seeds-fuzz_read_png" "$WORK/seeds-fuzz_read_first_rows"
 find tests/testdata/images/png -name '*.png' -size -4k -exec cp -n {} "$WORK/seeds-fuzz_read_png/" \; 2>/dev/null || true
+find tests/testdata/images/png -name '*.png' -size -4k -exec cp -n {} "$WORK/seeds-fuzz_read_first_rows/" \; 2>/dev/null || true
 
 TARGETS=(fuzz_extract_message fuzz_decode_message_text fuzz_decode_text_file
-  fuzz_read_png fuzz_read_bmp fuzz_read_jpeg fuzz_exif_orientation)
+  fuzz_read_png fuzz_read_first_rows fuzz_read_bmp fuzz_read_jpeg fuzz_exif_orientation)
 JOBS="${FUZZ_JOBS:-$(nproc)}"
 
 run_target() {

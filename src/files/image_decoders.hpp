@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -38,6 +39,17 @@ inline constexpr const char* OUT_OF_MEMORY = "Za mało pamięci, aby wczytać ob
 [[nodiscard]] ImageResult decode_png(Bytes bytes, const DecodeOptions& options);
 [[nodiscard]] ImageResult decode_jpeg(Bytes bytes, const DecodeOptions& options);
 [[nodiscard]] ImageResult decode_bmp(Bytes bytes, const DecodeOptions& options);
+
+// The PNG reader's messages for a libspng error code and for a damaged chunk, and the bounds it
+// sets, shared with the partial reader.
+[[nodiscard]] ImageError png_error(int code);
+[[nodiscard]] ImageError png_corrupt(const std::string& detail);
+// Ancillary PNG chunks (text, ICC profiles, Exif) are never needed here; these bounds keep a
+// hostile file from making libspng hold hundreds of megabytes of them.
+inline constexpr std::size_t PNG_CHUNK_LIMIT = 16 * MIB;
+inline constexpr std::size_t PNG_CACHE_LIMIT = 64 * MIB;
+// Deflate cannot expand more than 1032:1 (two 1-bit codes per 258-byte match).
+inline constexpr std::uint64_t DEFLATE_MAX_RATIO = 1032;
 
 // An image file opened after every check on the file itself, read piece by piece; its errors
 // are worded as read_encoded_image words them.

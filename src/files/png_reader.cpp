@@ -13,19 +13,6 @@
 
 namespace files::decoders {
 
-namespace {
-
-// Ancillary PNG chunks (text, ICC profiles, Exif) are never needed here; these bounds keep a
-// hostile file from making libspng hold hundreds of megabytes of them.
-constexpr std::size_t PNG_CHUNK_LIMIT = 16 * MIB;
-constexpr std::size_t PNG_CACHE_LIMIT = 64 * MIB;
-
-// Deflate cannot expand more than 1032:1 (two 1-bit codes per 258-byte match).
-constexpr std::uint64_t DEFLATE_MAX_RATIO = 1032;
-
-using base::PixelBuffer;
-using base::PixelBytes;
-
 ImageError png_error(int code) {
     switch (code) {
         case SPNG_ESIGNATURE:
@@ -44,6 +31,11 @@ ImageError png_error(int code) {
 ImageError png_corrupt(const std::string& detail) {
     return "Plik PNG jest uszkodzony lub niekompletny (" + detail + ").";
 }
+
+namespace {
+
+using base::PixelBuffer;
+using base::PixelBytes;
 
 std::uint32_t be32(Bytes b, std::size_t at) {
     return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 |

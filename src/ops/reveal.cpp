@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "files/partial_reader.hpp"
 #include "stego_codec/stego_codec.hpp"
 
 namespace ops {
@@ -12,10 +13,6 @@ using stego_codec::PixelBuffer;
 using stego_codec::StegError;
 
 files::ImageResult read_for_reveal(const std::filesystem::path& path) {
-    auto file = files::read_encoded_image(path);
-    if (!file) {
-        return file.error();
-    }
     const auto rows_wanted = [](const PixelBuffer& image) -> std::optional<std::uint64_t> {
         const std::uint64_t rows = image.height;
         const std::uint64_t cap = stego_codec::capacity_bytes(image);
@@ -37,7 +34,7 @@ files::ImageResult read_for_reveal(const std::filesystem::path& path) {
         // In proportion to what is missing.
         return cap == 0 ? rows * 4 : rows * need / cap + 1;
     };
-    return files::decode_first_rows(file.value(), rows_wanted);
+    return files::read_first_rows(path, rows_wanted);
 }
 
 RevealError out_of_memory(bool opening) {

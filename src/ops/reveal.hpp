@@ -17,7 +17,9 @@ namespace ops {
 // The image decoded up to the rows its message needs, judged by the header it starts with.
 // Extraction answers from such a prefix as from the whole image, because every check depends
 // only on the first bytes and on capacity >= packet length; the reader still checks the rest
-// of the file, so a damaged one is refused as a whole decode would refuse it.
+// of the file, so a damaged one is refused as a whole decode would refuse it. A PNG file is not
+// held meanwhile: its chunks are checked through one small buffer and only its first
+// compressed rows are read again to decode them.
 [[nodiscard]] files::ImageResult read_for_reveal(const std::filesystem::path& path);
 
 // A sealed message and no password to open it.

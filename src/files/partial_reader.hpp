@@ -1,0 +1,28 @@
+// Reading only the first rows of an image that a caller needs, without holding the file: a
+// PNG's chunks are all checked through one reused buffer, then only the rows asked for are
+// inflated; a BMP gives its header and those rows only. What comes back, pixels or message, is
+// what decode_first_rows gives for the whole file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include "files/image_reader.hpp"
+
+namespace files {
+
+// read_encoded_image followed by decode_first_rows, in one pass over a PNG file and a short
+// second one over its first compressed rows. JPEG, RLE BMP and PNG files damaged before their
+// pixel data are still read whole, as those decoders need.
+[[nodiscard]] ImageResult read_first_rows(const std::filesystem::path& path,
+                                          const RowsWanted& wanted, std::uint32_t first_rows = 16,
+                                          std::uint64_t limit_bytes = IMAGE_DECODE_LIMIT);
+
+// The same over bytes in memory, as read_encoded_image would give them with their format; a
+// BMP is decoded from them as a whole file is.
+[[nodiscard]] ImageResult read_first_rows(std::span<const std::uint8_t> bytes, ImageFormat format,
+                                          const RowsWanted& wanted, std::uint32_t first_rows = 16,
+                                          std::uint64_t limit_bytes = IMAGE_DECODE_LIMIT);
+
+}  // namespace files
