@@ -4,6 +4,7 @@
 #include <png.h>
 #include <spng.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -112,7 +113,11 @@ constexpr Shape SHAPES[] = {{1, 1}, {3, 5}, {17, 9}, {1, 41}, {63, 33}, {301, 60
 constexpr std::uint32_t BANDS[] = {1, 7, 1000};
 
 TEST(PngStream, DecodesToThePixelsGivenWithLibpngLibspngAndPillow) {
-    const fs::path dir = fs::path(::testing::TempDir()) / "png_stream_cases";
+    // A folder of this run's own: two trees may run the suite at once.
+    const fs::path dir =
+        fs::path(::testing::TempDir()) /
+        ("png_stream_cases_" +
+         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     int files_written = 0;
