@@ -122,8 +122,13 @@ std::vector<Chunk> chunks_of(const Bytes& png) {
 
 Bytes text_chunk() {
     const std::string body = std::string("Comment") + '\0' + "a chunk before the pixels";
-    Bytes out = {0, 0, 0, static_cast<std::uint8_t>(body.size()), 't', 'E', 'X', 't'};
-    out.insert(out.end(), body.begin(), body.end());
+    // Built byte by byte: GCC 12 misreads an insert into a short vector as out of bounds.
+    Bytes out;
+    out.reserve(12 + body.size());
+    for (const char c :
+         std::string{0, 0, 0, static_cast<char>(body.size()), 't', 'E', 'X', 't'} + body) {
+        out.push_back(static_cast<std::uint8_t>(c));
+    }
     const std::uint32_t crc = libdeflate_crc32(0, out.data() + 4, body.size() + 4);
     for (int shift = 24; shift >= 0; shift -= 8) {
         out.push_back(static_cast<std::uint8_t>(crc >> shift));
