@@ -35,7 +35,7 @@ stage "fuzzing (${FUZZ_SECONDS} s per target)"
 cmake --preset fuzz -DLQ_WERROR=ON >/dev/null
 cmake --build --preset fuzz -j "$JOBS" --target fuzz_make_seeds \
   fuzz_extract_message fuzz_decode_message_text fuzz_decode_text_file \
-  fuzz_read_png fuzz_read_bmp fuzz_read_jpeg fuzz_exif_orientation
+  fuzz_read_png fuzz_read_first_rows fuzz_read_bmp fuzz_read_jpeg fuzz_exif_orientation
 bash scripts/fuzz.sh "$FUZZ_SECONDS"
 
 stage "test suite under address and undefined-behaviour sanitizers"
