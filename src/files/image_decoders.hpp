@@ -13,6 +13,8 @@
 
 #include "files/image_reader.hpp"
 
+struct spng_ctx;
+
 namespace files::decoders {
 
 using Bytes = std::span<const std::uint8_t>;
@@ -43,6 +45,9 @@ inline constexpr const char* OUT_OF_MEMORY = "Za mało pamięci, aby wczytać ob
 // The PNG reader's messages for a libspng error code and for a damaged chunk, and the bounds it
 // sets, shared with the partial reader.
 [[nodiscard]] ImageError png_error(int code);
+// A libspng context whose allocations are watched: when one fails, png_error says that memory
+// ran out whatever code libspng gives (a failed inflate window shows as a stream error).
+[[nodiscard]] spng_ctx* new_png_context();
 [[nodiscard]] ImageError png_corrupt(const std::string& detail);
 // Ancillary PNG chunks (text, ICC profiles, Exif) are never needed here; these bounds keep a
 // hostile file from making libspng hold hundreds of megabytes of them.

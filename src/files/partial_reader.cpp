@@ -204,7 +204,7 @@ using SpngCtx = std::unique_ptr<spng_ctx, SpngFree>;
 
 // A context reading the source from its start, with the whole reader's chunk bounds.
 base::Result<SpngCtx, ImageError> open_png(SpngFeed& feed) {
-    SpngCtx ctx(spng_ctx_new(0));
+    SpngCtx ctx(decoders::new_png_context());
     if (!ctx) {
         return ImageError(decoders::OUT_OF_MEMORY);
     }

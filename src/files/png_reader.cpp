@@ -5,15 +5,51 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "files/image_decoders.hpp"
 
 namespace files::decoders {
 
+namespace {
+
+thread_local bool png_allocation_failed = false;
+
+void* watched_malloc(std::size_t size) {
+    void* p = std::malloc(size);
+    png_allocation_failed |= p == nullptr && size != 0;
+    return p;
+}
+void* watched_realloc(void* old, std::size_t size) {
+    void* p = std::realloc(old, size);
+    png_allocation_failed |= p == nullptr && size != 0;
+    return p;
+}
+void* watched_calloc(std::size_t count, std::size_t size) {
+    void* p = std::calloc(count, size);
+    png_allocation_failed |= p == nullptr && count != 0 && size != 0;
+    return p;
+}
+void watched_free(void* p) {
+    std::free(p);
+}
+
+}  // namespace
+
+spng_ctx* new_png_context() {
+    png_allocation_failed = false;
+    spng_alloc alloc{watched_malloc, watched_realloc, watched_calloc, watched_free};
+    return spng_ctx_new2(&alloc, 0);
+}
+
 ImageError png_error(int code) {
+    if (std::exchange(png_allocation_failed, false)) {
+        return OUT_OF_MEMORY;
+    }
     switch (code) {
         case SPNG_ESIGNATURE:
             return "To nie jest plik PNG (brak sygnatury PNG na początku pliku).";
@@ -84,7 +120,7 @@ constexpr int DECODE_FLAGS = SPNG_DECODE_TRNS;
 // A decoder over bytes with the header read and every chunk checked.
 base::Result<Ctx, ImageError> open_checked(Bytes bytes, const DecodeOptions& options,
                                            spng_ihdr& ihdr) {
-    Ctx owner(spng_ctx_new(0));
+    Ctx owner(new_png_context());
     spng_ctx* const ctx = owner.get();
     if (ctx == nullptr) {
         return ImageError(OUT_OF_MEMORY);

@@ -11,6 +11,7 @@
 #include <deque>
 #include <limits>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "files/png_filter.hpp"
@@ -257,7 +258,12 @@ std::optional<PngStreamWriter> PngStreamWriter::start(std::uint32_t width, std::
         return std::nullopt;
     }
     if (options.deflate_thread) {
-        state->worker = std::make_unique<State::Worker>(*state, state->band.size());
+        try {
+            state->worker = std::make_unique<State::Worker>(*state, state->band.size());
+        } catch (const std::system_error&) {
+            // No thread to be had (a process limit, or no room for its stack): the bands are
+            // compressed on this thread instead.
+        }
     }
     return PngStreamWriter(std::move(state));
 }
