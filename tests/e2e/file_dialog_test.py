@@ -17,7 +17,7 @@ from Xlib import display
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gtk_dialog  # noqa: E402
-from xsession import check, failures  # noqa: E402
+from xsession import check, failures, wait_for  # noqa: E402
 
 PROBE = sys.argv[1]
 TITLE = "Wybierz obraz — żółw"
@@ -182,7 +182,10 @@ def run_cases(d, env, probe, files, raw, mixed):
         act(window)
         got = read_line(probe)
         check(got == wanted, f"{what}: got {got}, wanted {wanted}")
-        check(not gtk_dialog.is_viewable(window), f"{what}: the dialog stayed on screen")
+        # The probe answers as soon as the dialog returns; the unmapping reaches the X server
+        # a moment later.
+        check(wait_for(lambda: not gtk_dialog.is_viewable(window), timeout=3.0),
+              f"{what}: the dialog stayed on screen")
     check(probe.wait(timeout=10) == 0, "the probe did not end cleanly")
 
 
