@@ -22,6 +22,7 @@
 #include "files/long_path.hpp"
 #include "files/output_file.hpp"
 #include "files/png_writer.hpp"
+#include "support/spng_decode.hpp"
 
 namespace {
 
@@ -137,24 +138,7 @@ std::vector<Chunk> chunks_of(const std::vector<std::uint8_t>& png) {
 }
 
 // RGBA8 as libspng decodes it, without gamma correction; empty on a decoding error.
-std::vector<std::uint8_t> spng_decode(const std::vector<std::uint8_t>& png, std::uint32_t& width,
-                                      std::uint32_t& height) {
-    spng_ctx* ctx = spng_ctx_new(0);
-    std::vector<std::uint8_t> out;
-    spng_ihdr ihdr{};
-    std::size_t size = 0;
-    if (spng_set_png_buffer(ctx, png.data(), png.size()) == 0 && spng_get_ihdr(ctx, &ihdr) == 0 &&
-        spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size) == 0) {
-        out.resize(size);
-        if (spng_decode_image(ctx, out.data(), size, SPNG_FMT_RGBA8, 0) != 0) {
-            out.clear();
-        }
-        width = ihdr.width;
-        height = ihdr.height;
-    }
-    spng_ctx_free(ctx);
-    return out;
-}
+using test_support::spng_decode;
 
 // The filter type byte of every row, read from the inflated IDAT stream.
 std::vector<std::uint8_t> row_filters(const std::vector<Chunk>& chunks, const PixelBuffer& p) {

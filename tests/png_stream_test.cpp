@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "files/png_stream.hpp"
+#include "support/spng_decode.hpp"
 
 namespace {
 
@@ -68,23 +69,7 @@ Bytes encode(const Bytes& p, std::uint32_t w, std::uint32_t h, std::uint32_t ban
     return writer->finish() ? out : Bytes{};
 }
 
-Bytes spng_decode(const Bytes& png, std::uint32_t& w, std::uint32_t& h) {
-    Bytes out;
-    spng_ctx* ctx = spng_ctx_new(0);
-    spng_ihdr ihdr{};
-    std::size_t size = 0;
-    if (spng_set_png_buffer(ctx, png.data(), png.size()) == 0 && spng_get_ihdr(ctx, &ihdr) == 0 &&
-        spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size) == 0) {
-        out.resize(size);
-        if (spng_decode_image(ctx, out.data(), size, SPNG_FMT_RGBA8, 0) != 0) {
-            out.clear();
-        }
-        w = ihdr.width;
-        h = ihdr.height;
-    }
-    spng_ctx_free(ctx);
-    return out;
-}
+using test_support::spng_decode;
 
 Bytes libpng_decode(const Bytes& png, std::uint32_t& w, std::uint32_t& h) {
     png_image image{};

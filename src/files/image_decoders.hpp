@@ -2,6 +2,8 @@
 // choice of rows for a partial decode. Internal to the image reader.
 #pragma once
 
+#include <spng.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,8 +14,6 @@
 #include <string>
 
 #include "files/image_reader.hpp"
-
-struct spng_ctx;
 
 namespace files::decoders {
 
@@ -51,6 +51,8 @@ inline constexpr const char* OUT_OF_MEMORY = "Za mało pamięci, aby wczytać ob
 [[nodiscard]] ImageError png_corrupt(const std::string& detail);
 // Ancillary PNG chunks (text, ICC profiles, Exif) are never needed here; these bounds keep a
 // hostile file from making libspng hold hundreds of megabytes of them.
+// Decoding keeps the samples exactly as stored (no gamma), with tRNS turned into alpha.
+inline constexpr int PNG_DECODE_FLAGS = SPNG_DECODE_TRNS;
 inline constexpr std::size_t PNG_CHUNK_LIMIT = 16 * MIB;
 inline constexpr std::size_t PNG_CACHE_LIMIT = 64 * MIB;
 // Deflate cannot expand more than 1032:1 (two 1-bit codes per 258-byte match).

@@ -221,9 +221,6 @@ ImageError spng_failure(const Source& src, int code) {
     return src.failure() ? *src.failure() : png_error(code);
 }
 
-// SPNG_DECODE_GAMMA is deliberately absent: the samples must stay exactly as stored.
-constexpr int DECODE_FLAGS = SPNG_DECODE_TRNS;
-
 ImageResult decode_whole_png(Source& src, const spng_ihdr& ihdr) {
     SpngFeed feed{&src};
     auto opened = open_png(feed);
@@ -236,8 +233,8 @@ ImageResult decode_whole_png(Source& src, const spng_ihdr& ihdr) {
         return spng_failure(src, rc);
     }
     PixelBuffer out{ihdr.width, ihdr.height, PixelBytes(std::size_t{4} * ihdr.width * ihdr.height)};
-    const int rc =
-        spng_decode_image(ctx, out.data.data(), out.data.size(), SPNG_FMT_RGBA8, DECODE_FLAGS);
+    const int rc = spng_decode_image(ctx, out.data.data(), out.data.size(), SPNG_FMT_RGBA8,
+                                     decoders::PNG_DECODE_FLAGS);
     if (rc != 0) {
         return spng_failure(src, rc);
     }
@@ -299,7 +296,7 @@ ImageResult png_first_rows(Source& src, const RowsWanted& wanted, std::uint32_t 
     }
 
     if (const int rc = spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8,
-                                         DECODE_FLAGS | SPNG_DECODE_PROGRESSIVE);
+                                         decoders::PNG_DECODE_FLAGS | SPNG_DECODE_PROGRESSIVE);
         rc != 0) {
         return spng_failure(src, rc);
     }

@@ -114,9 +114,6 @@ struct CtxFree {
 };
 using Ctx = std::unique_ptr<spng_ctx, CtxFree>;
 
-// SPNG_DECODE_GAMMA is deliberately absent: the samples must stay exactly as stored.
-constexpr int DECODE_FLAGS = SPNG_DECODE_TRNS;
-
 // A decoder over bytes with the header read and every chunk checked.
 base::Result<Ctx, ImageError> open_checked(Bytes bytes, const DecodeOptions& options,
                                            spng_ihdr& ihdr) {
@@ -198,7 +195,7 @@ RowDecoderResult open_png_rows(Bytes bytes, const DecodeOptions& options) {
                              ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
                              spng_get_trns(ctx, &trns) == 0;
     if (const int rc = spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8,
-                                         DECODE_FLAGS | SPNG_DECODE_PROGRESSIVE);
+                                         PNG_DECODE_FLAGS | SPNG_DECODE_PROGRESSIVE);
         rc != 0) {
         return png_error(rc);
     }
@@ -220,7 +217,7 @@ ImageResult decode_png(Bytes bytes, const DecodeOptions& options) {
     const std::size_t stride = std::size_t{4} * ihdr.width;
     PixelBuffer out{ihdr.width, rows, PixelBytes(stride * rows)};
 
-    constexpr int flags = DECODE_FLAGS;
+    constexpr int flags = PNG_DECODE_FLAGS;
     if (rows == ihdr.height) {
         const int rc =
             spng_decode_image(ctx, out.data.data(), out.data.size(), SPNG_FMT_RGBA8, flags);
