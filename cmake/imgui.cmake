@@ -46,8 +46,11 @@ find_package(OpenGL REQUIRED)
 # Dear ImGui's core as target `name`. With TEST_ENGINE its item hooks are compiled in
 # (IMGUI_ENABLE_TEST_ENGINE), so the headless UI tests can find widgets by label; the hooks
 # themselves are the tests' own. The program's build has none.
+# Square roots are exact (IMGUI_DISABLE_SSE): the SSE reciprocal root the toolkit uses otherwise
+# has processor-specific low bits, so the same frame would draw differently on different
+# machines. SSE_RSQRT builds that approximate variant, for running the layout tests in both.
 function(lq_add_imgui name)
-  cmake_parse_arguments(ARG "TEST_ENGINE" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "TEST_ENGINE;SSE_RSQRT" "" "" ${ARGN})
   add_library(${name} STATIC
     ${LQ_IMGUI_SOURCE_DIR}/imgui.cpp
     ${LQ_IMGUI_SOURCE_DIR}/imgui_draw.cpp
@@ -58,7 +61,8 @@ function(lq_add_imgui name)
   # Every user must see the same ImWchar width and API as the library, hence PUBLIC.
   target_compile_definitions(${name} PUBLIC
     IMGUI_USE_WCHAR32 IMGUI_ENABLE_FREETYPE IMGUI_DISABLE_OBSOLETE_FUNCTIONS
-    $<$<BOOL:${ARG_TEST_ENGINE}>:IMGUI_ENABLE_TEST_ENGINE>)
+    $<$<BOOL:${ARG_TEST_ENGINE}>:IMGUI_ENABLE_TEST_ENGINE>
+    $<$<NOT:$<BOOL:${ARG_SSE_RSQRT}>>:IMGUI_DISABLE_SSE>)
   # SYSTEM: our warning flags are for our code, not for Dear ImGui's headers.
   target_include_directories(${name} SYSTEM PUBLIC
     ${LQ_IMGUI_SOURCE_DIR} ${LQ_IMGUI_SOURCE_DIR}/backends)
@@ -78,6 +82,7 @@ set(LQ_WINDOW_TEST_LIBRARIES OFF)
 if(LQ_BUILD_TESTS AND NOT CMAKE_CROSSCOMPILING)
   set(LQ_WINDOW_TEST_LIBRARIES ON)
   lq_add_imgui(lq_imgui_probed TEST_ENGINE)
+  lq_add_imgui(lq_imgui_probed_sse_rsqrt TEST_ENGINE SSE_RSQRT)
 endif()
 
 # The OpenGL 3 backend loads GL functions itself (imgui_impl_opengl3_loader.h), via dlopen.

@@ -16,7 +16,11 @@
 #include "ui_harness.hpp"
 
 using app::Tab;
+using ui_test::DRAWN_EDGE_TOLERANCE;
+using ui_test::drawn_with;
+using ui_test::filled_in;
 using ui_test::Harness;
+using ui_test::painted_in;
 namespace fs = std::filesystem;
 
 namespace {
@@ -48,46 +52,6 @@ fs::path write_png(const fs::path& path, std::uint32_t w, std::uint32_t h) {
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
     return path;
-}
-
-// Screen rectangle of everything drawn with a texture in the last frame.
-std::optional<ImRect> drawn_with(std::uint64_t texture) {
-    std::optional<ImRect> box;
-    const ImDrawData* data = ImGui::GetDrawData();
-    for (int l = 0; l < data->CmdListsCount; ++l) {
-        const ImDrawList* list = data->CmdLists[l];
-        for (const ImDrawCmd& cmd : list->CmdBuffer) {
-            if (reinterpret_cast<std::uintptr_t>(cmd.TextureId) != texture) {
-                continue;
-            }
-            for (unsigned i = 0; i < cmd.ElemCount; ++i) {
-                const ImVec2 p =
-                    list->VtxBuffer[list->IdxBuffer[cmd.IdxOffset + i] + cmd.VtxOffset].pos;
-                if (!box) {
-                    box = ImRect(p, p);
-                }
-                box->Add(p);
-            }
-        }
-    }
-    return box;
-}
-
-// Bounding box of the vertices drawn in a colour inside area, over the whole last frame.
-std::optional<ImRect> painted_in(ImU32 colour, const ImRect& area) {
-    std::optional<ImRect> box;
-    const ImDrawData* data = ImGui::GetDrawData();
-    for (int l = 0; l < data->CmdListsCount; ++l) {
-        for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
-            if (v.col == colour && area.Contains(v.pos)) {
-                if (!box) {
-                    box = ImRect(v.pos, v.pos);
-                }
-                box->Add(v.pos);
-            }
-        }
-    }
-    return box;
 }
 
 // The vertical centre of the label drawn in colour right of the button, less the button's.
@@ -157,11 +121,11 @@ TEST(EncodePages, PreviewKeepsItsAspectWithin280Points) {
         h.state.encode_preview = h.textures.create(
             "encode_preview", base::PixelBuffer{1024, 768, base::PixelBytes(1024 * 768 * 4, 255)});
         h.frame();
-        auto box = drawn_with(h.state.encode_preview->id());
+        const auto box = drawn_with(h.state.encode_preview->id());
         ASSERT_TRUE(box);
-        box->Expand(-0.5F);  // the anti-aliased fringe
-        EXPECT_NEAR(box->GetHeight(), 280.0F * scale, 0.5F);
-        EXPECT_NEAR(box->GetWidth(), 373.33F * scale, 0.5F);
+        // In whole pixels, so a texture of that size is drawn texel for pixel.
+        EXPECT_NEAR(box->GetHeight(), 280.0F * scale, DRAWN_EDGE_TOLERANCE);
+        EXPECT_NEAR(box->GetWidth(), std::round(373.33F * scale), DRAWN_EDGE_TOLERANCE);
     }
 }
 
@@ -195,9 +159,10 @@ TEST(EncodePages, ALargeCoverIsPreviewedFromAnAreaAveragedCopyAtItsSizeOnScreen)
         // Drawn texel for pixel, from whole-pixel corners.
         const auto box = drawn_with(t.id());
         ASSERT_TRUE(box);
-        EXPECT_NEAR(box->GetWidth(), static_cast<float>(t.width()), 1.0F);
-        EXPECT_NEAR(box->GetHeight(), static_cast<float>(t.height()), 1.0F);
-        EXPECT_FLOAT_EQ(box->Min.x + 0.5F, std::round(box->Min.x + 0.5F));
+        EXPECT_NEAR(box->GetWidth(), static_cast<float>(t.width()), DRAWN_EDGE_TOLERANCE);
+        EXPECT_NEAR(box->GetHeight(), static_cast<float>(t.height()), DRAWN_EDGE_TOLERANCE);
+        EXPECT_NEAR(box->Min.x, std::round(box->Min.x), DRAWN_EDGE_TOLERANCE);
+        EXPECT_NEAR(box->Min.y, std::round(box->Min.y), DRAWN_EDGE_TOLERANCE);
 
         const base::PixelBuffer& shown = h.textures.last_pixels;
         ASSERT_EQ(shown.width, t.width());
@@ -318,10 +283,9 @@ TEST(EncodePages, TheCardEndsSixteenPointsAndItsMarginBelowZaszyfrujAlsoWithoutA
         const auto button = h.find("Zaszyfruj");
         ASSERT_TRUE(button);
         // The card is the lowest white fill: item spacing 6, space 16, the card's margin 24.
-        const auto white = painted_in(IM_COL32_WHITE, {{0, 0}, {1200 * scale, 760 * scale}});
+        const auto white = filled_in(IM_COL32_WHITE, {{0, 0}, {1200 * scale, 760 * scale}});
         ASSERT_TRUE(white);
-        // Its anti-aliased fringe starts half a pixel inside the edge.
-        EXPECT_FLOAT_EQ(white->Max.y + 0.5F - button->rect.Max.y, 46.0F * scale);
+        EXPECT_NEAR(white->Max.y - button->rect.Max.y, 46.0F * scale, DRAWN_EDGE_TOLERANCE);
     }
 }
 

@@ -179,7 +179,7 @@ TEST_F(MessageField, LinesAreAThirdTallerThanTheTextWithCursorAndSelectionOnThem
     // The cursor spans the text of its line, in the middle of the line's room.
     const auto box = cursor_box();
     ASSERT_TRUE(box);
-    EXPECT_FLOAT_EQ(box->GetHeight(), ImGui::GetFontSize());
+    EXPECT_NEAR(box->GetHeight(), ImGui::GetFontSize(), ui_test::DRAWN_EDGE_TOLERANCE);
     const float line_top = field().Min.y + pad().y + 2.0F * pitch();
     EXPECT_NEAR(box->GetCenter().y, line_top + pitch() * 0.5F, 1.0F);
     // A selection over all three lines is one band from the first line's top to the last's end.
@@ -336,8 +336,8 @@ TEST_F(MessageField, CursorBlinksHalfASecondOnAndOffRestartingAtEveryKey) {
         h.type("x");
         const auto box = cursor_box();
         ASSERT_TRUE(box) << round;
-        EXPECT_FLOAT_EQ(box->GetWidth(), 2.0F);
-        EXPECT_FLOAT_EQ(box->GetHeight(), ImGui::GetFontSize());
+        EXPECT_NEAR(box->GetWidth(), 2.0F, ui_test::DRAWN_EDGE_TOLERANCE);
+        EXPECT_NEAR(box->GetHeight(), ImGui::GetFontSize(), ui_test::DRAWN_EDGE_TOLERANCE);
         const float x = field().Min.x + pad().x + static_cast<float>(2 + round) * advance();
         EXPECT_NEAR(box->GetCenter().x, x, 1.0F);                       // after the typed character
         const bool phases[] = {true, true, false, false, true, false};  // every 0.3 s
@@ -361,7 +361,7 @@ TEST(PasswordField, DrawsTheThemeCursorInsteadOfTheToolkitOne) {
     ASSERT_TRUE(field);
     auto box = cursor_box();
     ASSERT_TRUE(box);
-    EXPECT_FLOAT_EQ(box->GetWidth(), 2.0F);
+    EXPECT_NEAR(box->GetWidth(), 2.0F, ui_test::DRAWN_EDGE_TOLERANCE);
     // After two characters drawn as '*' (the default font has no bullet).
     const float x = field->rect.Min.x + ImGui::GetStyle().FramePadding.x +
                     2.0F * ImGui::GetFont()->FindGlyph('*')->AdvanceX;

@@ -40,6 +40,80 @@ std::vector<Item>& recorded_items() {
     return items;
 }
 
+namespace {
+
+struct Outline {
+    std::optional<ImRect> opaque;
+    std::optional<ImRect> fringe;
+
+    void add(std::optional<ImRect>& box, ImVec2 p) {
+        if (!box) {
+            box = ImRect(p, p);
+        }
+        box->Add(p);
+    }
+    void add(const ImDrawVert& v) { add((v.col & IM_COL32_A_MASK) == 0 ? fringe : opaque, v.pos); }
+    [[nodiscard]] std::optional<ImRect> shape() const {
+        if (!opaque || !fringe) {
+            return opaque;  // drawn without a fringe: the vertices are the outline
+        }
+        const auto mid = [](ImVec2 a, ImVec2 b) {
+            return ImVec2{(a.x + b.x) * 0.5F, (a.y + b.y) * 0.5F};
+        };
+        return ImRect{mid(opaque->Min, fringe->Min), mid(opaque->Max, fringe->Max)};
+    }
+};
+
+}  // namespace
+
+std::optional<ImRect> drawn_with(std::uint64_t texture) {
+    Outline outline;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImDrawList* list = data->CmdLists[l];
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            if (reinterpret_cast<std::uintptr_t>(cmd.TextureId) != texture) {
+                continue;
+            }
+            for (unsigned i = 0; i < cmd.ElemCount; ++i) {
+                outline.add(list->VtxBuffer[list->IdxBuffer[cmd.IdxOffset + i] + cmd.VtxOffset]);
+            }
+        }
+    }
+    return outline.shape();
+}
+
+std::optional<ImRect> filled_in(ImU32 colour, const ImRect& area) {
+    // The fringe lies half a pixel outside the outline, so outside area by as much.
+    ImRect around = area;
+    around.Expand(1.0F);
+    const ImU32 transparent = colour & ~IM_COL32_A_MASK;
+    Outline outline;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
+            if ((v.col == colour && area.Contains(v.pos)) ||
+                (v.col == transparent && around.Contains(v.pos))) {
+                outline.add(v);
+            }
+        }
+    }
+    return outline.shape();
+}
+
+std::optional<ImRect> painted_in(ImU32 colour, const ImRect& area) {
+    Outline outline;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
+            if (v.col == colour && area.Contains(v.pos)) {
+                outline.add(outline.opaque, v.pos);
+            }
+        }
+    }
+    return outline.opaque;
+}
+
 platform::TextureHandle FakeTextures::create(std::string_view name,
                                              const base::PixelBuffer& pixels) {
     created.emplace_back(name);

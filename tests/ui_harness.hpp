@@ -81,4 +81,21 @@ class Harness {
 // Items of the last frame, filled by the hooks.
 std::vector<Item>& recorded_items();
 
+// Reading the draw list. A filled shape is drawn with an anti-aliased fringe: opaque vertices
+// half a pixel inside its outline, transparent ones half a pixel outside, along normals the
+// toolkit computes with approximate square roots on some processors. The outline the program
+// gave is the midpoint of the two, whatever those roots' last bits are.
+
+// Vertex positions may still differ between processors in their last bits (the C library's sin
+// and cos shape rounded corners); any layout fault is at least a whole pixel off.
+inline constexpr float DRAWN_EDGE_TOLERANCE = 0.05F;
+
+// Outline of everything drawn with a texture in the last frame.
+std::optional<ImRect> drawn_with(std::uint64_t texture);
+// Outline of everything filled in an opaque colour inside area, over the whole last frame.
+std::optional<ImRect> filled_in(ImU32 colour, const ImRect& area);
+// Bounding box of the opaque vertices drawn in a colour inside area: glyphs, lines, whether a
+// colour shows at all.
+std::optional<ImRect> painted_in(ImU32 colour, const ImRect& area);
+
 }  // namespace ui_test

@@ -14,27 +14,6 @@
 using app::Tab;
 using ui_test::Harness;
 
-namespace {
-
-// Bounding box of every vertex drawn in a colour, over the whole last frame.
-std::optional<ImRect> painted(ImU32 colour) {
-    std::optional<ImRect> box;
-    const ImDrawData* data = ImGui::GetDrawData();
-    for (int l = 0; l < data->CmdListsCount; ++l) {
-        for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
-            if (v.col == colour) {
-                if (!box) {
-                    box = ImRect(v.pos, v.pos);
-                }
-                box->Add(v.pos);
-            }
-        }
-    }
-    return box;
-}
-
-}  // namespace
-
 TEST(Ui, NavigationSwitchesThePageInTheSameFrameAndHighlightsOneItem) {
     Harness h;
     h.frame();
@@ -45,14 +24,15 @@ TEST(Ui, NavigationSwitchesThePageInTheSameFrameAndHighlightsOneItem) {
         h.click(label);
         EXPECT_EQ(h.state.current_tab, tab);
         // The selected fill covers exactly that one item.
-        const auto fill = painted(IM_COL32(219, 232, 250, 255));
+        const auto fill = ui_test::filled_in(IM_COL32(219, 232, 250, 255), {{0, 0}, {1200, 760}});
         ASSERT_TRUE(fill) << label;
-        ImRect item_rect = h.find(label)->rect;
-        ImRect fill_rect = *fill;
-        fill_rect.Expand(1.0F);  // anti-aliased edges sit half a pixel inside
-        EXPECT_TRUE(fill_rect.Contains(item_rect)) << label;
-        item_rect.Expand(1.0F);
-        EXPECT_TRUE(item_rect.Contains(*fill)) << label;
+        const ImRect item_rect = h.find(label)->rect;
+        const std::pair<ImVec2, ImVec2> corners[] = {{fill->Min, item_rect.Min},
+                                                     {fill->Max, item_rect.Max}};
+        for (const auto& [got, want] : corners) {
+            EXPECT_NEAR(got.x, want.x, ui_test::DRAWN_EDGE_TOLERANCE) << label;
+            EXPECT_NEAR(got.y, want.y, ui_test::DRAWN_EDGE_TOLERANCE) << label;
+        }
     }
     h.click(std::string(app::page_info(Tab::EventLog).title));
     // The log page's toolbar was already drawn in the frame of the click.
@@ -208,7 +188,7 @@ TEST(Ui, TabMovesTheFocusThroughTheNavigationAndSpaceOrEnterPressesIt) {
     }
     EXPECT_EQ(h.state.current_tab, Tab::Encode);  // focus alone switches nothing
     // The ring is drawn in the accent colour around the focused item.
-    const auto ring = painted(IM_COL32(37, 99, 235, 255));
+    const auto ring = ui_test::painted_in(IM_COL32(37, 99, 235, 255), {{0, 0}, {1200, 760}});
     ASSERT_TRUE(ring);
     EXPECT_TRUE(ring->Contains(focused->rect));
     h.key(ImGuiKey_Space);
