@@ -47,6 +47,11 @@ done
 [ "$(sed -n 's/^Icon=//p' "$files/applications/$APP_ID.desktop")" = "$APP_ID" ] || die "Icon= is not $APP_ID"
 [ "$(sed -n 's/^StartupWMClass=//p' "$files/applications/$APP_ID.desktop")" = "$APP_ID" ] ||
   die "StartupWMClass= is not $APP_ID"
+# Offered for the three image types, opened with the file; never made their default.
+[ "$(sed -n 's/^MimeType=//p' "$files/applications/$APP_ID.desktop")" = "image/png;image/bmp;image/jpeg;" ] ||
+  die "MimeType= is not the three image types"
+[ "$(sed -n 's/^Exec=//p' "$files/applications/$APP_ID.desktop")" = "lumenquill %f" ] || die "Exec= does not pass the file"
+[ ! -e "$files/applications/mimeapps.list" ] || die "the package sets default applications"
 for page in lumenquill lumenquill-cli; do
   LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$files/man/man1/$page.1.gz" 2>"$work/man.log" >/dev/null
   [ ! -s "$work/man.log" ] || die "man $page: $(cat "$work/man.log")"

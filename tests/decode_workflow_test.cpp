@@ -13,6 +13,7 @@
 #include "app/app_state.hpp"
 #include "app/decode_workflow.hpp"
 #include "app/encode_workflow.hpp"
+#include "app/given_image.hpp"
 #include "files/image_reader.hpp"
 #include "files/resample.hpp"
 #include "stego_codec/stego_codec.hpp"
@@ -426,6 +427,57 @@ TEST_F(Decoding, FileDroppedOnTheDecodingPageIsAnalysed) {
     EXPECT_EQ(state_.current_tab, Tab::DecodedText);
     EXPECT_FALSE(state_.cover_image);
     EXPECT_TRUE(dialog_.calls().empty());
+}
+
+// ---- The image the window was started with ----
+
+// Opened as if dropped on the page it belongs to: the same lines, dialog and fields.
+TEST_F(Decoding, AnImageGivenAtStartOpensOnThePageItsContentBelongsTo) {
+    write_png(dir_ / "list.png", with_message(picture(40, 20), "cześć"));
+    write_png(dir_ / "zamek.png", with_message(picture(40, 20), "sekret", PASSWORD));
+    write_png(dir_ / "kot.png", picture(40, 20));
+    write_bytes(dir_ / "notatka.png", "to nie jest obraz");
+    const struct {
+        const char* name;
+        Tab page;  // where a drop gives the same
+        Tab shown;
+        bool dialog;
+    } cases[] = {
+        {"list.png", Tab::Decode, Tab::DecodedText, false},
+        {"zamek.png", Tab::Decode, Tab::Decode, true},  // the password prompt
+        {"kot.png", Tab::Encode, Tab::Encode, false},
+        {"notatka.png", Tab::Encode, Tab::Encode, true},
+        {"brak.png", Tab::Encode, Tab::Encode, true},
+    };
+    const auto lines = [](const AppState& s) {
+        Lines out;
+        for (const LogEntry& e : s.event_log) {
+            out.push_back(e.line.substr(11));
+        }
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir_ / c.name;
+        AppState given = new_app_state();
+        open_given_image(given, textures_, path);
+        AppState dropped = new_app_state();
+        dropped.current_tab = c.page;
+        handle_dropped_files(dropped, textures_, std::vector<fs::path>{path});
+
+        EXPECT_EQ(given.current_tab, c.shown);
+        EXPECT_EQ(given.pending_dialog.has_value(), c.dialog);
+        EXPECT_EQ(lines(given), lines(dropped));
+        ASSERT_EQ(given.pending_dialog.has_value(), dropped.pending_dialog.has_value());
+        if (given.pending_dialog) {
+            EXPECT_EQ(given.pending_dialog->title, dropped.pending_dialog->title);
+            EXPECT_EQ(given.pending_dialog->text, dropped.pending_dialog->text);
+        }
+        EXPECT_EQ(given.cover_path, dropped.cover_path);
+        EXPECT_EQ(given.decode_path, dropped.decode_path);
+        EXPECT_EQ(given.password_required, dropped.password_required);
+        EXPECT_EQ(given.decoded_text, dropped.decoded_text);
+    }
 }
 
 // ---- The decoded text page ----

@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "app/app_state.hpp"
 #include "app/embedded_fonts.hpp"
 #include "app/frame_pacing.hpp"
 #include "app/frame_schedule.hpp"
+#include "app/given_image.hpp"
 #include "app/program_arguments.hpp"
 #include "app/ui.hpp"
 #include "app/window_frame.hpp"
@@ -28,9 +30,11 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args = platform::program_arguments(argc, argv);
-    if (const auto status = app::answer_arguments(args)) {
+    const auto answer = app::answer_arguments(args);
+    if (const int* status = std::get_if<int>(&answer)) {
         return *status;
     }
+    const app::WindowStart& start = std::get<app::WindowStart>(answer);
     const app::GlfwSession glfw;
     if (!glfw) {
         return app::report_start_up_failure(app::StartUpFailure::WindowSystem);
@@ -75,6 +79,9 @@ int main(int argc, char** argv) {
                      .clock = glfwGetTime};
     // Declared after the toolkit: its textures go while the GL context is still current.
     app::AppState state = app::new_app_state();
+    if (start.image) {
+        app::open_given_image(state, textures, *start.image);
+    }
     app::FrameSchedule schedule;
     app::WindowIcon window_icon;
 

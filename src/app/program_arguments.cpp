@@ -1,4 +1,5 @@
-// --help and --version in the style of lumenquill-cli, and one usage line for anything else.
+// --help and --version in the style of lumenquill-cli, an image to open, and one usage line for
+// anything else.
 #include "app/program_arguments.hpp"
 
 #include <cerrno>
@@ -17,6 +18,8 @@ constexpr const char* HELP =
     "lumenquill — okno do ukrywania tekstu w pikselach obrazu i odczytu ukrytej wiadomości.\n"
     "\n"
     "  lumenquill            otwiera okno programu\n"
+    "  lumenquill OBRAZ      otwiera okno z obrazem: z ukrytą wiadomością na stronie\n"
+    "                        „Dekodowanie”, każdy inny jako obraz do ukrycia tekstu\n"
     "  lumenquill --help     wypisuje tę pomoc\n"
     "  lumenquill --version  wypisuje wersję programu\n"
     "\n"
@@ -36,23 +39,30 @@ int print(std::string_view text) {
 
 }  // namespace
 
-std::optional<int> answer_arguments(std::span<const std::string> args) {
+std::variant<int, WindowStart> answer_arguments(std::span<const std::string> args) {
     if (args.empty()) {
-        return std::nullopt;
+        return WindowStart{};
     }
     const std::string& first = args.front();
     const bool help = first == "--help" || first == "-h";
+    const bool option = first.starts_with('-');
     if (args.size() == 1 && help) {
         return print(HELP);
     }
     if (args.size() == 1 && first == "--version") {
         return print("lumenquill " LQ_VERSION "\n");
     }
-    const std::string problem =
-        help || first == "--version" ? "za dużo argumentów" : "nieznany argument " + first;
-    // A file dropped on the program's icon arrives here too: on Windows a message box says so.
+    // Whatever the file is, the window says what became of it.
+    if (args.size() == 1 && !option) {
+        return WindowStart{platform::argument_path(first)};
+    }
+    const std::string problem = help || first == "--version" || !option
+                                    ? "za dużo argumentów"
+                                    : "nieznany argument " + first;
+    // Several files dropped on the program's icon arrive here too: on Windows a message box
+    // says so.
     platform::show_fatal_message("lumenquill: " + problem +
-                                 " (użycie: lumenquill [--help | --version])");
+                                 " (użycie: lumenquill [--help | --version | OBRAZ])");
     return EXIT_USAGE;
 }
 

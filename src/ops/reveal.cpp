@@ -1,6 +1,7 @@
 // The reveal both programs run.
 #include "ops/reveal.hpp"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -35,6 +36,23 @@ files::ImageResult read_for_reveal(const std::filesystem::path& path) {
         return cap == 0 ? rows * 4 : rows * need / cap + 1;
     };
     return files::read_first_rows(path, rows_wanted);
+}
+
+bool starts_with_message(const std::filesystem::path& path) {
+    constexpr std::uint64_t SIGNATURE = stego_codec::STEG_MAGIC.size();
+    const auto image =
+        files::read_first_rows(path, [](const PixelBuffer& rows) -> std::optional<std::uint64_t> {
+            const std::uint64_t cap = stego_codec::capacity_bytes(rows);
+            if (cap >= SIGNATURE) {
+                return std::nullopt;
+            }
+            return cap == 0 ? std::uint64_t{rows.height} * 4 : rows.height * SIGNATURE / cap + 1;
+        });
+    if (!image || stego_codec::capacity_bytes(image.value()) < SIGNATURE) {
+        return false;
+    }
+    const auto head = stego_codec::read_lsb_bytes(image.value(), SIGNATURE);
+    return std::equal(head.begin(), head.end(), stego_codec::STEG_MAGIC.begin());
 }
 
 RevealError out_of_memory(bool opening) {

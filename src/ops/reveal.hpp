@@ -22,6 +22,10 @@ namespace ops {
 // compressed rows are read again to decode them.
 [[nodiscard]] files::ImageResult read_for_reveal(const std::filesystem::path& path);
 
+// Whether the image in the file starts with a hidden message's signature, decoded only as far as
+// the signature reaches; false also for a file that is no image this program reads.
+[[nodiscard]] bool starts_with_message(const std::filesystem::path& path);
+
 // A sealed message and no password to open it.
 struct PasswordRequired {};
 // No valid message, or one the password does not open; reason is the codec's text.

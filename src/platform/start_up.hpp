@@ -2,6 +2,7 @@
 // for the text of --help and --version, and a way to say why it cannot start.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,9 @@ namespace platform {
 // The arguments after the program's name, as UTF-8 on Windows (from the UTF-16 command line)
 // and as the system's bytes elsewhere.
 [[nodiscard]] std::vector<std::string> program_arguments(int argc, char** argv);
+
+// One of those arguments as the file it names.
+[[nodiscard]] std::filesystem::path argument_path(const std::string& arg);
 
 // text on standard output; false when it could not be written. On Windows, where the window
 // program has no console of its own, the console of the prompt that started it when standard

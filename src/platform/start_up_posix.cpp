@@ -9,6 +9,10 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
     return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
 }
 
+std::filesystem::path argument_path(const std::string& arg) {
+    return {arg};
+}
+
 bool write_output(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;

@@ -36,6 +36,10 @@ std::vector<std::string> program_arguments(int, char**) {
     return out;
 }
 
+std::filesystem::path argument_path(const std::string& arg) {
+    return {std::u8string(arg.begin(), arg.end())};
+}
+
 bool write_output(std::string_view text) {
     if (!has_standard_output() && AttachConsole(ATTACH_PARENT_PROCESS) != FALSE) {
         // The console takes UTF-16 whatever its code page.

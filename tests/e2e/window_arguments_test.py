@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The window program's arguments end it before any window: --help and --version print and exit
-0, anything else gets one usage line and 64, and without a display the reason is a Polish
-sentence with the window system's own text below it. Every case runs without a display, so a
+0, an unknown option or more than one file gets one usage line and 64, one file goes on to open
+the window, and without a display the reason is a Polish sentence with the window system's own
+text below it. Every case runs without a display, so a
 program that tried to open its window would fail instead. Under Wine (RUNNER) only --help and
 --version run: a refusal there opens a message box that nobody would close.
 Usage: window_arguments_test.py PROGRAM VERSION [RUNNER]"""
@@ -41,16 +42,20 @@ if not RUNNER:
     check(status == 1 and
           err.startswith("lumenquill: nie udało się zapisać na standardowe wyjście: "),
           f"--version to a full disk: {status} {err!r}")
-    for args in (["--bogus"], ["zdjęcie.png"], ["--help", "--version"]):
+    for args, problem in ((["--bogus"], "nieznany argument --bogus"),
+                          (["--bogus", "zdjęcie.png"], "nieznany argument --bogus"),
+                          (["zdjęcie.png", "drugie.png"], "za dużo argumentów"),
+                          (["--help", "--version"], "za dużo argumentów")):
         status, out, err = run(*args)
         check(status == 64 and out == "", f"{args}: status {status}, stdout {out!r}")
-        check(err.startswith("lumenquill: ") and err.count("\n") == 1 and
-              err.endswith(" (użycie: lumenquill [--help | --version])\n"),
+        check(err == f"lumenquill: {problem} (użycie: lumenquill [--help | --version | OBRAZ])\n",
               f"{args}: stderr {err!r}")
-    status, out, err = run()
-    lines = err.splitlines()
-    check(status == 1, f"without a display the status is {status}")
-    check(len(lines) == 2 and lines[0] == "Nie można otworzyć okna: brak ekranu (DISPLAY)." and
-          lines[1] != "", f"without a display: {err!r}")
+    # With one image, as with none, the window is what fails.
+    for args in ([], ["zdjęcie.png"]):
+        status, out, err = run(*args)
+        lines = err.splitlines()
+        check(status == 1, f"{args} without a display: status {status}")
+        check(len(lines) == 2 and lines[0] == "Nie można otworzyć okna: brak ekranu (DISPLAY)." and
+              lines[1] != "", f"{args} without a display: {err!r}")
 
 sys.exit(1 if failures else 0)
