@@ -61,7 +61,8 @@ class Cli : public ::testing::Test {
         fs::path in;        // opened as standard input
         fs::path out;       // standard output; captured when empty
         rlim_t address_space = RLIM_INFINITY;
-        std::string env;  // a variable set in the child's environment
+        std::vector<std::string> env;  // variables set in the child's environment
+        int out_fd = -1;               // standard output instead of out, when set
     };
 
     CliRun run(const std::vector<std::string>& args, const std::string& input = "",
@@ -84,15 +85,24 @@ class Cli : public ::testing::Test {
         const pid_t pid = fork();
         if (pid == 0) {
             const int fi = open(in.c_str(), O_RDONLY);
-            const int fo = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int fo = child.out_fd >= 0
+                               ? child.out_fd
+                               : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int fe = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(fi, 0);
             dup2(fo, 1);
             dup2(fe, 2);
             const rlimit limit{child.address_space, child.address_space};
             setrlimit(RLIMIT_AS, &limit);
-            if (!child.env.empty()) {
-                setenv(child.env.c_str(), "1", 1);
+            // No core files from the signals sent, and none of them left ignored by whoever
+            // started the tests.
+            const rlimit no_core{0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
+            for (int signal = 1; signal < NSIG; ++signal) {
+                std::signal(signal, SIG_DFL);
+            }
+            for (const auto& name : child.env) {
+                setenv(name.c_str(), "1", 1);
             }
             std::vector<char*> argv{const_cast<char*>(LQ_CLI_PATH)};
             for (const auto& a : args) {
@@ -483,7 +493,7 @@ TEST_F(Cli, RunningOutOfMemoryIsAnErrorNeverAnAbort) {
                                                    {"info", stego}}) {
             fs::remove(dir_ / "out.png");
             const CliRun r = spawn(
-                args, {.input = "", .in = {}, .out = {}, .address_space = mib << 20, .env = ""});
+                args, {.input = "", .in = {}, .out = {}, .address_space = mib << 20, .env = {}});
             SCOPED_TRACE(args[0] + " in " + std::to_string(mib) + " MiB: " + r.err);
             all_done &= r.status == 0;
             if (r.status == 127) {
@@ -502,33 +512,56 @@ TEST_F(Cli, RunningOutOfMemoryIsAnErrorNeverAnAbort) {
     EXPECT_TRUE(command_ran_out) << "no limit was reported as running out of memory";
 }
 
-// Ctrl-C, termination or a hang-up while the output is written leave no temporary file, and
-// the caller still learns which signal ended the process.
+// A signal while the output is written leaves neither the output nor its temporary file, and
+// the caller still learns which signal ended the process: any signal, SIGKILL included, where
+// the temporary file has no name; every signal that can be caught where it has one (as on a
+// file system without unnamed files, which the second test variable stands for).
 TEST_F(Cli, ASignalDuringTheWriteLeavesNothingBehind) {
     const fs::path cover = file("c.png", png_of(photo(64, 64, false)));
     const fs::path message = file("m.txt", "abc");
-    const auto temporary = [&] {
-        for (const auto& e : fs::directory_iterator(dir_)) {
-            if (e.path().filename().string().starts_with(".out.png.tmp-")) {
+    const fs::path folder = dir_ / "wynik";
+    fs::create_directory(folder);
+    const std::string inside = folder.native() + "/";
+    // The hide has its temporary file: named in the folder, or open without a name in it.
+    const auto writing = [&](pid_t pid) {
+        if (!fs::is_empty(folder)) {
+            return true;
+        }
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+            if (fs::read_symlink(e.path(), ec).native().starts_with(inside)) {
                 return true;
             }
         }
         return false;
     };
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signal));
+    const struct {
+        bool named;
+        int signal;
+    } cases[] = {
+        {false, SIGKILL}, {false, SIGQUIT}, {false, SIGUSR1}, {false, SIGALRM},
+        {false, SIGINT},  {true, SIGINT},   {true, SIGTERM},  {true, SIGHUP},
+        {true, SIGQUIT},  {true, SIGUSR1},  {true, SIGALRM},  {true, SIGXFSZ},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.named ? ", named" : ", unnamed"));
         // The test hook holds the finished, synced file back from its name until the signal.
-        const Child child{"", {}, {}, RLIM_INFINITY, "LUMENQUILL_TEST_PAUSE_BEFORE_COMMIT"};
-        const pid_t pid = start({"hide", cover, message, "-o", dir_ / "out.png"}, child);
-        for (int wait = 0; wait < 1000 && !temporary(); ++wait) {
+        Child child;
+        child.env = {"LUMENQUILL_TEST_PAUSE_BEFORE_COMMIT"};
+        if (c.named) {
+            child.env.emplace_back("LUMENQUILL_TEST_NAMED_TEMPORARY");
+        }
+        const pid_t pid = start({"hide", cover, message, "-o", folder / "out.png"}, child);
+        for (int wait = 0; wait < 1000 && !writing(pid); ++wait) {
             usleep(10000);
         }
-        ASSERT_TRUE(temporary());
-        kill(pid, signal);
+        EXPECT_TRUE(writing(pid));
+        kill(pid, c.signal);
         const CliRun r = finish(pid, child);
-        EXPECT_EQ(r.status, 128 + signal) << r.err;
-        EXPECT_FALSE(temporary());
-        EXPECT_FALSE(fs::exists(dir_ / "out.png"));
+        EXPECT_EQ(r.status, 128 + c.signal) << r.err;
+        EXPECT_TRUE(fs::is_empty(folder));
+        fs::remove_all(folder);
+        fs::create_directory(folder);
     }
 }
 
@@ -681,6 +714,19 @@ TEST_F(Cli, AFailedWriteToStandardOutputIsAnError) {
     };
     for (const auto& args : cases) {
         const CliRun r = run(args, "", "/dev/full");
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_EQ(r.err.rfind("Nie udało się zapisać na standardowe wyjście: ", 0), 0U) << r.err;
+    }
+    // A pipe whose reader has gone is the same failure, never a death by SIGPIPE after the
+    // output was named.
+    for (const auto& args : cases) {
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        close(ends[0]);
+        Child child;
+        child.out_fd = ends[1];
+        const CliRun r = spawn(args, child);
+        close(ends[1]);
         EXPECT_EQ(r.status, 1) << args[0];
         EXPECT_EQ(r.err.rfind("Nie udało się zapisać na standardowe wyjście: ", 0), 0U) << r.err;
     }

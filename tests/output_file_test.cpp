@@ -4,13 +4,19 @@
 #include <libdeflate.h>
 #include <spng.h>
 #ifndef _WIN32
+#include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -368,22 +374,41 @@ TEST_F(WriteOutput, WritesANewFileWithOrdinaryPermissions) {
     std::uint32_t w = 0;
     std::uint32_t h = 0;
     EXPECT_TRUE(spng_decode(read_file(out), w, h) == pixels_of(pixels));
-
-#ifndef _WIN32
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    struct stat st {};
-    ASSERT_EQ(::stat(out.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644 & ~mask);
-#endif
 }
 
-// Both ways of taking the final name: renameat2 and the hard-link fallback.
-class CommitMethod : public WriteOutput, public ::testing::WithParamInterface<bool> {
+#ifndef _WIN32
+// 0666 less the umask, as other programs create files, through either kind of temporary file.
+TEST_F(WriteOutput, ModeIsWhatTheUmaskLeavesOfReadAndWriteForAll) {
+    const std::vector<std::uint8_t> png = files::encode_png(photo(4, 4));
+    const mode_t saved = ::umask(0);
+    for (const mode_t mask : {mode_t{002}, mode_t{022}, mode_t{077}}) {
+        for (const bool named : {false, true}) {
+            SCOPED_TRACE(std::to_string(mask) + (named ? ", named temporary" : ""));
+            ::umask(mask);
+            const fs::path out = root_ / "kot_lumenquill.png";
+            files::detail::WriteFaults faults;
+            faults.without_unnamed = named;
+            ASSERT_EQ(failure(files::detail::write_new_file(png, out, faults)), std::nullopt);
+            struct stat st {};
+            ASSERT_EQ(::stat(out.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+            fs::remove(out);
+        }
+    }
+    ::umask(saved);
+}
+#endif
+
+// Every way of taking the final name: linkat of the unnamed file, and for a named one renameat2
+// and the hard-link fallback.
+enum class Commit { Unnamed, Renameat2, Link };
+
+class CommitMethod : public WriteOutput, public ::testing::WithParamInterface<Commit> {
   protected:
     files::detail::WriteFaults faults() const {
         files::detail::WriteFaults f;
-        f.without_renameat2 = GetParam();
+        f.without_unnamed = GetParam() != Commit::Unnamed;
+        f.without_renameat2 = GetParam() == Commit::Link;
         return f;
     }
 };
@@ -403,8 +428,13 @@ TEST_P(CommitMethod, WritesAFreeNameAndRefusesATakenOne) {
     EXPECT_EQ(listing(root_), (std::vector<std::string>{"nowy.png", "zajęty.png"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, CommitMethod, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "link" : "renameat2"; });
+INSTANTIATE_TEST_SUITE_P(All, CommitMethod,
+                         ::testing::Values(Commit::Unnamed, Commit::Renameat2, Commit::Link),
+                         [](const auto& info) {
+                             return info.param == Commit::Unnamed     ? "unnamed"
+                                    : info.param == Commit::Renameat2 ? "renameat2"
+                                                                      : "link";
+                         });
 
 TEST_F(WriteOutput, RefusesAnExistingFileAndLeavesItUntouched) {
     const fs::path out = root_ / "kot_lumenquill.png";
@@ -549,8 +579,8 @@ TEST_F(WriteOutput, StreamedRowsBecomeTheSamePixelsAndNeverReplaceAFile) {
     }
 }
 
-// A signal during the write removes the temporary file by the name registered for it, made
-// before any signal: a handler may not allocate. On Windows a path past 260 characters is
+// A signal during a write through a named temporary file removes it by the name registered for
+// it, made before any signal: a handler may not allocate. On Windows a path past 260 characters is
 // registered in the "\\?\" form that the system's plain calls take.
 TEST_F(WriteOutput, TheUnfinishedFileIsRegisteredByTheNameTheSystemTakes) {
     ASSERT_LT(root_.native().size(), 200U);
@@ -561,6 +591,7 @@ TEST_F(WriteOutput, TheUnfinishedFileIsRegisteredByTheNameTheSystemTakes) {
     static bool was_there = false;
     registered.clear();
     files::detail::WriteFaults faults;
+    faults.without_unnamed = true;
     faults.before_commit = [] {
         registered = files::detail::unfinished_output_name();
         std::error_code ec;
@@ -580,6 +611,162 @@ TEST_F(WriteOutput, TheUnfinishedFileIsRegisteredByTheNameTheSystemTakes) {
     std::error_code ec;
     EXPECT_TRUE(files::path_remove(out, ec)) << ec.message();
 }
+
+#ifndef _WIN32
+// Until the commit the file has no name: a crash, SIGKILL or a power cut, which no handler
+// sees, has nothing to leave behind, and the handlers have nothing to remove.
+TEST_F(WriteOutput, TheUnfinishedFileHasNoNameUntilItIsCommitted) {
+    static const fs::path* folder = nullptr;
+    static std::vector<std::string> during;
+    static bool registered = true;
+    folder = &root_;
+    files::detail::WriteFaults faults;
+    faults.before_commit = [] {
+        during = listing(*folder);
+        registered = files::detail::unfinished_output_name() != nullptr;
+    };
+    const fs::path out = root_ / "kot_lumenquill.png";
+    ASSERT_EQ(failure(files::detail::write_new_file(files::encode_png(photo(8, 8)), out, faults)),
+              std::nullopt);
+    EXPECT_TRUE(during.empty()) << during.front();
+    EXPECT_FALSE(registered);
+    EXPECT_EQ(listing(root_), std::vector<std::string>{"kot_lumenquill.png"});
+}
+
+// A signal that ends a child process part way through a write into folder. The signal is
+// raised when the finished file would take its name, or sent by the kernel: SIGXFSZ when the
+// file outgrows a size limit of 4 KiB.
+class InterruptedWrite : public WriteOutput {
+  protected:
+    struct Ending {
+        int signal = 0;      // the signal that ended the child, or 0 when it exited
+        bool wrote = false;  // the write succeeded (only seen when the child exited)
+    };
+
+    Ending write_in_child(const fs::path& folder, bool named, int raised, bool size_limit,
+                          bool ignored = false) const {
+        static int to_raise = 0;
+        to_raise = raised;
+        const std::vector<std::uint8_t> png = files::encode_png(noise(100, 100, 15));
+        const fs::path out = folder / "kot_lumenquill.png";
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const rlimit no_core{0, 0};
+            ::setrlimit(RLIMIT_CORE, &no_core);
+            // Whatever the test runner's caller left ignored: the default, or ignored on purpose.
+            for (const int signal : {raised, SIGXFSZ}) {
+                std::signal(signal, ignored ? SIG_IGN : SIG_DFL);
+            }
+            if (size_limit) {
+                const rlimit small{4096, 4096};
+                ::setrlimit(RLIMIT_FSIZE, &small);
+            }
+            files::detail::WriteFaults faults;
+            faults.without_unnamed = named;
+            if (raised != 0) {
+                faults.before_commit = [] { std::raise(to_raise); };
+            }
+            ::_exit(files::detail::write_new_file(png, out, faults) ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return {WIFSIGNALED(status) ? WTERMSIG(status) : 0,
+                WIFEXITED(status) && WEXITSTATUS(status) == 0};
+    }
+};
+
+TEST_F(InterruptedWrite, EverySignalThatEndsTheProcessLeavesNothing) {
+    const struct {
+        bool named;
+        int signal;
+    } cases[] = {
+        // No handler can see SIGKILL: only a file without a name is safe from it.
+        {false, SIGKILL},
+        {false, SIGUSR1},
+        {false, SIGQUIT},
+        // Where the folder takes no unnamed file, the named one goes with every signal that
+        // can be caught and would end the process.
+        {true, SIGHUP},
+        {true, SIGINT},
+        {true, SIGQUIT},
+        {true, SIGTRAP},
+        {true, SIGABRT},
+        {true, SIGUSR1},
+        {true, SIGUSR2},
+        {true, SIGPIPE},
+        {true, SIGALRM},
+        {true, SIGTERM},
+        {true, SIGXCPU},
+        {true, SIGXFSZ},
+        {true, SIGVTALRM},
+        {true, SIGPROF},
+        {true, SIGSYS},
+        {true, SIGPOLL},
+        {true, SIGPWR},
+        {true, SIGRTMIN},
+        {true, SIGRTMAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.named ? ", named" : ", unnamed"));
+        const fs::path folder = root_ / (std::to_string(c.signal) + (c.named ? "n" : "u"));
+        fs::create_directory(folder);
+        EXPECT_EQ(write_in_child(folder, c.named, c.signal, false).signal, c.signal);
+        EXPECT_TRUE(listing(folder).empty()) << listing(folder).front();
+    }
+}
+
+TEST_F(InterruptedWrite, AFileSizeLimitLeavesNothing) {
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named" : "unnamed");
+        const fs::path folder = root_ / (named ? "named" : "unnamed");
+        fs::create_directory(folder);
+        EXPECT_EQ(write_in_child(folder, named, 0, true).signal, SIGXFSZ);
+        EXPECT_TRUE(listing(folder).empty()) << listing(folder).front();
+    }
+}
+
+// nohup: an ignored signal stays ignored, and the write goes on to its end.
+TEST_F(InterruptedWrite, AnIgnoredSignalLetsTheWriteFinish) {
+    const Ending ending = write_in_child(root_, true, SIGHUP, false, true);
+    EXPECT_EQ(ending.signal, 0);
+    EXPECT_TRUE(ending.wrote);
+    EXPECT_EQ(listing(root_), std::vector<std::string>{"kot_lumenquill.png"});
+}
+
+// Without /proc, linkat cannot reach the unnamed file: the named one takes its place before
+// anything is written. /proc is hidden in a mount namespace of the child's own.
+TEST_F(WriteOutput, WithoutProcTheNamedTemporaryFileIsUsed) {
+    const std::vector<std::uint8_t> png = files::encode_png(photo(30, 20));
+    const fs::path out = root_ / "kot_lumenquill.png";
+    static const fs::path* folder = nullptr;
+    folder = &root_;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", "/proc", "tmpfs", 0, "size=4k") != 0) {
+            ::_exit(2);
+        }
+        static bool named = false;
+        files::detail::WriteFaults faults;
+        faults.before_commit = [] {
+            const auto names = listing(*folder);
+            named = names.size() == 1 && names[0].starts_with(".kot_lumenquill.png.tmp-");
+        };
+        const bool wrote = files::detail::write_new_file(png, out, faults).ok();
+        ::_exit(wrote && named ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) {
+        GTEST_SKIP() << "cannot hide /proc in a mount namespace here (needs CAP_SYS_ADMIN)";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_file(out), png);
+    EXPECT_EQ(listing(root_), std::vector<std::string>{"kot_lumenquill.png"});
+}
+#endif
 
 TEST_F(WriteOutput, StreamedWriteThatFailsLeavesNothing) {
     const PixelBuffer pixels = noise(300, 300, 14);

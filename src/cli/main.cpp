@@ -125,7 +125,12 @@ int main() {
     return cli::run(args, stdin, stdout, stderr);
 }
 #else
+#include <csignal>
+
 int main(int argc, char** argv) {
+    // A reader that went away is a failed write to standard output, reported and undone as on a
+    // full disk, never a death halfway (after the output was named, before its path was told).
+    std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string_view> args(argv + 1, argv + argc);
     return cli::run(args, stdin, stdout, stderr);
 }

@@ -16,6 +16,7 @@
 
 #include "base/system_error_text.hpp"
 #include "files/long_path.hpp"
+#include "files/output_signals.hpp"
 #include "files/path_text.hpp"
 #include "files/png_stream.hpp"
 #include "files/png_writer.hpp"
@@ -30,6 +31,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>  // renameat2
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -44,6 +46,8 @@ constexpr std::string_view NAMELESS_STEM = "obraz";
 // Tests of both programs interrupt a hide at its slowest point through this variable; the
 // pause delays the write and changes nothing else.
 constexpr const char* PAUSE_BEFORE_COMMIT = "LUMENQUILL_TEST_PAUSE_BEFORE_COMMIT";
+// And write through a named temporary file with it, as on a file system without unnamed files.
+constexpr const char* NAMED_TEMPORARY = "LUMENQUILL_TEST_NAMED_TEMPORARY";
 
 fs::path path_from_utf8(std::string_view utf8) {
     return fs::path(std::u8string(utf8.begin(), utf8.end()));
@@ -144,12 +148,49 @@ std::error_code give_name(const fs::path& from, const fs::path& to, bool) {
     return {static_cast<int>(err), std::system_category()};
 }
 #else
+// Less the umask, as every program creates its files.
+constexpr mode_t NEW_FILE_MODE = 0666;
+
 int create_exclusive(const fs::path& p) {
     int fd = -1;
     do {
-        fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NEW_FILE_MODE);
     } while (fd < 0 && errno == EINTR);
     return fd;
+}
+// A file without a name in folder: until linkat names it, no crash, SIGKILL or power cut can
+// leave it behind. -1 with errno where the file system or the kernel has no such files.
+int create_unnamed(const fs::path& folder) {
+#ifdef O_TMPFILE
+    int fd = -1;
+    do {
+        fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, NEW_FILE_MODE);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+#else
+    static_cast<void>(folder);
+    errno = EOPNOTSUPP;
+    return -1;
+#endif
+}
+// The name through which linkat reaches the unnamed file behind fd, or empty where /proc does
+// not lead to it (not mounted).
+std::string linkable_name(int fd) {
+    std::string name = "/proc/self/fd/" + std::to_string(fd);
+    struct stat through_proc {};
+    struct stat own {};
+    if (::stat(name.c_str(), &through_proc) != 0 || ::fstat(fd, &own) != 0 ||
+        through_proc.st_dev != own.st_dev || through_proc.st_ino != own.st_ino) {
+        return {};
+    }
+    return name;
+}
+// Gives the unnamed file its name; like link, it fails on a name that is taken.
+std::error_code give_name_to_unnamed(const std::string& proc_name, const fs::path& to) {
+    if (::linkat(AT_FDCWD, proc_name.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        return last_errno();
+    }
+    return {};
 }
 long long write_some(int fd, const std::uint8_t* p, std::size_t n) {
     return ::write(fd, p, n);
@@ -230,13 +271,16 @@ class SignalsHeld {
     SignalsHeld& operator=(const SignalsHeld&) = delete;
 };
 
-// A freshly created file that is removed again unless commit() gave it its final name.
+// A freshly created file that is removed again unless commit() gave it its final name. On
+// Linux it has no name at all until then, where the file system allows; elsewhere it is a
+// hidden file beside the target, removed also by the signals that would end the process.
 class TempFile {
   public:
     TempFile() = default;
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     ~TempFile() {
+        // An unnamed file is gone with its descriptor.
         if (fd_ >= 0) {
             close_file(fd_);
         }
@@ -248,48 +292,30 @@ class TempFile {
         forget();
     }
 
-    // ".{name}.tmp-XXXXXX" beside target; retries while generated names are taken.
-    std::error_code create(const fs::path& target) {
-        static constexpr char ALPHABET[] =
-            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-        // Keeps the temporary name within the usual 255-byte limit for long output names.
-        constexpr std::size_t MAX_NAME_PART = 200;
-        const auto name = target.filename().native();
-        const auto base = name.substr(0, MAX_NAME_PART);
-        auto seed =
-            static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-        try {
-            seed ^= std::random_device{}();
-        } catch (...) {
-            // O_EXCL keeps the name safe; randomness only avoids retries.
+    // An unnamed file in target's folder, or a named one beside target where the folder
+    // refuses that (without_unnamed stands for such a folder). Whatever the unnamed file's
+    // failure, the named file's is the one reported: a folder that refuses files at all
+    // refuses both alike.
+    std::error_code create(const fs::path& target, [[maybe_unused]] bool without_unnamed) {
+#ifndef _WIN32
+        if (!without_unnamed) {
+            fd_ =
+                create_unnamed(target.parent_path().empty() ? fs::path(".") : target.parent_path());
         }
-        std::minstd_rand rng(seed);
-        constexpr int ATTEMPTS = 100;
-        for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
-            fs::path::string_type tmp_name(1, '.');
-            tmp_name += base;
-            for (const char c : std::string_view(".tmp-")) {
-                tmp_name += static_cast<fs::path::value_type>(c);
-            }
-            for (int i = 0; i < 6; ++i) {
-                tmp_name += static_cast<fs::path::value_type>(ALPHABET[rng() % 62]);
-            }
-            // The form the system takes, made now: the signal-time removal may not allocate.
-            fs::path candidate = system_path(target.parent_path() / tmp_name);
-            [[maybe_unused]] const SignalsHeld held;
-            [[maybe_unused]] const Registering registration;
-            fd_ = create_exclusive(candidate);
-            if (fd_ >= 0) {
-                path_ = std::move(candidate);
-                const fs::path::value_type* none = nullptr;
-                registered_ = unfinished_output.compare_exchange_strong(none, path_.c_str());
+        if (fd_ >= 0) {
+            proc_name_ = linkable_name(fd_);
+            if (!proc_name_.empty()) {
                 return {};
             }
-            if (errno != EEXIST) {
-                return last_errno();
-            }
+            close_file(std::exchange(fd_, -1));
         }
-        return std::make_error_code(std::errc::file_exists);
+#endif
+        return create_named(target);
+    }
+
+    // Whether the file has a name before commit() gives it its own.
+    [[nodiscard]] bool named() const {
+        return proc_name_.empty();
     }
 
     // Writes every byte, resuming after short writes and interruptions; fails with ENOSPC once
@@ -318,6 +344,7 @@ class TempFile {
         return {};
     }
 
+    // Synced, and closed unless the commit still needs the descriptor.
     std::error_code sync_and_close() {
         if (sync_file(fd_) != 0) {
             return last_errno();
@@ -326,6 +353,9 @@ class TempFile {
         // Kept open until commit: closing it now would delete it.
         return {};
 #endif
+        if (!named()) {
+            return {};
+        }
         const int fd = std::exchange(fd_, -1);
         if (close_file(fd) != 0) {
             return last_errno();
@@ -343,6 +373,14 @@ class TempFile {
                 return last_errno();
             }
         }
+#else
+        if (!named()) {
+            const std::error_code ec = give_name_to_unnamed(proc_name_, target);
+            // Synced already: closing cannot lose what the name now holds.
+            close_file(std::exchange(fd_, -1));
+            committed_ = !ec;
+            return ec;
+        }
 #endif
         const std::error_code ec = give_name(path_, target, skip_rename);
         committed_ = !ec;
@@ -353,6 +391,52 @@ class TempFile {
     }
 
   private:
+    // ".{name}.tmp-XXXXXX" beside target, registered for the signal handlers, which are in
+    // place before it exists; retries while generated names are taken.
+    std::error_code create_named(const fs::path& target) {
+        static constexpr char ALPHABET[] =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        // Keeps the temporary name within the usual 255-byte limit for long output names.
+        constexpr std::size_t MAX_NAME_PART = 200;
+        const auto name = target.filename().native();
+        const auto base = name.substr(0, MAX_NAME_PART);
+        auto seed =
+            static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        try {
+            seed ^= std::random_device{}();
+        } catch (...) {
+            // O_EXCL keeps the name safe; randomness only avoids retries.
+        }
+        std::minstd_rand rng(seed);
+        signal_guard_.emplace();
+        constexpr int ATTEMPTS = 100;
+        for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+            fs::path::string_type tmp_name(1, '.');
+            tmp_name += base;
+            for (const char c : std::string_view(".tmp-")) {
+                tmp_name += static_cast<fs::path::value_type>(c);
+            }
+            for (int i = 0; i < 6; ++i) {
+                tmp_name += static_cast<fs::path::value_type>(ALPHABET[rng() % 62]);
+            }
+            // The form the system takes, made now: the signal-time removal may not allocate.
+            fs::path candidate = system_path(target.parent_path() / tmp_name);
+            [[maybe_unused]] const SignalsHeld held;
+            [[maybe_unused]] const Registering registration;
+            fd_ = create_exclusive(candidate);
+            if (fd_ >= 0) {
+                path_ = std::move(candidate);
+                const fs::path::value_type* none = nullptr;
+                registered_ = unfinished_output.compare_exchange_strong(none, path_.c_str());
+                return {};
+            }
+            if (errno != EEXIST) {
+                return last_errno();
+            }
+        }
+        return std::make_error_code(std::errc::file_exists);
+    }
+
     void forget() {
         if (registered_) {
             unfinished_output.store(nullptr);
@@ -360,7 +444,11 @@ class TempFile {
         }
     }
 
+    // Declared first, so that the handlers go only after the file has.
+    std::optional<RemoveOutputOnSignal> signal_guard_;
     fs::path path_;
+    // For linkat: "/proc/self/fd/N" of the unnamed file; empty for a named one.
+    std::string proc_name_;
     int fd_ = -1;
     bool committed_ = false;
     bool registered_ = false;
@@ -413,7 +501,7 @@ WriteResult write_beside(const fs::path& path, const WriteFaults& faults, Fill f
     TempFile tmp;
     if (const auto ec = faults.create_errno != 0
                             ? std::error_code(faults.create_errno, std::generic_category())
-                            : tmp.create(path)) {
+                            : tmp.create(path, faults.without_unnamed)) {
         return cannot_create(ec);
     }
     std::error_code ec;
@@ -510,21 +598,28 @@ const fs::path::value_type* unfinished_output_name() noexcept {
 
 }  // namespace detail
 
-WriteResult write_output_png(const base::PixelBuffer& pixels, const fs::path& path) {
+namespace {
+
+// The faults the test variables ask for: none in ordinary use.
+detail::WriteFaults faults_from_environment() {
     detail::WriteFaults faults;
     if (std::getenv(PAUSE_BEFORE_COMMIT) != nullptr) {
         faults.before_commit = [] { std::this_thread::sleep_for(std::chrono::seconds(10)); };
     }
-    return detail::write_output_png(pixels, path, faults);
+    faults.without_unnamed = std::getenv(NAMED_TEMPORARY) != nullptr;
+    return faults;
+}
+
+}  // namespace
+
+WriteResult write_output_png(const base::PixelBuffer& pixels, const fs::path& path) {
+    return detail::write_output_png(pixels, path, faults_from_environment());
 }
 
 WriteResult write_output_png_rows(std::uint32_t width, std::uint32_t height, const RowSource& rows,
                                   const fs::path& path, bool deflate_thread) {
-    detail::WriteFaults faults;
-    if (std::getenv(PAUSE_BEFORE_COMMIT) != nullptr) {
-        faults.before_commit = [] { std::this_thread::sleep_for(std::chrono::seconds(10)); };
-    }
-    return detail::write_output_png_rows(width, height, rows, path, faults, deflate_thread);
+    return detail::write_output_png_rows(width, height, rows, path, faults_from_environment(),
+                                         deflate_thread);
 }
 
 void remove_unfinished_output() noexcept {

@@ -38,8 +38,12 @@ struct WriteError {
 using WriteResult = base::Result<void, WriteError>;
 
 // Encodes pixels as PNG into a temporary file in path's folder and gives it path's name only if
-// that name is still free; on any failure nothing is left behind. With
-// LUMENQUILL_TEST_PAUSE_BEFORE_COMMIT set, the finished file waits ten seconds for its name.
+// that name is still free; on any failure, and when a signal ends the process, nothing is left
+// behind. On Linux the temporary file has no name (O_TMPFILE), so not even SIGKILL or a power
+// cut leaves it; where the file system has no such files, a hidden named one is removed by
+// every signal that can be caught. The file's mode is 0666 less the umask. With
+// LUMENQUILL_TEST_PAUSE_BEFORE_COMMIT set, the finished file waits ten seconds for its name;
+// with LUMENQUILL_TEST_NAMED_TEMPORARY set, the temporary file is always a named one.
 [[nodiscard]] WriteResult write_output_png(const base::PixelBuffer& pixels,
                                            const std::filesystem::path& path);
 
@@ -56,8 +60,8 @@ using RowSource =
                                                 const std::filesystem::path& path,
                                                 bool deflate_thread = false);
 
-// For a signal handler that is about to end the process: removes the temporary file of the
-// write in progress, if any, with async-signal-safe calls only; one that another thread is just
+// For a signal handler that is about to end the process: removes the named temporary file of
+// the write in progress, if any, with async-signal-safe calls only; one that another thread is just
 // creating is waited for. Of writes running at the same time in several threads, only the
 // first is covered.
 void remove_unfinished_output() noexcept;
@@ -68,7 +72,10 @@ namespace detail {
 struct WriteFaults {
     // Writes fail with ENOSPC once this many bytes are in the file.
     std::uint64_t byte_limit = std::numeric_limits<std::uint64_t>::max();
-    // Takes the final name by the hard-link fallback, as on kernels without renameat2.
+    // The folder refuses unnamed files, as some file systems do: the temporary file is named.
+    bool without_unnamed = false;
+    // Takes the final name of a named temporary file by the hard-link fallback, as on kernels
+    // without renameat2.
     bool without_renameat2 = false;
     // Runs once the bytes are synced, just before the file takes its final name.
     void (*before_commit)() = nullptr;
@@ -91,8 +98,8 @@ struct WriteFaults {
                                                 const WriteFaults& faults,
                                                 bool deflate_thread = false);
 
-// write_output_png after encoding: bytes into a temporary file beside path, synced, then given
-// path's name only if it is still free.
+// write_output_png after encoding: bytes into a temporary file in path's folder, synced, then
+// given path's name only if it is still free.
 [[nodiscard]] WriteResult write_new_file(std::span<const std::uint8_t> bytes,
                                          const std::filesystem::path& path,
                                          const WriteFaults& faults = {});

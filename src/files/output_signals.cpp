@@ -51,22 +51,56 @@ RemoveOutputOnSignal::~RemoveOutputOnSignal() {
     }
 }
 #else
+namespace {
+
+// Every signal whose default action ends the process, except SIGKILL and SIGSTOP, which cannot
+// be caught, and SIGSEGV, SIGBUS, SIGILL and SIGFPE: those are faults of the program itself,
+// whose memory, the name to remove included, can no longer be trusted.
+template <typename Each>
+void for_each_ending_signal(Each each) {
+    static constexpr int FIXED[] = {
+        SIGHUP,    SIGINT,  SIGQUIT, SIGTRAP, SIGABRT,   SIGUSR1, SIGUSR2, SIGPIPE,
+        SIGALRM,   SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+        SIGSTKFLT,
+#endif
+#ifdef SIGPOLL
+        SIGPOLL,
+#endif
+#ifdef SIGPWR
+        SIGPWR,
+#endif
+    };
+    for (const int signal : FIXED) {
+        each(signal);
+    }
+    // The real-time signals end the process too; their range is known only at run time.
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        each(signal);
+    }
+}
+
+}  // namespace
+
 RemoveOutputOnSignal::RemoveOutputOnSignal() {
     struct sigaction action {};
     action.sa_handler = remove_output_and_end;
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < SIGNALS.size(); ++i) {
+    for_each_ending_signal([&](int signal) {
         struct sigaction old {};
-        installed_[i] = ::sigaction(SIGNALS[i], nullptr, &old) == 0 && old.sa_handler != SIG_IGN &&
-                        ::sigaction(SIGNALS[i], &action, &saved_[i]) == 0;
-    }
+        // Only where the default action is in force: an ignored signal stays ignored, and a
+        // handler someone else installed stays theirs.
+        if (count_ < saved_.size() && ::sigaction(signal, nullptr, &old) == 0 &&
+            old.sa_handler == SIG_DFL &&
+            ::sigaction(signal, &action, &saved_[count_].action) == 0) {
+            saved_[count_++].signal = signal;
+        }
+    });
 }
 
 RemoveOutputOnSignal::~RemoveOutputOnSignal() {
-    for (std::size_t i = 0; i < SIGNALS.size(); ++i) {
-        if (installed_[i]) {
-            ::sigaction(SIGNALS[i], &saved_[i], nullptr);
-        }
+    for (std::size_t i = 0; i < count_; ++i) {
+        ::sigaction(saved_[i].signal, &saved_[i].action, nullptr);
     }
 }
 #endif

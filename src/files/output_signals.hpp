@@ -4,6 +4,7 @@
 
 #include <array>
 #include <csignal>
+#include <cstddef>
 
 #ifndef _WIN32
 #include <signal.h>
@@ -11,11 +12,11 @@
 
 namespace files {
 
-// While alive, an interrupt, termination or hang-up (on Windows: Ctrl-C, Ctrl-Break or a closed
+// While alive, a signal that would end the process (on Windows: Ctrl-C, Ctrl-Break or a closed
 // console) removes the temporary file of the write in progress, then ends the process by the
 // signal's default action, so the caller still sees which signal it was. A signal the caller
-// chose to ignore (nohup) stays ignored. The handlers are the whole process's: one guard at a
-// time.
+// chose to ignore (nohup) stays ignored, and one that already has a handler keeps it. The
+// handlers are the whole process's: one guard at a time.
 class RemoveOutputOnSignal {
   public:
     RemoveOutputOnSignal();
@@ -31,9 +32,13 @@ class RemoveOutputOnSignal {
     std::array<Handler, 2> saved_{};
     bool console_ = false;
 #else
-    static constexpr std::array<int, 3> SIGNALS = {SIGINT, SIGTERM, SIGHUP};
-    std::array<struct sigaction, 3> saved_{};
-    std::array<bool, 3> installed_{};
+    struct Saved {
+        int signal = 0;
+        struct sigaction action {};
+    };
+    // Every signal number Linux has (1 to 64) fits.
+    std::array<Saved, 64> saved_{};
+    std::size_t count_ = 0;
 #endif
 };
 

@@ -10,7 +10,6 @@
 #include "files/format.hpp"
 #include "files/long_path.hpp"
 #include "files/output_file.hpp"
-#include "files/output_signals.hpp"
 #include "stego_codec/stego_codec.hpp"
 #include "text/text_file.hpp"
 
@@ -84,12 +83,11 @@ Result<stego_codec::StegPacket, HideError> packet_for(
     return std::move(packet).value();
 }
 
-// The write of rows as the new PNG, with no temporary file left behind by a signal.
+// The write of rows as the new PNG; a signal, a logout or a shutdown meanwhile leaves no
+// temporary file behind.
 Result<void, HideError> write_rows(std::uint32_t width, std::uint32_t height,
                                    const files::RowSource& rows, const fs::path& output,
                                    bool second_thread = false) {
-    // Logout, shutdown or kill while writing: no temporary file stays behind.
-    const files::RemoveOutputOnSignal remove_on_signal;
     const auto written = files::write_output_png_rows(width, height, rows, output, second_thread);
     if (!written) {
         return HideError{HideFailed{written.error().text, written.error().folder_not_writable}};

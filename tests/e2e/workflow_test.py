@@ -39,12 +39,16 @@ def sha(path):
 
 def interrupted_hides(d, env, work):
     """Logout, shutdown or kill while the window writes: the test hook holds the finished file
-    back from its name, the signal comes, and neither the temporary file nor the output stays.
-    A hang-up the caller ignores (nohup) lets the write finish."""
-    cases = [(signal.SIGTERM, False), (signal.SIGINT, False), (signal.SIGHUP, False),
-             (signal.SIGHUP, True)]
-    for number, (signum, ignored) in enumerate(cases):
-        tag = f"{signum.name}{' ignored' if ignored else ''}: "
+    back from its name, the signal comes, and neither the temporary file nor the output stays:
+    after any signal where the temporary file has no name, after every signal that can be
+    caught where it has one (as on a file system without unnamed files). A hang-up the caller
+    ignores (nohup) lets the write finish."""
+    cases = [(signal.SIGKILL, False, False), (signal.SIGUSR1, False, False),
+             (signal.SIGTERM, False, True), (signal.SIGINT, False, True),
+             (signal.SIGHUP, False, True), (signal.SIGUSR1, False, True),
+             (signal.SIGHUP, True, True)]
+    for number, (signum, ignored, named) in enumerate(cases):
+        tag = f"{signum.name}{' ignored' if ignored else ''}{' named' if named else ''}: "
         cover = os.path.join(work, f"przerwana{number}.png")
         write_png(cover, 32, 32)
         output = os.path.join(work, f"przerwana{number}_lumenquill.png")
@@ -52,11 +56,25 @@ def interrupted_hides(d, env, work):
         def temporary():
             return glob.glob(os.path.join(work, f".przerwana{number}_lumenquill.png.tmp-*"))
 
+        def writing():
+            """The named temporary file, or the unnamed one open in the folder."""
+            if temporary():
+                return True
+            fds = f"/proc/{app.pid}/fd"
+            try:
+                links = [os.readlink(os.path.join(fds, fd)) for fd in os.listdir(fds)]
+            except OSError:
+                return False
+            return any(link.startswith(work + "/") and link.endswith(" (deleted)")
+                       for link in links)
+
         def keep_ignored():
             signal.signal(signal.SIGHUP, signal.SIG_IGN)
 
-        app, w = start_window(BINARY, d, dict(env, LUMENQUILL_TEST_PAUSE_BEFORE_COMMIT="1"),
-                              preexec_fn=keep_ignored if ignored else None)
+        held = dict(env, LUMENQUILL_TEST_PAUSE_BEFORE_COMMIT="1")
+        if named:
+            held["LUMENQUILL_TEST_NAMED_TEMPORARY"] = "1"
+        app, w = start_window(BINARY, d, held, preexec_fn=keep_ignored if ignored else None)
         if w is None:
             continue
         if not w.load_cover(cover):
@@ -65,7 +83,7 @@ def interrupted_hides(d, env, work):
             continue
         w.type_message("abc")
         w.click(348, 470)
-        if not check(wait_for(temporary, 30.0), tag + "no temporary file while writing"):
+        if not check(wait_for(writing, 30.0), tag + "no temporary file while writing"):
             app.kill()
             app.wait()
             continue
