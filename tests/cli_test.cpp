@@ -261,8 +261,9 @@ std::string memory_at_exit(const std::vector<std::string>& args, const std::stri
                 unsigned long from = 0;
                 unsigned long to = 0;
                 char perms[5] = {};
+                // A sanitizer's shadow, terabytes of it, holds no bytes of the program's own.
                 if (std::sscanf(line.c_str(), "%lx-%lx %4s", &from, &to, perms) == 3 &&
-                    perms[0] == 'r') {
+                    perms[0] == 'r' && to - from <= (1UL << 30)) {
                     std::string region(to - from, '\0');
                     const ssize_t got =
                         pread(mem, region.data(), region.size(), static_cast<off_t>(from));
@@ -960,11 +961,19 @@ TEST_F(Cli, PasswordLengthIsCappedAndANulIsRefusedOnlyWhenHiding) {
          "Nie rozpoczęto szyfrowania: hasło zawiera bajt zerowy (NUL), którego nie da się wpisać "
          "w oknie programu.\n"},
     };
+    // Bounded, so that reading without end fails the test, not the machine; AddressSanitizer
+    // reserves its shadow beyond any such bound.
+    rlim_t bound = rlim_t{1} << 30;
+#if defined(__SANITIZE_ADDRESS__)
+    bound = RLIM_INFINITY;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    bound = RLIM_INFINITY;
+#endif
+#endif
     for (const auto& c : refused) {
-        // Bounded, so that reading without end fails the test, not the machine.
         const CliRun r = spawn(
-            c.args,
-            {.input = c.input, .in = c.in, .out = {}, .address_space = rlim_t{1} << 30, .env = ""});
+            c.args, {.input = c.input, .in = c.in, .out = {}, .address_space = bound, .env = ""});
         EXPECT_EQ(r.status, 1) << c.what;
         EXPECT_EQ(r.err, c.err) << c.what;
         EXPECT_TRUE(r.out.empty()) << c.what;
