@@ -1046,31 +1046,38 @@ TEST_F(Cli, ControlCharactersReachATerminalOnlyAsVisibleText) {
 TEST_F(Cli, NoPieceOfThePasswordOutlivesItsUse) {
     const fs::path cover = file("c.png", png_of(photo(64, 64, false)));
     const fs::path message = file("m.txt", "sekret");
-    const std::string password = "Wx9#Lq2!Tz7@Rm4$Kp8%Hv3&Jn6*Bc5^";
-    ASSERT_EQ(
-        run({"hide", cover, message, "--password-stdin", "-o", dir_ / "s.png"}, password).status,
-        0);
+    // A short one, and one longer than a hash block, which the key derivation hashes first.
+    const std::string short_one = "Wx9#Lq2!Tz7@Rm4$Kp8%Hv3&Jn6*Bc5^";
+    const std::string long_one =
+        "Gd4(Yt8)Ns1_Qe6+Uw0=Ia7{Zo3}Fh9[Xr2]Vl5;Ek1:Cp8<Mj4>Sb6?Ty0~Wq3|Ln7";
     const struct {
         const char* what;
+        std::string password;
         std::vector<std::string> args;
-        std::string input;
-        std::string typed;
+        bool typed;
     } cases[] = {
         {"hide, piped",
+         short_one,
          {"hide", cover, message, "--password-stdin", "-o", dir_ / "o.png"},
-         password + "\n",
-         ""},
-        {"reveal, piped", {"reveal", dir_ / "s.png", "--password-stdin"}, password + "\n", ""},
-        {"reveal, typed", {"reveal", dir_ / "s.png"}, "", password},
+         false},
+        {"reveal, piped", short_one, {"reveal", dir_ / "s.png", "--password-stdin"}, false},
+        {"reveal, typed", short_one, {"reveal", dir_ / "s.png"}, true},
+        {"reveal, long, piped", long_one, {"reveal", dir_ / "l.png", "--password-stdin"}, false},
     };
+    for (const auto& [name, password] : {std::pair{"s.png", short_one}, {"l.png", long_one}}) {
+        ASSERT_EQ(
+            run({"hide", cover, message, "--password-stdin", "-o", dir_ / name}, password).status,
+            0);
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         int status = -1;
-        const std::string memory = memory_at_exit(c.args, c.input, c.typed, dir_, status);
+        const std::string memory = memory_at_exit(c.args, c.typed ? "" : c.password + "\n",
+                                                  c.typed ? c.password : "", dir_, status);
         EXPECT_EQ(status, 0);
         ASSERT_GT(memory.size(), 1U << 20);
-        for (std::size_t at = 0; at + 8 <= password.size(); ++at) {
-            EXPECT_EQ(memory.find(password.substr(at, 8)), std::string::npos)
+        for (std::size_t at = 0; at + 8 <= c.password.size(); ++at) {
+            EXPECT_EQ(memory.find(c.password.substr(at, 8)), std::string::npos)
                 << "bytes " << at << " to " << at + 7 << " of the password";
         }
     }
