@@ -16,7 +16,6 @@
 #include "cli/secret_text.hpp"
 #include "cli/terminal.hpp"
 #include "cli/visible_text.hpp"
-#include "crypto/crypto.hpp"
 #include "files/cover_bands.hpp"
 #include "files/format.hpp"
 #include "files/image_reader.hpp"
