@@ -3,14 +3,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <turbojpeg.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -209,6 +214,212 @@ std::vector<std::string> chunk_types(const std::string& png) {
 }
 
 const std::string MESSAGE = "Zażółć gęślą jaźń — ukryta wiadomość 😀\n";
+
+// Runs the program traced and copies all of its memory as it ends, after every clean-up: what a
+// core dump taken at the exit would hold. With `typed` set, standard input is a terminal and the
+// password is typed there once the prompt shows; otherwise standard input is `input`.
+std::string memory_at_exit(const std::vector<std::string>& args, const std::string& input,
+                           const std::string& typed, const fs::path& dir, int& status) {
+    const fs::path in = dir / ".stdin";
+    const fs::path err = dir / ".stderr";
+    put(in, input);
+    put(err, "");
+    int master = -1;
+    int slave = -1;
+    if (!typed.empty() && openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return {};
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(typed.empty() ? open(in.c_str(), O_RDONLY) : slave, 0);
+        dup2(open("/dev/null", O_WRONLY), 1);
+        dup2(open(err.c_str(), O_WRONLY), 2);
+        // The leak check at the end of a sanitized build traces the process itself.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS",
+               (std::string(asan != nullptr ? asan : "") + ":detect_leaks=0").c_str(), 1);
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        std::vector<char*> argv{const_cast<char*>(LQ_CLI_PATH)};
+        for (const auto& a : args) {
+            argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(LQ_CLI_PATH, argv.data());
+        _exit(127);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);  // stopped at the exec
+    ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
+    ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+    if (!typed.empty()) {
+        for (int wait = 0; wait < 1000 && slurp(err).empty(); ++wait) {
+            usleep(10000);
+        }
+        const std::string line = typed + "\n";
+        EXPECT_EQ(write(master, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    }
+    std::string memory;
+    while (waitpid(pid, &st, 0) == pid && WIFSTOPPED(st)) {
+        int deliver = WSTOPSIG(st);
+        if (st >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+            deliver = 0;
+            std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+            const int mem = open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY);
+            std::string line;
+            while (std::getline(maps, line)) {
+                unsigned long from = 0;
+                unsigned long to = 0;
+                char perms[5] = {};
+                // A sanitizer's shadow, terabytes of it, holds no bytes of the program's own.
+                if (std::sscanf(line.c_str(), "%lx-%lx %4s", &from, &to, perms) == 3 &&
+                    perms[0] == 'r' && to - from <= (1UL << 30)) {
+                    std::string region(to - from, '\0');
+                    const ssize_t got =
+                        pread(mem, region.data(), region.size(), static_cast<off_t>(from));
+                    memory.append(region, 0, got > 0 ? static_cast<std::size_t>(got) : 0);
+                }
+            }
+            close(mem);
+        }
+        ptrace(PTRACE_CONT, pid, nullptr, deliver);
+    }
+    status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    if (master >= 0) {
+        close(master);
+        close(slave);
+    }
+    return memory;
+}
+
+// lumenquill-cli as a shell runs it: its own process group in the foreground of a
+// pseudo-terminal that is the controlling terminal of a session led by a stand-in for the shell.
+// Ctrl-C, Ctrl-\ and Ctrl-Z typed there signal it, and a stop really stops it (the group has a
+// parent outside it, as under a shell). Standard input is the terminal; standard output and
+// error are the terminal too, or files.
+class TerminalSession {
+  public:
+    TerminalSession(const std::vector<std::string>& args, const fs::path& out,
+                    const fs::path& err) {
+        int slave = -1;
+        if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) {
+            ADD_FAILURE() << "no pseudo-terminal";
+            return;
+        }
+        int report[2] = {-1, -1};
+        EXPECT_EQ(pipe(report), 0);
+        const pid_t leader = fork();
+        if (leader == 0) {
+            close(master_);
+            close(report[0]);
+            setsid();
+            ioctl(slave, TIOCSCTTY, 0);
+            const pid_t cli = fork();
+            if (cli == 0) {
+                setpgid(0, 0);
+                while (tcgetpgrp(slave) != getpid()) {
+                    usleep(1000);
+                }
+                const auto stream = [&](const fs::path& p) {
+                    return p.empty() ? slave : open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                };
+                dup2(slave, 0);
+                dup2(stream(out), 1);
+                dup2(stream(err), 2);
+                const rlimit no_core{0, 0};
+                setrlimit(RLIMIT_CORE, &no_core);
+                std::vector<char*> argv{const_cast<char*>(LQ_CLI_PATH)};
+                for (const auto& a : args) {
+                    argv.push_back(const_cast<char*>(a.c_str()));
+                }
+                argv.push_back(nullptr);
+                execv(LQ_CLI_PATH, argv.data());
+                _exit(127);
+            }
+            setpgid(cli, cli);
+            signal(SIGTTOU, SIG_IGN);
+            tcsetpgrp(slave, cli);
+            if (write(report[1], &cli, sizeof cli) != sizeof cli) {
+                _exit(126);
+            }
+            int status = 0;
+            waitpid(cli, &status, 0);
+            _exit(WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status));
+        }
+        close(slave);
+        close(report[1]);
+        leader_ = leader;
+        EXPECT_EQ(read(report[0], &cli_, sizeof cli_), static_cast<ssize_t>(sizeof cli_));
+        close(report[0]);
+        fcntl(master_, F_SETFL, O_NONBLOCK);
+    }
+    ~TerminalSession() {
+        if (leader_ > 0) {
+            kill(cli_, SIGKILL);
+            waitpid(leader_, nullptr, 0);
+        }
+        close(master_);
+    }
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    pid_t cli() const { return cli_; }
+    void type(const std::string& keys) const {
+        EXPECT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+    bool echo() const {
+        termios t{};
+        tcgetattr(master_, &t);
+        return (t.c_lflag & ECHO) != 0;
+    }
+    // True once `holds` does, false after ten seconds.
+    template <typename F>
+    static bool soon(F holds) {
+        for (int wait = 0; wait < 1000; ++wait) {
+            if (holds()) {
+                return true;
+            }
+            usleep(10000);
+        }
+        return false;
+    }
+    bool stopped() const {
+        std::ifstream stat("/proc/" + std::to_string(cli_) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto close_paren = line.rfind(')');
+        return close_paren != std::string::npos && line.size() > close_paren + 2 &&
+               line[close_paren + 2] == 'T';
+    }
+    // What the terminal showed so far: output, and echo of what was typed.
+    std::string shown() {
+        char buf[4096];
+        ssize_t got = 0;
+        while ((got = read(master_, buf, sizeof buf)) > 0) {
+            shown_.append(buf, static_cast<std::size_t>(got));
+        }
+        return shown_;
+    }
+    // The exit status as a shell gives it (128 + signal); -1 if it does not end in ten seconds.
+    int status() {
+        int status = 0;
+        if (!soon([&] {
+                shown();
+                return waitpid(leader_, &status, WNOHANG) == leader_;
+            })) {
+            return -1;
+        }
+        leader_ = -1;
+        shown();
+        return WEXITSTATUS(status);
+    }
+
+  private:
+    int master_ = -1;
+    pid_t leader_ = -1;
+    pid_t cli_ = -1;
+    std::string shown_;
+};
 
 }  // namespace
 
@@ -686,6 +897,223 @@ TEST_F(Cli, PasswordFromATerminalIsPromptedWithoutEcho) {
     ASSERT_EQ(both.status, 0) << both.err;
     EXPECT_EQ(typed({"reveal", dir_ / "b.png", "--password-stdin"}, {"tajne"}).out,
               "z terminala\n");
+}
+
+// Ctrl-C or Ctrl-\ at the prompt, or any other signal that ends the process there, leaves the
+// terminal echoing, as it was found; the shell still learns which signal it was.
+TEST_F(Cli, ASignalAtThePasswordPromptGivesTheEchoBack) {
+    const struct {
+        const char* what;
+        std::string keys;  // typed at the prompt, or
+        int signal;        // sent to the process
+        int status;
+    } cases[] = {
+        {"Ctrl-C", "\x03", 0, 128 + SIGINT},     {"Ctrl-\\", "\x1c", 0, 128 + SIGQUIT},
+        {"SIGTERM", "", SIGTERM, 128 + SIGTERM}, {"SIGHUP", "", SIGHUP, 128 + SIGHUP},
+        {"SIGPIPE", "", SIGPIPE, 128 + SIGPIPE}, {"SIGALRM", "", SIGALRM, 128 + SIGALRM},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path err = dir_ / ".tty-stderr";
+        TerminalSession tty({"hide", dir_ / "c.png", dir_ / "m.txt", "--password-stdin"},
+                            dir_ / ".tty-stdout", err);
+        ASSERT_TRUE(TerminalSession::soon([&] { return slurp(err) == "Hasło: " && !tty.echo(); }));
+        tty.type("pół hasła");
+        if (c.signal != 0) {
+            kill(tty.cli(), c.signal);
+        } else {
+            tty.type(c.keys);
+        }
+        EXPECT_EQ(tty.status(), c.status);
+        EXPECT_TRUE(tty.echo());
+        EXPECT_EQ(tty.shown().find("pół"), std::string::npos) << tty.shown();
+    }
+}
+
+// Ctrl-Z at the prompt: the shell gets its echo back while the program is stopped; continued,
+// the program turns echo off again, asks once more and takes the password.
+TEST_F(Cli, StoppedAtThePasswordPromptTheTerminalEchoesUntilContinued) {
+    const fs::path cover = file("c.png", png_of(photo(64, 64, false)));
+    ASSERT_EQ(
+        run({"hide", cover, file("m.txt", "sekret"), "--password-stdin", "-o", dir_ / "s.png"},
+            "tajne")
+            .status,
+        0);
+    const fs::path out = dir_ / ".tty-stdout";
+    const fs::path err = dir_ / ".tty-stderr";
+    TerminalSession tty({"reveal", dir_ / "s.png"}, out, err);
+    ASSERT_TRUE(TerminalSession::soon([&] { return slurp(err) == "Hasło: " && !tty.echo(); }));
+    tty.type("\x1a");
+    ASSERT_TRUE(TerminalSession::soon([&] { return tty.stopped(); }));
+    EXPECT_TRUE(tty.echo());
+    kill(tty.cli(), SIGCONT);
+    ASSERT_TRUE(
+        TerminalSession::soon([&] { return slurp(err) == "Hasło: Hasło: " && !tty.echo(); }));
+    tty.type("tajne\n");
+    EXPECT_EQ(tty.status(), 0);
+    EXPECT_EQ(slurp(out), "sekret");
+    EXPECT_EQ(tty.shown().find("tajne"), std::string::npos) << tty.shown();
+    EXPECT_TRUE(tty.echo());
+}
+
+// A password is at most 64 KiB: endless input stops there rather than exhausting memory. A NUL
+// byte, which the window's field cannot hold, is refused when sealing but still opens what was
+// sealed with one.
+TEST_F(Cli, PasswordLengthIsCappedAndANulIsRefusedOnlyWhenHiding) {
+    const fs::path cover = file("c.png", png_of(photo(64, 64, false)));
+    const fs::path message = file("m.txt", "sekret");
+    const std::string longest(65536, 'x');
+    const std::string too_long =
+        "Hasło ze standardowego wejścia ma ponad 65 536 B i zostało odrzucone.\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string input;
+        fs::path in;
+        std::string err;
+    } refused[] = {
+        {"one byte too many",
+         {"hide", cover, message, "--password-stdin", "-o", dir_ / "a.png"},
+         longest + "x\n",
+         {},
+         too_long},
+        {"one byte too many, reveal",
+         {"reveal", cover, "--password-stdin"},
+         longest + "x",
+         {},
+         too_long},
+        {"endless input",
+         {"hide", cover, message, "--password-stdin", "-o", dir_ / "a.png"},
+         "",
+         "/dev/zero",
+         too_long},
+        {"NUL",
+         {"hide", cover, message, "--password-stdin", "-o", dir_ / "a.png"},
+         std::string("ta\0jne\n", 7),
+         {},
+         "Nie rozpoczęto szyfrowania: hasło zawiera bajt zerowy (NUL), którego nie da się wpisać "
+         "w oknie programu.\n"},
+    };
+    // Bounded, so that reading without end fails the test, not the machine; AddressSanitizer
+    // reserves its shadow beyond any such bound.
+    rlim_t bound = rlim_t{1} << 30;
+#if defined(__SANITIZE_ADDRESS__)
+    bound = RLIM_INFINITY;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    bound = RLIM_INFINITY;
+#endif
+#endif
+    for (const auto& c : refused) {
+        const CliRun r = spawn(
+            c.args, {.input = c.input, .in = c.in, .out = {}, .address_space = bound, .env = ""});
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
+        EXPECT_TRUE(r.out.empty()) << c.what;
+        EXPECT_FALSE(fs::exists(dir_ / "a.png")) << c.what;
+    }
+
+    const CliRun hidden =
+        run({"hide", cover, message, "--password-stdin", "-o", dir_ / "b.png"}, longest + "\r\n");
+    ASSERT_EQ(hidden.status, 0) << hidden.err;
+    EXPECT_EQ(run({"reveal", dir_ / "b.png", "--password-stdin"}, longest).out, "sekret");
+
+    // Sealed through the codec itself, as earlier versions of the program could.
+    const std::string nul_password("ta\0jne", 6);
+    const std::string text = "zapieczętowane";
+    const auto packet = stego_codec::build_sealed_packet(
+        {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, nul_password);
+    ASSERT_TRUE(packet);
+    const auto carrier = stego_codec::embed_packet(photo(64, 64, false), packet.value());
+    ASSERT_TRUE(carrier);
+    const fs::path sealed = file("nul.png", png_of(carrier.value()));
+    const CliRun revealed = run({"reveal", sealed, "--password-stdin"}, nul_password + "\n");
+    EXPECT_EQ(revealed.status, 0) << revealed.err;
+    EXPECT_EQ(revealed.out, text);
+}
+
+// A message or a file name holding control characters must not steer the terminal that shows
+// it (set its title, clear it): there they are shown as code points. A pipe or file gets the
+// exact bytes, as a script expects.
+TEST_F(Cli, ControlCharactersReachATerminalOnlyAsVisibleText) {
+    const std::string message =
+        "Tytuł\x1b]0;PWNED\x07\x1b[2J\tkoniec\r\x7f\xC2\x9B \xC2\xA0\x01\r\n";
+    const std::string shown =
+        "Tytuł<U+001B>]0;PWNED<U+0007><U+001B>[2J\tkoniec<U+000D><U+007F><U+009B> \xC2\xA0"
+        "<U+0001>\r\r\n";  // the terminal itself turns a line feed into "\r\n"
+    const fs::path cover = file("c.png", png_of(photo(64, 64, false)));
+    const fs::path named = file("zdj\x1b]0;X\x07.png", png_of(photo(64, 64, false)));
+    const fs::path out = dir_ / "s.png";
+    ASSERT_EQ(run({"hide", cover, file("m.txt", message), "-o", out}).status, 0);
+
+    const CliRun piped = run({"reveal", out});
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.out, message);
+    const CliRun seen = run_on_terminal({"reveal", out});
+    EXPECT_EQ(seen.status, 0);
+    EXPECT_EQ(seen.out, shown);
+
+    EXPECT_EQ(run({"info", named}).out.rfind("zdj\x1b]0;X\x07.png — 64 × 64 px\n", 0), 0U);
+    EXPECT_EQ(run_on_terminal({"info", named})
+                  .out.rfind("zdj<U+001B>]0;X<U+0007>.png — 64 × 64 px\r\n", 0),
+              0U);
+
+    // An output named after the cover, and an error naming a file, on both streams.
+    const fs::path written = dir_ / "zdj\x1b]0;X\x07_lumenquill.png";
+    const CliRun hidden = run({"hide", named, dir_ / "m.txt"});
+    EXPECT_EQ(hidden.out, written.native() + "\n");
+    fs::remove(written);
+    TerminalSession tty({"hide", named, dir_ / "m.txt"}, {}, {});
+    EXPECT_EQ(tty.status(), 0);
+    EXPECT_TRUE(fs::exists(written));
+    const std::string printed = (dir_ / "zdj<U+001B>]0;X<U+0007>_lumenquill.png").native();
+    EXPECT_EQ(tty.shown(), printed + "\r\n");
+    TerminalSession refused({"hide", named, dir_ / "m.txt"}, {}, {});
+    EXPECT_EQ(refused.status(), 1);
+    EXPECT_EQ(refused.shown(),
+              "Nie zapisano obrazu: plik wynikowy już istnieje: " + printed + "\r\n");
+}
+
+// Once used, a password is nowhere in the program's memory, piped or typed: no stdio buffer,
+// no string left behind by growing, no stack slot.
+TEST_F(Cli, NoPieceOfThePasswordOutlivesItsUse) {
+    const fs::path cover = file("c.png", png_of(photo(64, 64, false)));
+    const fs::path message = file("m.txt", "sekret");
+    // A short one, and one longer than a hash block, which the key derivation hashes first.
+    const std::string short_one = "Wx9#Lq2!Tz7@Rm4$Kp8%Hv3&Jn6*Bc5^";
+    const std::string long_one =
+        "Gd4(Yt8)Ns1_Qe6+Uw0=Ia7{Zo3}Fh9[Xr2]Vl5;Ek1:Cp8<Mj4>Sb6?Ty0~Wq3|Ln7";
+    const struct {
+        const char* what;
+        std::string password;
+        std::vector<std::string> args;
+        bool typed;
+    } cases[] = {
+        {"hide, piped",
+         short_one,
+         {"hide", cover, message, "--password-stdin", "-o", dir_ / "o.png"},
+         false},
+        {"reveal, piped", short_one, {"reveal", dir_ / "s.png", "--password-stdin"}, false},
+        {"reveal, typed", short_one, {"reveal", dir_ / "s.png"}, true},
+        {"reveal, long, piped", long_one, {"reveal", dir_ / "l.png", "--password-stdin"}, false},
+    };
+    for (const auto& [name, password] : {std::pair{"s.png", short_one}, {"l.png", long_one}}) {
+        ASSERT_EQ(
+            run({"hide", cover, message, "--password-stdin", "-o", dir_ / name}, password).status,
+            0);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int status = -1;
+        const std::string memory = memory_at_exit(c.args, c.typed ? "" : c.password + "\n",
+                                                  c.typed ? c.password : "", dir_, status);
+        EXPECT_EQ(status, 0);
+        ASSERT_GT(memory.size(), 1U << 20);
+        for (std::size_t at = 0; at + 8 <= c.password.size(); ++at) {
+            EXPECT_EQ(memory.find(c.password.substr(at, 8)), std::string::npos)
+                << "bytes " << at << " to " << at + 7 << " of the password";
+        }
+    }
 }
 
 TEST_F(Cli, TextFromStandardInput) {

@@ -8,12 +8,14 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/system_error_text.hpp"
 #include "cli/arguments.hpp"
+#include "cli/secret_text.hpp"
 #include "cli/terminal.hpp"
-#include "crypto/crypto.hpp"
+#include "cli/visible_text.hpp"
 #include "files/cover_bands.hpp"
 #include "files/format.hpp"
 #include "files/image_reader.hpp"
@@ -38,25 +40,22 @@ struct Streams {
     std::FILE* in;
     std::FILE* out;
     std::FILE* err;
+    // A person reads it: control characters are shown, not obeyed.
+    bool out_shown;
+    bool err_shown;
 
-    void line(std::FILE* f, const std::string& text) const {
-        std::fwrite(text.data(), 1, text.size(), f);
+    void write(std::FILE* f, std::string_view text) const {
+        write_text(f, text, f == out ? out_shown : err_shown);
+    }
+    void line(std::FILE* f, std::string_view text) const {
+        write(f, text);
         std::fputc('\n', f);
     }
     // At once and whole, also where standard error is buffered (a console on Windows).
-    void error(const std::string& text) const {
+    void error(std::string_view text) const {
         line(err, text);
         std::fflush(err);
     }
-};
-
-// A password that is wiped when it goes out of scope.
-struct Password {
-    std::string text;
-    Password() = default;
-    Password(const Password&) = delete;
-    Password& operator=(const Password&) = delete;
-    ~Password() { crypto::wipe({reinterpret_cast<std::uint8_t*>(text.data()), text.size()}); }
 };
 
 // One line: what is wrong and where the usage is.
@@ -65,9 +64,13 @@ int usage(const Streams& io, const std::string& problem) {
     return EXIT_USAGE;
 }
 
-bool prompt(const Streams& io, const char* text, Password& into) {
-    if (!prompt_line(io.in, io.err, text, into.text)) {
+bool prompt(const Streams& io, const char* text, SecretText& into) {
+    if (!prompt_line(io.in, io.err, text, into)) {
         io.error("Nie udało się odczytać hasła z terminala.");
+        return false;
+    }
+    if (into.too_long()) {
+        io.error("Hasło ma ponad 65 536 B i zostało odrzucone.");
         return false;
     }
     return true;
@@ -77,41 +80,41 @@ bool prompt(const Streams& io, const char* text, Password& into) {
 // whole of standard input, less exactly one trailing "\n" or "\r\n", and only as UTF-8: the
 // window makes nothing else, so a password in another code page (cmd's echo gives the OEM one)
 // would seal a message the window could never open.
-bool read_password(const Streams& io, Password& password, bool confirm) {
+bool read_password(const Streams& io, SecretText& password, bool confirm) {
     if (is_terminal(io.in)) {
         if (!prompt(io, "Hasło: ", password)) {
             return false;
         }
-        if (!confirm || password.text.empty()) {
+        if (!confirm || password.text().empty()) {
             return true;
         }
-        Password again;
+        SecretText again;
         if (!prompt(io, "Powtórz hasło: ", again)) {
             return false;
         }
-        if (again.text != password.text) {
+        if (again.text() != password.text()) {
             io.error("Nie rozpoczęto szyfrowania: wpisane hasła się różnią.");
             return false;
         }
         return true;
     }
-    char buf[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buf, 1, sizeof buf, io.in)) > 0) {
-        password.text.append(buf, got);
-    }
-    crypto::wipe({reinterpret_cast<std::uint8_t*>(buf), sizeof buf});
-    if (std::ferror(io.in) != 0) {
+    if (!read_all(io.in, password)) {
         io.error("Nie udało się odczytać hasła ze standardowego wejścia.");
         return false;
     }
-    if (password.text.ends_with("\r\n")) {
-        password.text.resize(password.text.size() - 2);
-    } else if (password.text.ends_with('\n')) {
-        password.text.pop_back();
+    // Full: the input went on past the longest password and its line's end.
+    const bool cut_short = password.full();
+    if (password.text().ends_with("\r\n")) {
+        password.drop_back(2);
+    } else if (password.text().ends_with('\n')) {
+        password.drop_back(1);
     }
-    if (!text::is_valid_utf8(
-            {reinterpret_cast<const std::uint8_t*>(password.text.data()), password.text.size()})) {
+    if (cut_short || password.too_long()) {
+        io.error("Hasło ze standardowego wejścia ma ponad 65 536 B i zostało odrzucone.");
+        return false;
+    }
+    const std::string_view piped = password.text();
+    if (!text::is_valid_utf8({reinterpret_cast<const std::uint8_t*>(piped.data()), piped.size()})) {
         io.error(
             "Hasło ze standardowego wejścia nie jest tekstem UTF-8 (w cmd najpierw „chcp 65001”) "
             "i zostało odrzucone.");
@@ -226,15 +229,23 @@ int hide(const Streams& io, const Args& a) {
                      "tekst ze standardowego wejścia („-”) razem z --password-stdin wymaga "
                      "wpisania hasła w terminalu");
     }
-    Password password;
+    SecretText password;
     if (a.password_stdin) {
         if (!read_password(io, password, true)) {
             return EXIT_FAILED;
         }
         // Refused before any work: an unset variable piped in must not quietly drop the
         // protection.
-        if (password.text.empty()) {
+        if (password.text().empty()) {
             return refused(io, ops::NoPassword{});
+        }
+        // The window's field ends its text at a NUL: no one could open such a message there.
+        // Revealing still takes one, so that messages sealed so far stay readable.
+        if (password.text().find('\0') != std::string_view::npos) {
+            io.error(
+                "Nie rozpoczęto szyfrowania: hasło zawiera bajt zerowy (NUL), którego nie da się "
+                "wpisać w oknie programu.");
+            return EXIT_FAILED;
         }
     }
 
@@ -279,7 +290,7 @@ int hide(const Streams& io, const Args& a) {
     }
     const std::string message = text::decode_text_file(read.bytes).text;
     const std::optional<std::string_view> seal =
-        a.password_stdin ? std::optional<std::string_view>(password.text) : std::nullopt;
+        a.password_stdin ? std::optional<std::string_view>(password.text()) : std::nullopt;
     const fs::path output = a.output ? path_arg(*a.output) : files::output_path_for(cover_path);
     if (bands != nullptr) {
         const ops::BandedHideRequest request{*bands, message, seal, output, true};
@@ -319,7 +330,7 @@ int reveal(const Streams& io, const Args& a) {
     if (a.positional.size() != 1) {
         return usage(io, "reveal wymaga jednej ścieżki obrazu");
     }
-    Password password;
+    SecretText password;
     if (a.password_stdin && !read_password(io, password, false)) {
         return EXIT_FAILED;
     }
@@ -327,7 +338,7 @@ int reveal(const Streams& io, const Args& a) {
     if (!image) {
         return EXIT_FAILED;
     }
-    auto result = ops::reveal(*image, password.text);
+    auto result = ops::reveal(*image, password.text());
     const auto needs_password = [&] {
         return !result && std::holds_alternative<ops::PasswordRequired>(result.error());
     };
@@ -336,7 +347,7 @@ int reveal(const Streams& io, const Args& a) {
         if (!read_password(io, password, false)) {
             return EXIT_FAILED;
         }
-        result = ops::reveal(*image, password.text);
+        result = ops::reveal(*image, password.text());
     }
     if (!result) {
         const ops::RevealError& error = result.error();
@@ -349,8 +360,7 @@ int reveal(const Streams& io, const Args& a) {
         }
         return std::holds_alternative<ops::NoMessage>(error) ? EXIT_NO_MESSAGE : EXIT_FAILED;
     }
-    const std::string& message = result.value().text;
-    std::fwrite(message.data(), 1, message.size(), io.out);
+    io.write(io.out, result.value().text);
     return finish_output(io, EXIT_OK);
 }
 
@@ -429,7 +439,7 @@ int run_command(const Streams& io, std::span<const std::string_view> args) {
 }  // namespace
 
 int run(std::span<const std::string_view> args, std::FILE* in, std::FILE* out, std::FILE* err) {
-    const Streams io{in, out, err};
+    const Streams io{in, out, err, is_screen(out), is_screen(err)};
     try {
         return run_command(io, args);
     } catch (const std::bad_alloc&) {

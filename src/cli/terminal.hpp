@@ -7,15 +7,28 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "cli/secret_text.hpp"
 
 namespace cli {
 
 [[nodiscard]] bool is_terminal(std::FILE* f);
 
+// A person reads f: a terminal, or on Windows a console (not a file, pipe or NUL device).
+[[nodiscard]] bool is_screen(std::FILE* f);
+
 // One line typed at the terminal `in` with echo off, the prompt on `err`; false when reading
-// failed. A line's end is not part of it.
-[[nodiscard]] bool prompt_line(std::FILE* in, std::FILE* err, const char* prompt,
-                               std::string& into);
+// failed. A line's end is not part of it. Read straight from the terminal, past any stdio
+// buffer; the terminal is left as it was found also when a signal ends the process there,
+// and a stop (Ctrl-Z) gives the echo back until the prompt is continued. A line longer than
+// `into` holds fills it and the rest of the line is read and dropped, so that no shell takes
+// it for a command.
+[[nodiscard]] bool prompt_line(std::FILE* in, std::FILE* err, const char* prompt, SecretText& into);
+
+// Reads what `in` gives into `into`'s room, past any stdio buffer, until the end of input or
+// until it is full; false when reading failed.
+[[nodiscard]] bool read_all(std::FILE* in, SecretText& into);
 
 // Arguments are UTF-8 on Windows (main converts the UTF-16 command line) and the file
 // system's own bytes on Linux.
