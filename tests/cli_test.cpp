@@ -900,7 +900,8 @@ TEST_F(Cli, PasswordFromATerminalIsPromptedWithoutEcho) {
 }
 
 // Ctrl-C or Ctrl-\ at the prompt, or any other signal that ends the process there, leaves the
-// terminal echoing, as it was found; the shell still learns which signal it was.
+// terminal echoing, as it was found; the shell still learns which signal it was. (SIGPIPE is
+// ignored throughout: a closed pipe is a write error like any other.)
 TEST_F(Cli, ASignalAtThePasswordPromptGivesTheEchoBack) {
     const struct {
         const char* what;
@@ -910,7 +911,7 @@ TEST_F(Cli, ASignalAtThePasswordPromptGivesTheEchoBack) {
     } cases[] = {
         {"Ctrl-C", "\x03", 0, 128 + SIGINT},     {"Ctrl-\\", "\x1c", 0, 128 + SIGQUIT},
         {"SIGTERM", "", SIGTERM, 128 + SIGTERM}, {"SIGHUP", "", SIGHUP, 128 + SIGHUP},
-        {"SIGPIPE", "", SIGPIPE, 128 + SIGPIPE}, {"SIGALRM", "", SIGALRM, 128 + SIGALRM},
+        {"SIGUSR1", "", SIGUSR1, 128 + SIGUSR1}, {"SIGALRM", "", SIGALRM, 128 + SIGALRM},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1006,7 +1007,7 @@ TEST_F(Cli, PasswordLengthIsCappedAndANulIsRefusedOnlyWhenHiding) {
 #endif
     for (const auto& c : refused) {
         const CliRun r = spawn(
-            c.args, {.input = c.input, .in = c.in, .out = {}, .address_space = bound, .env = ""});
+            c.args, {.input = c.input, .in = c.in, .out = {}, .address_space = bound, .env = {}});
         EXPECT_EQ(r.status, 1) << c.what;
         EXPECT_EQ(r.err, c.err) << c.what;
         EXPECT_TRUE(r.out.empty()) << c.what;
