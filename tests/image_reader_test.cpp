@@ -1165,6 +1165,12 @@ TEST(SizeLimit, CoefficientsOfFilesInSeveralScansCountToo) {
     EXPECT_EQ(error_of(decode_image(progressive, ImageFormat::Jpeg, {.limit_bytes = pixels})),
               "Obraz jest za duży: 3360 × 3360 px w pliku JPEG zapisanym progresywnie wymaga "
               "108 MiB pamięci, a limit to 107 MiB.");
+    // Room for the coefficients alone: libjpeg's rows are counted too, by libjpeg itself.
+    constexpr std::uint64_t coefficients = std::uint64_t{3} * 420 * 420 * 128;
+    EXPECT_EQ(error_of(decode_image(progressive, ImageFormat::Jpeg,
+                                    {.limit_bytes = pixels + coefficients - (64 << 20)})),
+              "Obraz jest za duży: 3360 × 3360 px w pliku JPEG zapisanym progresywnie wymaga "
+              "ponad 107 MiB pamięci, a limit to 107 MiB.");
     // 2 MiB more leave room for the coefficients and libjpeg's rows.
     EXPECT_TRUE(
         decode_image(progressive, ImageFormat::Jpeg, {.limit_bytes = pixels + (2 << 20)}).ok());

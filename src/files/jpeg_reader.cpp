@@ -323,8 +323,8 @@ std::uint64_t coefficient_bytes(j_decompress_ptr cinfo) {
     return bytes;
 }
 
-// Pixels and the decoder's own memory together, in MiB: the limit on the pixels plus what the
-// decoder may hold besides.
+// Bytes for the pixels and the decoder's own memory together: the limit on the pixels plus what
+// the decoder may hold besides.
 std::uint64_t decode_budget(std::uint64_t pixel_limit) {
     return pixel_limit > UINT64_MAX - DECODER_WORK_LIMIT ? UINT64_MAX
                                                          : pixel_limit + DECODER_WORK_LIMIT;
