@@ -43,7 +43,7 @@ constexpr const char* FOLDER_NOT_EMPTY = "folder nie jest pusty";
 constexpr const char* NOT_SUPPORTED = "system plików nie obsługuje tej operacji";
 constexpr const char* NOT_FOR_THIS_FILE = "tej operacji nie można wykonać na tym pliku";
 constexpr const char* INTERRUPTED = "przerwano działanie";
-constexpr const char* TRY_AGAIN = "zasób jest chwilowo niedostępny";
+constexpr const char* TRY_LATER = "zasób jest chwilowo niedostępny";
 constexpr const char* IN_USE = "plik jest używany przez inny program";
 constexpr const char* STALE = "plik w folderze sieciowym jest już nieaktualny";
 
@@ -63,9 +63,9 @@ constexpr ErrnoText MORE_ERRNO[] = {
     {ENOTEMPTY, FOLDER_NOT_EMPTY},
     {EINVAL, NOT_FOR_THIS_FILE},
     {EINTR, INTERRUPTED},
-    {EAGAIN, TRY_AGAIN},
+    {EAGAIN, TRY_LATER},
 #ifdef EWOULDBLOCK
-    {EWOULDBLOCK, TRY_AGAIN},
+    {EWOULDBLOCK, TRY_LATER},
 #endif
 #ifdef EOPNOTSUPP
     {EOPNOTSUPP, NOT_SUPPORTED},
