@@ -32,6 +32,8 @@ PACKAGES=(
   libpng-dev python3-pil
   # the real window under a virtual X server, with software OpenGL
   xvfb xdotool xclip libgl1-mesa-dri libglx-mesa0 python3 python3-xlib
+  # a session bus that starts dconf, as a desktop has: the file dialog must write no settings
+  dbus-daemon dconf-service
   # checking the Debian package and its installed files, in a fresh Debian root
   desktop-file-utils appstream lintian debootstrap
   # the Windows executables: cross compiler, target zlib, nasm for libjpeg-turbo's SIMD code,

@@ -6,7 +6,9 @@
 #include <sys/ioctl.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <turbojpeg.h>
@@ -1166,6 +1168,44 @@ TEST_F(Cli, AFailedWriteToStandardOutputIsAnError) {
         EXPECT_EQ(retry.status, 0) << retry.err;
         EXPECT_EQ(retry.out, out.native() + "\n");
     }
+}
+
+// The system's refusals in our words, never its English: standard output closed by the caller
+// (`>&-`), a socket given as the message file.
+TEST_F(Cli, SystemErrorsAreToldInPolish) {
+    const fs::path cover = file("c.png", png_of(photo(64, 64, false)));
+    const fs::path message = file("m.txt", "sekret");
+    const fs::path hidden = dir_ / "s.png";
+    ASSERT_EQ(run({"hide", cover, message, "-o", hidden}).status, 0);
+
+    const fs::path err = dir_ / "stderr";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fe = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fe, 2);
+        close(1);
+        execl(LQ_CLI_PATH, LQ_CLI_PATH, "reveal", hidden.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(
+        slurp(err),
+        "Nie udało się zapisać na standardowe wyjście: plik lub strumień nie jest otwarty.\n");
+
+    const fs::path socket_path = dir_ / "gniazdo";
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const CliRun r = run({"hide", cover, socket_path});
+    close(sock);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "Błąd wczytywania tekstu: Błąd odczytu pliku z dysku: nie da się tego otworzyć jak "
+              "pliku (gniazdo lub brak urządzenia)\n");
 }
 
 TEST_F(Cli, RevealDecodesOnlyTheRowsItNeedsYetAnswersAsTheWholeImage) {

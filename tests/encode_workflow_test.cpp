@@ -697,6 +697,7 @@ TEST_F(Hiding, ReadOnlyFolderAsksWhereElseToSave) {
     const fs::path taken = pictures / "zajęty.png";
     write_bytes(taken, "poprzedni wynik");
     const fs::path chosen = pictures / "tajne.png";
+    const fs::path named = pictures / "bez rozszerzenia.png";
     dialog_.pictures = pictures;
     state_.message_text = "Hello";
     state_.use_password = true;
@@ -736,6 +737,16 @@ TEST_F(Hiding, ReadOnlyFolderAsksWhereElseToSave) {
              "\nZakończono szyfrowanie i ukrywanie tekstu.\n[Gotowe|0|Zapisano obraz:\n" +
              chosen.string() +
              "]\nstatus=ZAKODOWANO password= cover=kot.png — 16 × 16 px text=Hello"},
+        // Typed without ".png", which the readers need to open it again.
+        {"a name without its extension",
+         [&] {
+             state_.encode_password = "hasło";
+             dialog_.choose(pictures / "bez rozszerzenia");
+         },
+         asked + started + "Zapisano obraz z ukrytą wiadomością: " + named.string() +
+             "\nZakończono szyfrowanie i ukrywanie tekstu.\n[Gotowe|0|Zapisano obraz:\n" +
+             named.string() +
+             "]\nstatus=ZAKODOWANO password= cover=kot.png — 16 × 16 px text=Hello"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -758,12 +769,16 @@ TEST_F(Hiding, ReadOnlyFolderAsksWhereElseToSave) {
         EXPECT_EQ(got, c.outcome);
     }
     EXPECT_EQ(listing(folder), Lines{"kot.png"});
-    EXPECT_EQ(listing(pictures), (Lines{"tajne.png", "zajęty.png"}));
+    EXPECT_EQ(listing(pictures), (Lines{"bez rozszerzenia.png", "tajne.png", "zajęty.png"}));
     std::ifstream in(taken, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "poprzedni wynik");
-    const auto message = stego_codec::extract_message(read_png(chosen), "hasło");
-    ASSERT_TRUE(message.ok()) << message.error().text();
-    EXPECT_EQ(message.value().text, "Hello");
+    for (const fs::path& written : {chosen, named}) {
+        const auto image = files::read_image_file(written);
+        ASSERT_TRUE(image.ok()) << image.error();
+        const auto message = stego_codec::extract_message(image.value(), "hasło");
+        ASSERT_TRUE(message.ok()) << message.error().text();
+        EXPECT_EQ(message.value().text, "Hello");
+    }
 }
 
 // Any other failure to write, such as a folder gone since the cover was loaded, asks nothing.

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "files/cover_bands.hpp"
 #include "files/exif_orientation.hpp"
 #include "files/image_reader.hpp"
 #include "stego_codec/packet.hpp"
@@ -624,6 +625,13 @@ TEST(Jpeg, HarmlessWarningsAreAcceptedAndLostDataIsRefused) {
     const std::size_t mid_scan = sos + (clean.size() - sos) / 2;
     const std::size_t second_scan = at(progressive, 0xDA, at(progressive, 0xDA) + 2);
     const Bytes eoi = {0xFF, 0xD9};
+    Bytes with_bad_codes = clean;  // 128 one bits, each 0xFF stuffed: no code is that long
+    for (std::size_t i = mid_scan; i < mid_scan + 32; i += 2) {
+        with_bad_codes[i] = 0xFF;
+        with_bad_codes[i + 1] = 0x00;
+    }
+    Bytes without_tables = clean;  // the quantisation tables' marker renamed to an unused APP15
+    without_tables[at(clean, 0xDB) + 1] = 0xEF;
     const std::string refused = "Plik JPEG jest uszkodzony lub niekompletny (";
     const struct {
         const char* what;
@@ -633,11 +641,14 @@ TEST(Jpeg, HarmlessWarningsAreAcceptedAndLostDataIsRefused) {
         {"stray bytes before a table", insert(clean, at(clean, 0xDB), {0x00, 0x12, 0x34}), ""},
         {"padding before the end marker", insert(clean, clean.size() - 2, Bytes(7, 0)), ""},
         {"end marker missing", cut(clean, clean.size() - 2, {}), ""},
-        {"scan cut short", cut(clean, mid_scan, {}), refused + "Premature end of JPEG file)."},
+        {"scan cut short", cut(clean, mid_scan, {}),
+         refused + "plik kończy się przed końcem obrazu)."},
         {"scan cut short, end marker added", cut(clean, mid_scan, eoi),
-         refused + "Corrupt JPEG data: premature end of data segment)."},
+         refused + "dane obrazu urywają się przed końcem skanu)."},
         {"progressive, later scans missing", cut(progressive, second_scan, {}),
-         refused + "Premature end of JPEG file)."},
+         refused + "plik kończy się przed końcem obrazu)."},
+        {"Huffman codes damaged", with_bad_codes, refused + "błędne dane skompresowanego obrazu)."},
+        {"a table missing", without_tables, refused + "brakujące lub błędne tablice kodowania)."},
     };
     for (const auto& c : cases) {
         const ImageResult r = decode_image(c.jpeg, ImageFormat::Jpeg);
@@ -1040,6 +1051,61 @@ TEST(DamagedFiles, GiveTheMessageOfTheirFormat) {
     }
 }
 
+// A zlib stream of one stored block: the bytes exactly as given.
+Bytes zlib_stored(const Bytes& data) {
+    Bytes out = {0x78, 0x01, 0x01};
+    put_le16(out, static_cast<std::uint32_t>(data.size()));
+    put_le16(out, static_cast<std::uint32_t>(~data.size() & 0xFFFF));
+    out.insert(out.end(), data.begin(), data.end());
+    std::uint32_t a = 1;
+    std::uint32_t b = 0;
+    for (const std::uint8_t byte : data) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    put_be32(out, b << 16 | a);
+    return out;
+}
+
+// Each kind of damage the decoders find is told in our words, never in the library's.
+TEST(DamagedFiles, DecoderFailuresAreToldInPolish) {
+    // 1 x 4 RGBA: a filter byte and four samples a row.
+    const auto png = [](std::uint32_t width, std::uint32_t height, const Bytes& stream) {
+        Bytes out = png_header_only(width, height);
+        for (const Bytes& chunk : {png_chunk("IDAT", stream), png_chunk("IEND", {})}) {
+            out.insert(out.end(), chunk.begin(), chunk.end());
+        }
+        return out;
+    };
+    const auto rows = [](std::initializer_list<std::uint8_t> filters) {
+        Bytes out;
+        for (const std::uint8_t f : filters) {
+            out.insert(out.end(), {f, 10, 20, 30, 255});
+        }
+        return out;
+    };
+    Bytes bad_block = zlib_stored(rows({0, 0, 0, 0}));
+    bad_block[5] ^= 0xFF;  // the stored length's complement no longer matches
+    const std::string damaged = "Plik PNG jest uszkodzony lub niekompletny (";
+    const struct {
+        Bytes png;
+        std::string error;
+    } cases[] = {
+        {png(1, 4, zlib_stored(rows({0, 0, 0, 0}))), ""},
+        {png(1, 4, bad_block), damaged + "błędne skompresowane dane obrazu)."},
+        {png(1, 4, zlib_stored(rows({0, 0}))),
+         damaged + "skompresowane dane obrazu kończą się przed ostatnim wierszem)."},
+        {png(1, 4, zlib_stored(rows({0, 1, 5, 0}))),
+         damaged + "nieprawidłowy filtr wiersza obrazu)."},
+        // Far too short for the rows its header declares.
+        {png(100000, 100, zlib_stored(rows({0}))), damaged + "plik kończy się przedwcześnie)."},
+    };
+    for (const auto& c : cases) {
+        const ImageResult r = decode_image(c.png, ImageFormat::Png);
+        EXPECT_EQ(r.ok() ? "" : r.error(), c.error);
+    }
+}
+
 TEST(SizeLimit, HugeHeadersAreRefusedBeforeAllocating) {
     Bytes jpeg = make_jpeg(solid(16, 16, {1, 2, 3}), 16, 16, TJPF_RGB, TJSAMP_444);
     const std::array<std::uint8_t, 2> sof_marker = {0xFF, 0xC0};
@@ -1065,6 +1131,50 @@ TEST(SizeLimit, HugeHeadersAreRefusedBeforeAllocating) {
     for (const auto& c : cases) {
         EXPECT_EQ(error_of(decode_image(c.bytes, c.format)), c.message);
     }
+}
+
+// A file stored in several scans keeps every coefficient while it is decoded, 128 bytes an
+// 8 x 8 block of each component: those and the pixels together stay within the pixels' limit
+// plus 64 MiB, and a file that needs more is refused before either is allocated, by the banded
+// cover as by the whole decode.
+TEST(SizeLimit, CoefficientsOfFilesInSeveralScansCountToo) {
+    // The file of a real attack, 1.5 MB: its header in a small file, whose pixels are never
+    // reached; 4 * 11585^2 is just under 512 MiB, its coefficients take 769 MiB more.
+    Bytes attack =
+        make_jpeg(solid(16, 16, {90, 90, 90}), 16, 16, TJPF_RGB, TJSAMP_444, TJFLAG_PROGRESSIVE);
+    const std::array<std::uint8_t, 2> sof2 = {0xFF, 0xC2};
+    const auto sof = std::search(attack.begin(), attack.end(), sof2.begin(), sof2.end());
+    ASSERT_NE(sof, attack.end());
+    sof[5] = sof[7] = 0x2D;  // 11585 = 0x2D41
+    sof[6] = sof[8] = 0x41;
+    const std::string refused_attack =
+        "Obraz jest za duży: 11585 × 11585 px w pliku JPEG zapisanym progresywnie wymaga "
+        "1 281 MiB pamięci, a limit to 576 MiB.";
+    EXPECT_EQ(error_of(decode_image(attack, ImageFormat::Jpeg)), refused_attack);
+    const fs::path cover = fs::path(::testing::TempDir()) / "progresywny.jpg";
+    write_file(cover, attack);
+    const auto bands = files::CoverBands::open(cover);
+    EXPECT_EQ(bands.ok() ? "(opened)" : bands.error(), refused_attack);
+
+    // A whole flat picture: 4 * 3360^2 bytes of pixels, 3 * 420^2 * 128 of coefficients.
+    constexpr int side = 3360;
+    constexpr std::uint64_t pixels = std::uint64_t{4} * side * side;
+    const Bytes flat = solid(side, side, {30, 60, 90});
+    const Bytes progressive = make_jpeg(flat, side, side, TJPF_RGB, TJSAMP_444, TJFLAG_PROGRESSIVE);
+    const Bytes baseline = make_jpeg(flat, side, side, TJPF_RGB, TJSAMP_444);
+    EXPECT_EQ(error_of(decode_image(progressive, ImageFormat::Jpeg, {.limit_bytes = pixels})),
+              "Obraz jest za duży: 3360 × 3360 px w pliku JPEG zapisanym progresywnie wymaga "
+              "108 MiB pamięci, a limit to 107 MiB.");
+    // Room for the coefficients alone: libjpeg's rows are counted too, by libjpeg itself.
+    constexpr std::uint64_t coefficients = std::uint64_t{3} * 420 * 420 * 128;
+    EXPECT_EQ(error_of(decode_image(progressive, ImageFormat::Jpeg,
+                                    {.limit_bytes = pixels + coefficients - (64 << 20)})),
+              "Obraz jest za duży: 3360 × 3360 px w pliku JPEG zapisanym progresywnie wymaga "
+              "ponad 107 MiB pamięci, a limit to 107 MiB.");
+    // 2 MiB more leave room for the coefficients and libjpeg's rows.
+    EXPECT_TRUE(
+        decode_image(progressive, ImageFormat::Jpeg, {.limit_bytes = pixels + (2 << 20)}).ok());
+    EXPECT_TRUE(decode_image(baseline, ImageFormat::Jpeg, {.limit_bytes = pixels}).ok());
 }
 
 TEST(SizeLimit, ExactlyTheLimitIsAccepted) {

@@ -25,6 +25,7 @@
 #include <system_error>
 #include <vector>
 
+#include "files/image_reader.hpp"
 #include "files/long_path.hpp"
 #include "files/output_file.hpp"
 #include "files/png_writer.hpp"
@@ -240,6 +241,30 @@ TEST(DisplayText, InvalidBytesBecomeReplacementCharacters) {
     EXPECT_EQ(files::path_display_text("/d\xFF\xFE/kot.png"), "/d\xEF\xBF\xBD\xEF\xBF\xBD/kot.png");
 }
 #endif
+
+// The readers know an image by its extension: a name typed without ".png" would give a PNG
+// that neither program opens again.
+TEST(OutputPath, SavedNamesEndInPng) {
+    const struct {
+        const char* chosen;
+        const char* expected;
+    } cases[] = {
+        {"/Obrazy/tajne", "/Obrazy/tajne.png"},
+        {"/Obrazy/tajne.png", "/Obrazy/tajne.png"},
+        {"/Obrazy/TAJNE.PNG", "/Obrazy/TAJNE.PNG"},
+        {"/Obrazy/tajne.Png", "/Obrazy/tajne.Png"},
+        {"/Obrazy/tajne.jpg", "/Obrazy/tajne.jpg.png"},
+        {"/Obrazy/tajne.png.txt", "/Obrazy/tajne.png.txt.png"},
+        {"/Obrazy/.png", "/Obrazy/.png.png"},  // a hidden file's name, with no extension
+        {"/Obrazy.png/tajne", "/Obrazy.png/tajne.png"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(files::with_png_extension(c.chosen), fs::path(c.expected)) << c.chosen;
+        EXPECT_EQ(files::format_for_path(files::with_png_extension(c.chosen)),
+                  files::ImageFormat::Png)
+            << c.chosen;
+    }
+}
 
 // ---- PNG encoding ----
 

@@ -36,6 +36,26 @@ TEST(SystemErrorText, ErrnoValuesInEveryCategoryThatCarriesThem) {
         {EFBIG, "plik jest za duży"},
         {EMLINK, "za dużo dowiązań"},
         {EBUSY, "urządzenie lub zasób jest zajęty"},
+        // What the programs' own calls can meet besides: a closed standard stream, a socket
+        // given as a file, a reader that went away, a pipe where a file was expected.
+        {EBADF, "plik lub strumień nie jest otwarty"},
+        {ENXIO, "nie da się tego otworzyć jak pliku (gniazdo lub brak urządzenia)"},
+        {ENODEV, "nie ma takiego urządzenia"},
+        {EPIPE, "odbiorca zamknął potok"},
+        {ESPIPE, "to potok lub gniazdo, a nie zwykły plik"},
+        {EXDEV, "pliki leżą w różnych systemach plików"},
+        {ENOTEMPTY, "folder nie jest pusty"},
+        {EINVAL, "tej operacji nie można wykonać na tym pliku"},
+        {EINTR, "przerwano działanie"},
+        {EAGAIN, "zasób jest chwilowo niedostępny"},
+        {EOPNOTSUPP, "system plików nie obsługuje tej operacji"},
+        {ENOTSUP, "system plików nie obsługuje tej operacji"},
+        {ENOSYS, "system plików nie obsługuje tej operacji"},
+        {ETXTBSY, "plik jest używany przez inny program"},
+        {EOVERFLOW, "plik jest za duży"},
+#ifdef ESTALE
+        {ESTALE, "plik w folderze sieciowym jest już nieaktualny"},
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
@@ -79,6 +99,15 @@ TEST(SystemErrorText, WindowsCodesInTheSystemCategory) {
         {ERROR_LOCK_VIOLATION, "plik jest zablokowany przez inny program"},
         {ERROR_DIRECTORY, "część ścieżki nie jest folderem"},
         {ERROR_BUSY, "urządzenie lub zasób jest zajęty"},
+        {ERROR_INVALID_HANDLE, "plik lub strumień nie jest otwarty"},
+        {ERROR_BROKEN_PIPE, "odbiorca zamknął potok"},
+        {ERROR_NO_DATA, "odbiorca zamknął potok"},
+        {ERROR_SEEK_ON_DEVICE, "to potok lub gniazdo, a nie zwykły plik"},
+        {ERROR_NOT_SAME_DEVICE, "pliki leżą w różnych systemach plików"},
+        {ERROR_DIR_NOT_EMPTY, "folder nie jest pusty"},
+        {ERROR_NOT_SUPPORTED, "system plików nie obsługuje tej operacji"},
+        {ERROR_INVALID_PARAMETER, "tej operacji nie można wykonać na tym pliku"},
+        {ERROR_NOT_READY, "nie ma takiego urządzenia"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);

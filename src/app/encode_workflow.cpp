@@ -110,7 +110,10 @@ std::optional<fs::path> ask_where_else(AppState& state, platform::FileDialog& di
         state.push_log("Błąd okna wyboru pliku: " + answer.error().reason);
         return std::nullopt;
     }
-    return std::move(answer).value();
+    if (!answer.value()) {
+        return std::nullopt;
+    }
+    return files::with_png_extension(*answer.value());
 }
 
 }  // namespace

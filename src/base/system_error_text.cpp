@@ -32,6 +32,61 @@ constexpr const char* LINK_LOOP = "za dużo dowiązań symbolicznych w ścieżce
 constexpr const char* BUSY = "urządzenie lub zasób jest zajęty";
 constexpr const char* EXISTS = "plik już istnieje";
 constexpr const char* NO_MEMORY = "za mało pamięci";
+constexpr const char* NOT_OPEN = "plik lub strumień nie jest otwarty";
+constexpr const char* NOT_A_FILE =
+    "nie da się tego otworzyć jak pliku (gniazdo lub brak urządzenia)";
+constexpr const char* NO_DEVICE = "nie ma takiego urządzenia";
+constexpr const char* PIPE_CLOSED = "odbiorca zamknął potok";
+constexpr const char* NOT_SEEKABLE = "to potok lub gniazdo, a nie zwykły plik";
+constexpr const char* OTHER_FILE_SYSTEM = "pliki leżą w różnych systemach plików";
+constexpr const char* FOLDER_NOT_EMPTY = "folder nie jest pusty";
+constexpr const char* NOT_SUPPORTED = "system plików nie obsługuje tej operacji";
+constexpr const char* NOT_FOR_THIS_FILE = "tej operacji nie można wykonać na tym pliku";
+constexpr const char* INTERRUPTED = "przerwano działanie";
+constexpr const char* TRY_LATER = "zasób jest chwilowo niedostępny";
+constexpr const char* IN_USE = "plik jest używany przez inny program";
+constexpr const char* STALE = "plik w folderze sieciowym jest już nieaktualny";
+
+// The rarer errno values, some of which share a number on one system and not on another, so
+// they cannot all be cases of one switch.
+struct ErrnoText {
+    int error;
+    const char* text;
+};
+constexpr ErrnoText MORE_ERRNO[] = {
+    {EBADF, NOT_OPEN},
+    {ENXIO, NOT_A_FILE},
+    {ENODEV, NO_DEVICE},
+    {EPIPE, PIPE_CLOSED},
+    {ESPIPE, NOT_SEEKABLE},
+    {EXDEV, OTHER_FILE_SYSTEM},
+    {ENOTEMPTY, FOLDER_NOT_EMPTY},
+    {EINVAL, NOT_FOR_THIS_FILE},
+    {EINTR, INTERRUPTED},
+    {EAGAIN, TRY_LATER},
+#ifdef EWOULDBLOCK
+    {EWOULDBLOCK, TRY_LATER},
+#endif
+#ifdef EOPNOTSUPP
+    {EOPNOTSUPP, NOT_SUPPORTED},
+#endif
+#ifdef ENOTSUP
+    {ENOTSUP, NOT_SUPPORTED},
+#endif
+    {ENOSYS, NOT_SUPPORTED},
+#ifdef ETXTBSY
+    {ETXTBSY, IN_USE},
+#endif
+#ifdef EOVERFLOW
+    {EOVERFLOW, FILE_TOO_LARGE},
+#endif
+#ifdef ESTALE
+    {ESTALE, STALE},
+#endif
+#ifdef EDQUOT
+    {EDQUOT, QUOTA},
+#endif
+};
 
 const char* errno_entry(int error) {
     switch (static_cast<std::errc>(error)) {
@@ -70,11 +125,11 @@ const char* errno_entry(int error) {
         default:
             break;
     }
-#ifdef EDQUOT
-    if (error == EDQUOT) {
-        return QUOTA;
+    for (const ErrnoText& entry : MORE_ERRNO) {
+        if (entry.error == error) {
+            return entry.text;
+        }
     }
-#endif
     return nullptr;
 }
 
@@ -102,7 +157,7 @@ const char* win32_entry(int code) {
         case ERROR_TOO_MANY_OPEN_FILES:
             return TOO_MANY_OPEN;
         case ERROR_SHARING_VIOLATION:
-            return "plik jest używany przez inny program";
+            return IN_USE;
         case ERROR_LOCK_VIOLATION:
             return "plik jest zablokowany przez inny program";
         case ERROR_IO_DEVICE:
@@ -121,6 +176,27 @@ const char* win32_entry(int code) {
         case ERROR_NOT_ENOUGH_MEMORY:
         case ERROR_OUTOFMEMORY:
             return NO_MEMORY;
+        case ERROR_INVALID_HANDLE:
+            return NOT_OPEN;
+        case ERROR_BROKEN_PIPE:
+        case ERROR_NO_DATA:  // the pipe is being closed
+            return PIPE_CLOSED;
+        case ERROR_NEGATIVE_SEEK:
+        case ERROR_SEEK_ON_DEVICE:
+            return NOT_SEEKABLE;
+        case ERROR_NOT_SAME_DEVICE:
+            return OTHER_FILE_SYSTEM;
+        case ERROR_DIR_NOT_EMPTY:
+            return FOLDER_NOT_EMPTY;
+        case ERROR_NOT_SUPPORTED:
+            return NOT_SUPPORTED;
+        case ERROR_INVALID_PARAMETER:
+            return NOT_FOR_THIS_FILE;
+        case ERROR_OPERATION_ABORTED:
+            return INTERRUPTED;
+        case ERROR_NOT_READY:
+        case ERROR_DEV_NOT_EXIST:
+            return NO_DEVICE;
         default:
             return nullptr;
     }

@@ -21,6 +21,10 @@ using Bytes = std::span<const std::uint8_t>;
 
 inline constexpr std::uint64_t MIB = std::uint64_t{1} << 20;
 
+// What a decoder may hold besides the pixels, over their limit: a JPEG stored in several scans
+// keeps the coefficients of the whole image, and a whole decode then stays within both.
+inline constexpr std::uint64_t DECODER_WORK_LIMIT = 64 * MIB;
+
 inline constexpr const char* OUT_OF_MEMORY = "Za mało pamięci, aby wczytać obraz.";
 
 // The RGBA8 size of a width x height image, or an error when it is over the limit.

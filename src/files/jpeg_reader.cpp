@@ -1,8 +1,6 @@
 // JPEG through libjpeg(-turbo) into RGBA8; CMYK and YCCK come out as RGB without a colour
 // profile. Warnings that mean lost or invented pixels refuse the file; the ones every viewer
 // shrugs off, which leave the decoded samples untouched, do not.
-#include <jerror.h>
-
 #include <algorithm>
 #include <climits>
 #include <csetjmp>
@@ -11,11 +9,14 @@
 #include <string>
 
 #include "files/exif_orientation.hpp"
+#include "files/format.hpp"
 #include "files/image_decoders.hpp"
 #include "files/turn_upright.hpp"
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
+// The message codes follow jpeglib.h's configuration (arithmetic coding among them).
+#include <jerror.h>
 
 namespace files::decoders {
 
@@ -65,12 +66,15 @@ struct ErrorSink {
     jpeg_error_mgr pub;  // first, so libjpeg's pointer to it is a pointer to the sink
     jpeg_progress_mgr progress;
     std::jmp_buf jump;
-    char detail[JMSG_LENGTH_MAX];
+    int cause;            // libjpeg's message code for what stopped the decode
+    char own_detail[96];  // or ours, when we stopped it
     // Decoding rows of a single Huffman-coded scan: running out of bytes there is harmless
     // unless the decoder then needs bits that are not there, which it reports on its own.
     bool end_may_be_missing;
-    bool ended_early;  // detail already says so, the root cause of whatever follows
-    bool out_of_memory;
+    bool ended_early;  // cause already says so, the root cause of whatever follows
+    // The first Exif block, in the caller's bytes.
+    const JOCTET* exif;
+    std::size_t exif_size;
 };
 
 ErrorSink& sink_of(j_common_ptr cinfo) {
@@ -80,9 +84,8 @@ ErrorSink& sink_of(j_common_ptr cinfo) {
 [[noreturn]] void fail(j_common_ptr cinfo) {
     ErrorSink& sink = sink_of(cinfo);
     if (!sink.ended_early) {
-        (*cinfo->err->format_message)(cinfo, sink.detail);
+        sink.cause = cinfo->err->msg_code;
     }
-    sink.out_of_memory = cinfo->err->msg_code == JERR_OUT_OF_MEMORY;
     std::longjmp(sink.jump, 1);
 }
 
@@ -108,7 +111,7 @@ void on_message(j_common_ptr cinfo, int level) {
     if (code == JWRN_JPEG_EOF && sink.end_may_be_missing) {
         // The Huffman decoder reads ahead, so a file that lacks only its end marker gets here
         // while the last rows are still being decoded.
-        (*cinfo->err->format_message)(cinfo, sink.detail);
+        sink.cause = code;
         sink.ended_early = true;
     } else if (!harmless(code)) {
         fail(cinfo);
@@ -120,9 +123,34 @@ void on_progress(j_common_ptr cinfo) {
     const auto dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (dinfo->progressive_mode != FALSE && dinfo->input_scan_number > MAX_SCANS) {
         ErrorSink& sink = sink_of(cinfo);
-        std::snprintf(sink.detail, sizeof sink.detail, "ponad %d skanów progresywnych", MAX_SCANS);
+        std::snprintf(sink.own_detail, sizeof sink.own_detail, "ponad %d skanów progresywnych",
+                      MAX_SCANS);
         std::longjmp(sink.jump, 1);
     }
+}
+
+// Notes where the first Exif block lies in the caller's bytes rather than have libjpeg copy
+// every APP1 segment: a file may hold thousands of them. jpeg_mem_src holds the whole file,
+// so a segment that is not in the buffer runs past its end, which skipping reports.
+boolean note_app1(j_decompress_ptr cinfo) {
+    jpeg_source_mgr* const src = cinfo->src;
+    if (src->bytes_in_buffer < 2) {
+        (*src->skip_input_data)(cinfo, static_cast<long>(src->bytes_in_buffer) + 2);
+        return TRUE;
+    }
+    const std::size_t length = std::size_t{src->next_input_byte[0]} << 8 | src->next_input_byte[1];
+    if (length < 2) {
+        cinfo->err->msg_code = JERR_BAD_LENGTH;
+        (*cinfo->err->error_exit)(reinterpret_cast<j_common_ptr>(cinfo));
+    }
+    ErrorSink& sink = sink_of(reinterpret_cast<j_common_ptr>(cinfo));
+    if (sink.exif == nullptr && length <= src->bytes_in_buffer &&
+        is_exif_block({src->next_input_byte + 2, length - 2})) {
+        sink.exif = src->next_input_byte + 2;
+        sink.exif_size = length - 2;
+    }
+    (*src->skip_input_data)(cinfo, static_cast<long>(length));
+    return TRUE;
 }
 
 enum class Stage : std::uint8_t { Ok, Failed, NoFrame };
@@ -133,7 +161,7 @@ Stage read_header(j_decompress_ptr cinfo, Bytes bytes, bool keep_app1) {
         return Stage::Failed;
     }
     if (keep_app1) {
-        jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
+        jpeg_set_marker_processor(cinfo, JPEG_APP0 + 1, note_app1);
     }
     jpeg_mem_src(cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     if (jpeg_read_header(cinfo, FALSE) != JPEG_HEADER_OK) {
@@ -152,8 +180,8 @@ Stage start(j_decompress_ptr cinfo) {
     if (cinfo->progressive_mode != FALSE) {
         for (int c = 0; c < cinfo->num_components; ++c) {
             if (cinfo->coef_bits[c][0] < 0) {
-                std::snprintf(sink.detail, sizeof sink.detail, "brak skanu składowej %d obrazu",
-                              c + 1);
+                std::snprintf(sink.own_detail, sizeof sink.own_detail,
+                              "brak skanu składowej %d obrazu", c + 1);
                 return Stage::Failed;
             }
         }
@@ -186,7 +214,83 @@ Stage read_rows(j_decompress_ptr cinfo, std::uint8_t* out, std::size_t stride, J
     return Stage::Ok;
 }
 
-ImageError jpeg_error(Bytes bytes, const char* detail) {
+// libjpeg's message codes in our words: a few kinds of damage a person can act on, never the
+// library's English.
+ImageError libjpeg_failure(int code) {
+    const char* detail = "nieprawidłowe dane";
+    switch (code) {
+        case JWRN_JPEG_EOF:
+        case JERR_INPUT_EOF:
+        case JERR_INPUT_EMPTY:
+            detail = "plik kończy się przed końcem obrazu";
+            break;
+        case JWRN_HIT_MARKER:
+            detail = "dane obrazu urywają się przed końcem skanu";
+            break;
+        case JWRN_HUFF_BAD_CODE:
+#ifdef D_ARITH_CODING_SUPPORTED
+        case JWRN_ARITH_BAD_CODE:
+#endif
+        case JWRN_MUST_RESYNC:
+        case JWRN_BOGUS_PROGRESSION:
+        case JWRN_NOT_SEQUENTIAL:
+        case JWRN_EXTRANEOUS_DATA:
+        case JERR_BAD_DCT_COEF:
+        case JERR_MISSING_DATA:
+            detail = "błędne dane skompresowanego obrazu";
+            break;
+        case JERR_BAD_HUFF_TABLE:
+        case JERR_HUFF_CLEN_OVERFLOW:
+        case JERR_HUFF_MISSING_CODE:
+        case JERR_NO_HUFF_TABLE:
+#ifdef D_ARITH_CODING_SUPPORTED
+        case JERR_NO_ARITH_TABLE:
+#endif
+        case JERR_NO_QUANT_TABLE:
+        case JERR_DHT_INDEX:
+        case JERR_DQT_INDEX:
+        case JERR_DAC_INDEX:
+        case JERR_DAC_VALUE:
+            detail = "brakujące lub błędne tablice kodowania";
+            break;
+        case JERR_BAD_LENGTH:
+        case JERR_BAD_COMPONENT_ID:
+        case JERR_BAD_PROGRESSION:
+        case JERR_SOF_DUPLICATE:
+        case JERR_SOF_NO_SOS:
+        case JERR_SOI_DUPLICATE:
+        case JERR_SOS_NO_SOF:
+        case JERR_NO_IMAGE:
+        case JERR_NO_SOI:
+        case JERR_EOI_EXPECTED:
+        case JERR_UNKNOWN_MARKER:
+            detail = "nieprawidłowa budowa pliku";
+            break;
+        case JERR_EMPTY_IMAGE:
+        case JERR_IMAGE_TOO_BIG:
+        case JERR_WIDTH_OVERFLOW:
+        case JERR_BAD_SAMPLING:
+        case JERR_BAD_MCU_SIZE:
+        case JERR_COMPONENT_COUNT:
+        case JERR_BAD_J_COLORSPACE:
+            detail = "nieprawidłowe wymiary, składowe lub próbkowanie obrazu";
+            break;
+        case JERR_SOF_UNSUPPORTED:
+        case JERR_ARITH_NOTIMPL:
+        case JERR_NOTIMPL:
+        case JERR_NOT_COMPILED:
+        case JERR_CONVERSION_NOTIMPL:
+        case JERR_CCIR601_NOTIMPL:
+        case JERR_FRACT_SAMPLE_NOTIMPL:
+        case JERR_BAD_PRECISION:
+            return "Nieobsługiwany plik JPEG: ten sposób zapisu obrazu nie jest odczytywany.";
+        default:
+            break;
+    }
+    return std::string("Plik JPEG jest uszkodzony lub niekompletny (") + detail + ").";
+}
+
+ImageError jpeg_error(Bytes bytes, const ErrorSink& sink) {
     if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
         return "To nie jest plik JPEG (brak znacznika początku obrazu JPEG).";
     }
@@ -194,18 +298,59 @@ ImageError jpeg_error(Bytes bytes, const char* detail) {
         return "Nieobsługiwany plik JPEG: ma " + std::to_string(precision) +
                "-bitowe próbki, a odczytywane są tylko pliki 8-bitowe.";
     }
-    return std::string("Plik JPEG jest uszkodzony lub niekompletny (") + detail + ").";
+    if (sink.own_detail[0] != '\0') {
+        return std::string("Plik JPEG jest uszkodzony lub niekompletny (") + sink.own_detail + ").";
+    }
+    return libjpeg_failure(sink.cause);
 }
 
-// From the first Exif APP1 segment kept by read_header; 1 (as stored) when there is none.
-std::uint8_t exif_orientation_of(j_decompress_ptr cinfo) {
-    for (jpeg_saved_marker_ptr m = cinfo->marker_list; m != nullptr; m = m->next) {
-        const std::span<const std::uint8_t> payload(m->data, m->data_length);
-        if (m->marker == JPEG_APP0 + 1 && is_exif_block(payload)) {
-            return exif_orientation(payload);
-        }
+// A file stored in several scans (progressive, or one component a scan) keeps the coefficients
+// of the whole image while it is decoded; libjpeg sizes each component's array so.
+std::uint64_t coefficient_bytes(j_decompress_ptr cinfo) {
+    if (jpeg_has_multiple_scans(cinfo) == FALSE) {
+        return 0;
     }
-    return 1;
+    const auto round_up = [](std::uint64_t n, std::uint64_t step) {
+        return (n + step - 1) / step * step;
+    };
+    std::uint64_t bytes = 0;
+    for (int c = 0; c < cinfo->num_components; ++c) {
+        const jpeg_component_info& comp = cinfo->comp_info[c];
+        bytes += round_up(comp.width_in_blocks, static_cast<std::uint64_t>(comp.h_samp_factor)) *
+                 round_up(comp.height_in_blocks, static_cast<std::uint64_t>(comp.v_samp_factor)) *
+                 sizeof(JBLOCK);
+    }
+    return bytes;
+}
+
+// Bytes for the pixels and the decoder's own memory together: the limit on the pixels plus what
+// the decoder may hold besides.
+std::uint64_t decode_budget(std::uint64_t pixel_limit) {
+    return pixel_limit > UINT64_MAX - DECODER_WORK_LIMIT ? UINT64_MAX
+                                                         : pixel_limit + DECODER_WORK_LIMIT;
+}
+
+ImageError too_big_to_decode(j_decompress_ptr cinfo, const std::string& need,
+                             std::uint64_t budget) {
+    return "Obraz jest za duży: " + std::to_string(cinfo->image_width) + " × " +
+           std::to_string(cinfo->image_height) + " px w pliku JPEG zapisanym " +
+           (cinfo->progressive_mode != FALSE ? "progresywnie" : "w kilku skanach") + " wymaga " +
+           need + " MiB pamięci, a limit to " + files::group_digits(budget / MIB) + " MiB.";
+}
+
+// Refuses, before libjpeg allocates anything large, a file whose coefficients would not fit
+// beside its pixels; then has libjpeg itself keep to what is left, which it checks when it
+// lays out those arrays, counting the rows it holds as well.
+std::optional<ImageError> limit_decoder_memory(j_decompress_ptr cinfo, std::uint64_t pixel_bytes,
+                                               std::uint64_t pixel_limit) {
+    const std::uint64_t budget = decode_budget(pixel_limit);
+    const std::uint64_t need = pixel_bytes + coefficient_bytes(cinfo);
+    if (need > budget) {
+        return too_big_to_decode(cinfo, files::group_digits((need + MIB - 1) / MIB), budget);
+    }
+    cinfo->mem->max_memory_to_use =
+        static_cast<long>(std::min<std::uint64_t>(budget - pixel_bytes, LONG_MAX));
+    return std::nullopt;
 }
 
 // Adobe-style CMYK, as nearly every CMYK JPEG is stored: 255 means no ink. The naive formula
@@ -228,9 +373,6 @@ class Decompressor {
         sink_.pub.error_exit = fail;
         sink_.pub.emit_message = on_message;
         sink_.progress.progress_monitor = on_progress;
-        sink_.detail[0] = '\0';
-        sink_.end_may_be_missing = false;
-        sink_.ended_early = false;
     }
     Decompressor(const Decompressor&) = delete;
     Decompressor& operator=(const Decompressor&) = delete;
@@ -252,8 +394,23 @@ class Decompressor {
     }
 
     jpeg_decompress_struct* get() { return &cinfo_; }
-    [[nodiscard]] const char* detail() const { return sink_.detail; }
-    [[nodiscard]] bool out_of_memory() const { return sink_.out_of_memory; }
+    [[nodiscard]] std::span<const std::uint8_t> exif() const {
+        return {sink_.exif, sink_.exif_size};
+    }
+
+    // Why the last stage failed, in the reader's words.
+    [[nodiscard]] ImageError failure(Bytes bytes, std::uint64_t pixel_limit) {
+        switch (sink_.cause) {
+            case JERR_OUT_OF_MEMORY:
+                return OUT_OF_MEMORY;
+            case JERR_NO_BACKING_STORE:  // over max_memory_to_use
+                return too_big_to_decode(
+                    &cinfo_, "ponad " + files::group_digits(decode_budget(pixel_limit) / MIB),
+                    decode_budget(pixel_limit));
+            default:
+                return jpeg_error(bytes, sink_);
+        }
+    }
 
   private:
     ErrorSink sink_{};
@@ -261,21 +418,22 @@ class Decompressor {
     bool created_ = false;
 };
 
-// Decodes rows as they are asked for; libjpeg holds only its row buffers meanwhile (a
-// progressive file keeps its coefficients, as it must).
+// Decodes rows as they are asked for; libjpeg holds only its row buffers meanwhile (a file
+// stored in several scans keeps its coefficients, as it must, within the decoder's limit).
 class JpegRows final : public RowDecoder {
   public:
-    JpegRows(Bytes bytes, std::unique_ptr<Decompressor> jpeg, bool cmyk)
+    JpegRows(Bytes bytes, std::unique_ptr<Decompressor> jpeg, bool cmyk, std::uint64_t limit)
         : RowDecoder(jpeg->get()->image_width, jpeg->get()->image_height),
           bytes_(bytes),
           jpeg_(std::move(jpeg)),
-          cmyk_(cmyk) {}
+          cmyk_(cmyk),
+          limit_(limit) {}
 
     [[nodiscard]] bool may_be_translucent() const override { return false; }
 
     [[nodiscard]] std::optional<ImageError> start() {
         if (decoders::start(jpeg_->get()) != Stage::Ok) {
-            return failure();
+            return jpeg_->failure(bytes_, limit_);
         }
         return std::nullopt;
     }
@@ -283,7 +441,7 @@ class JpegRows final : public RowDecoder {
     std::optional<ImageError> read(std::uint8_t* out, std::uint32_t count) override {
         const std::size_t stride = std::size_t{4} * width();
         if (read_rows(jpeg_->get(), out, stride, count) != Stage::Ok) {
-            return failure();
+            return jpeg_->failure(bytes_, limit_);
         }
         if (cmyk_) {
             cmyk_to_rgba({out, stride * count});
@@ -292,18 +450,14 @@ class JpegRows final : public RowDecoder {
     }
 
   private:
-    [[nodiscard]] ImageError failure() const {
-        return jpeg_->out_of_memory() ? ImageError(OUT_OF_MEMORY)
-                                      : jpeg_error(bytes_, jpeg_->detail());
-    }
-
     Bytes bytes_;
     std::unique_ptr<Decompressor> jpeg_;
     bool cmyk_;
+    std::uint64_t limit_;
 };
 
-// The header read and the output set up, not yet started; the Exif orientation when it is
-// asked for.
+// The header read, the output set up and the decoder's memory bounded, not yet started; the
+// Exif orientation when it is asked for.
 base::Result<std::unique_ptr<JpegRows>, ImageError> open_stored(Bytes bytes,
                                                                 const DecodeOptions& options,
                                                                 std::uint8_t& orientation) {
@@ -318,38 +472,41 @@ base::Result<std::unique_ptr<JpegRows>, ImageError> open_stored(Bytes bytes,
     const bool upright = options.orientation == Orientation::Upright;
     switch (read_header(cinfo, bytes, upright)) {
         case Stage::Failed:
-            return jpeg->out_of_memory() ? ImageError(OUT_OF_MEMORY)
-                                         : jpeg_error(bytes, jpeg->detail());
+            return jpeg->failure(bytes, options.limit_bytes);
         case Stage::NoFrame:
             return ImageError("Plik JPEG jest uszkodzony lub niekompletny (brak nagłówka obrazu).");
         case Stage::Ok:
             break;
     }
-    if (upright) {
-        orientation = exif_orientation_of(cinfo);
+    if (upright && !jpeg->exif().empty()) {
+        orientation = exif_orientation(jpeg->exif());
     }
-    if (const auto size = rgba_size(cinfo->image_width, cinfo->image_height, options.limit_bytes);
-        !size) {
+    const auto size = rgba_size(cinfo->image_width, cinfo->image_height, options.limit_bytes);
+    if (!size) {
         return size.error();
+    }
+    if (auto refused = limit_decoder_memory(cinfo, size.value(), options.limit_bytes)) {
+        return *refused;
     }
     // libjpeg gives CMYK and YCCK images only as CMYK, also four bytes a pixel.
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
-    return std::make_unique<JpegRows>(bytes, std::move(jpeg), cmyk);
+    return std::make_unique<JpegRows>(bytes, std::move(jpeg), cmyk, options.limit_bytes);
 }
 
-// The pixels as stored, and the Exif orientation when it is asked for.
+// The pixels as stored, and the Exif orientation when it is asked for. The decoder starts
+// before the pixels are allocated, so a file it refuses never costs them.
 ImageResult decode_stored(Bytes bytes, const DecodeOptions& options, std::uint8_t& orientation) {
     auto opened = open_stored(bytes, options, orientation);
     if (!opened) {
         return opened.error();
     }
     JpegRows& rows = *opened.value();
-    PixelBuffer out{rows.width(), rows.height(),
-                    PixelBytes(std::size_t{4} * rows.width() * rows.height())};
     if (auto error = rows.start()) {
         return *error;
     }
+    PixelBuffer out{rows.width(), rows.height(),
+                    PixelBytes(std::size_t{4} * rows.width() * rows.height())};
     if (auto error = rows.read(out.data.data(), out.height)) {
         return *error;
     }

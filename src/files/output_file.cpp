@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "base/system_error_text.hpp"
+#include "files/image_reader.hpp"
 #include "files/long_path.hpp"
 #include "files/output_signals.hpp"
 #include "files/path_text.hpp"
@@ -468,6 +469,15 @@ fs::path output_path_for(const fs::path& cover_path) {
                                                            : path_from_utf8(NAMELESS_STEM).native();
     name += path_from_utf8(OUTPUT_SUFFIX).native();
     return folder / name;
+}
+
+fs::path with_png_extension(const fs::path& chosen) {
+    if (format_for_path(chosen) == ImageFormat::Png) {
+        return chosen;
+    }
+    fs::path named = chosen;
+    named += ".png";
+    return named;
 }
 
 std::string file_display_name(const fs::path& path, const std::string& fallback) {

@@ -18,6 +18,10 @@ namespace files {
 // "{stem}_lumenquill.png" in the cover's folder, the stem with the cover name's own bytes.
 [[nodiscard]] std::filesystem::path output_path_for(const std::filesystem::path& cover_path);
 
+// A name given for the output in a save dialog, ending in ".png" (in any case) as the image
+// readers need to open it again: ".png" is added when it does not.
+[[nodiscard]] std::filesystem::path with_png_extension(const std::filesystem::path& chosen);
+
 // The last component of path as text, invalid characters replaced by U+FFFD; fallback when the
 // path has no final name component.
 [[nodiscard]] std::string file_display_name(const std::filesystem::path& path,

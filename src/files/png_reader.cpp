@@ -46,6 +46,94 @@ spng_ctx* new_png_context() {
     return spng_ctx_new2(&alloc, 0);
 }
 
+namespace {
+
+// libspng's codes in our words: a few kinds of damage a person can act on, never the library's
+// English.
+const char* png_damage(int code) {
+    switch (code) {
+        case SPNG_EOF:
+        case SPNG_IO_EOF:
+            return "plik kończy się przedwcześnie";
+        case SPNG_EIDAT_TOO_SHORT:
+            return "skompresowane dane obrazu kończą się przed ostatnim wierszem";
+        case SPNG_EIDAT_STREAM:
+        case SPNG_EZLIB:
+            return "błędne skompresowane dane obrazu";
+        case SPNG_EFILTER:
+            return "nieprawidłowy filtr wiersza obrazu";
+        case SPNG_ECHUNK_CRC:
+            return "zła suma kontrolna bloku";
+        case SPNG_EWIDTH:
+        case SPNG_EHEIGHT:
+        case SPNG_EUSER_WIDTH:
+        case SPNG_EUSER_HEIGHT:
+        case SPNG_EBIT_DEPTH:
+        case SPNG_ECOLOR_TYPE:
+        case SPNG_ECOMPRESSION_METHOD:
+        case SPNG_EFILTER_METHOD:
+        case SPNG_EINTERLACE_METHOD:
+        case SPNG_EIHDR_SIZE:
+        case SPNG_ENOIHDR:
+            return "nieprawidłowy nagłówek obrazu";
+        case SPNG_ECHUNK_POS:
+        case SPNG_ECHUNK_SIZE:
+        case SPNG_ECHUNK_TYPE:
+        case SPNG_ECHUNK_STDLEN:
+        case SPNG_EDUP_PLTE:
+        case SPNG_EDUP_CHRM:
+        case SPNG_EDUP_GAMA:
+        case SPNG_EDUP_ICCP:
+        case SPNG_EDUP_SBIT:
+        case SPNG_EDUP_SRGB:
+        case SPNG_EDUP_BKGD:
+        case SPNG_EDUP_HIST:
+        case SPNG_EDUP_TRNS:
+        case SPNG_EDUP_PHYS:
+        case SPNG_EDUP_TIME:
+        case SPNG_EDUP_OFFS:
+        case SPNG_EDUP_EXIF:
+            return "nieprawidłowa kolejność lub budowa bloków";
+        case SPNG_ECHUNK_UNKNOWN_CRITICAL:
+            return "nieznany blok potrzebny do odczytu obrazu";
+        case SPNG_EPLTE_IDX:
+        case SPNG_ENOPLTE:
+        case SPNG_ETRNS_COLOR_TYPE:
+        case SPNG_ETRNS_NO_PLTE:
+        case SPNG_EBKGD_NO_PLTE:
+        case SPNG_EBKGD_PLTE_IDX:
+        case SPNG_EHIST_NO_PLTE:
+            return "nieprawidłowa paleta lub przezroczystość";
+        case SPNG_ECHRM:
+        case SPNG_EGAMA:
+        case SPNG_EICCP_NAME:
+        case SPNG_EICCP_COMPRESSION_METHOD:
+        case SPNG_ESBIT:
+        case SPNG_ESRGB:
+        case SPNG_ETEXT:
+        case SPNG_ETEXT_KEYWORD:
+        case SPNG_EZTXT:
+        case SPNG_EZTXT_COMPRESSION_METHOD:
+        case SPNG_EITXT:
+        case SPNG_EITXT_COMPRESSION_FLAG:
+        case SPNG_EITXT_COMPRESSION_METHOD:
+        case SPNG_EITXT_LANG_TAG:
+        case SPNG_EITXT_TRANSLATED_KEY:
+        case SPNG_EPHYS:
+        case SPNG_ESPLT_NAME:
+        case SPNG_ESPLT_DUP_NAME:
+        case SPNG_ESPLT_DEPTH:
+        case SPNG_ETIME:
+        case SPNG_EOFFS:
+        case SPNG_EEXIF:
+            return "nieprawidłowy blok dodatkowych danych";
+        default:
+            return "nieprawidłowe dane";
+    }
+}
+
+}  // namespace
+
 ImageError png_error(int code) {
     if (std::exchange(png_allocation_failed, false)) {
         return OUT_OF_MEMORY;
@@ -56,11 +144,9 @@ ImageError png_error(int code) {
         case SPNG_EMEM:
             return OUT_OF_MEMORY;
         case SPNG_ECHUNK_LIMITS:
-            return std::string("Plik PNG zawiera za duże bloki dodatkowych danych (") +
-                   spng_strerror(code) + ").";
+            return "Plik PNG zawiera za duże bloki dodatkowych danych.";
         default:
-            return std::string("Plik PNG jest uszkodzony lub niekompletny (") +
-                   spng_strerror(code) + ").";
+            return png_corrupt(png_damage(code));
     }
 }
 

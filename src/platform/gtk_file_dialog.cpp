@@ -159,6 +159,11 @@ bool GtkFileDialog::start_gtk() {
         return true;
     }
     if (gtk_state_ == GtkState::NotStarted) {
+        // The chooser keeps its size, sort order and the like in GSettings, which on a desktop
+        // is dconf: a file under ~/.config written for every dialog. The program keeps no
+        // settings, so GTK's live in memory, for this process only. Set before GTK reads it;
+        // nothing else of ours reads the environment.
+        g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
         gtk_disable_setlocale();
         // GLFW speaks X11; GDK must too, or the dialog cannot name our window as its parent.
         gdk_set_allowed_backends("x11");

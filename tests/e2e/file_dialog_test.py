@@ -5,7 +5,8 @@ not UTF-8), filters by extension without regard to case, cancels with Escape, le
 returns, and gives no path, with a word on stderr, when GTK cannot start. The save dialog starts
 in the pictures folder with the name given and gives back a typed path. Neither touches the
 desktop's list of recently used files, whether another program's list is there or none is, and
-nothing else of ours is left in the home."""
+nothing else of ours is left in the home, not even the chooser's settings where the desktop's
+settings service would keep them."""
 import os
 import select
 import subprocess
@@ -90,6 +91,7 @@ def main():
             check_home(home, before, "open")
             check_without_gtk(env)
             run_save_cases(d, name, root)
+            check_settings_stay_in_memory(d, name, root)
         finally:
             check_stderr(probe)
             xvfb.terminate()
@@ -135,6 +137,33 @@ def run_save_cases(d, display_name, root):
         check_home(home, before, "save")
     finally:
         check_stderr(probe)
+
+
+def check_settings_stay_in_memory(d, display_name, root):
+    """With the desktop's settings service at hand, as in any desktop session (a session bus
+    that starts dconf), opening and cancelling the dialog writes none of the chooser's settings
+    (its size, its sort order) into the home."""
+    home = os.path.join(root, "home-settings")
+    os.makedirs(home)
+    before = gtk_dialog.home_tree(home)
+    env = gtk_dialog.gtk_env(dict(os.environ, DISPLAY=display_name), home)
+    del env["GSETTINGS_BACKEND"]
+    probe = subprocess.Popen(["dbus-run-session", "--", PROBE, TITLE, "--times", "1"], env=env,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0)
+    try:
+        line = read_line(probe)
+        check(line == "OPENING", f"settings: the probe did not start the dialog: {line}")
+        window = gtk_dialog.find_dialog(d, TITLE)
+        if not check(window is not None, f"settings: no dialog titled {TITLE!r}"):
+            return
+        gtk_dialog.cancel(env, window)
+        got = read_line(probe)
+        check(got == "CANCEL", f"settings: got {got}, wanted CANCEL")
+        check(probe.wait(timeout=10) == 0, "the settings probe did not end cleanly")
+    finally:
+        check_stderr(probe)
+    new = gtk_dialog.new_in_home(home, before)
+    check(not new, f"settings: left in the home: {new}")
 
 
 def check_without_gtk(env):
