@@ -231,6 +231,14 @@ ImageResult decode_png(Bytes bytes, const DecodeOptions& options) {
         rc != 0) {
         return png_error(rc);
     }
+    // The rows left undecoded still count, as they do for the whole decode.
+    const ByteView view = [bytes](std::uint64_t at, std::size_t most) {
+        const auto from = static_cast<std::size_t>(at);
+        return bytes.subspan(from, std::min(most, bytes.size() - from));
+    };
+    if (const int rc = check_png_pixel_data(ihdr, bytes.size(), view); rc != 0) {
+        return png_error(rc);
+    }
     for (std::uint32_t y = 0; y < rows; ++y) {
         const int rc = spng_decode_row(ctx, out.data.data() + stride * y, stride);
         if (rc != 0 && rc != SPNG_EOI) {
