@@ -238,6 +238,8 @@ TEST(PartialRead, PixelDataDamagedPastTheRowsReadIsRefusedAsAWholeReadRefusesIt)
         {PixelDamage::BadAdler32, true},
         {PixelDamage::EndsAtRow50, true},
         {PixelDamage::TextBetweenIdats, true},
+        // zlib meets the checksum in the same call that gives the filter byte.
+        {PixelDamage::FilterThenBadAdler32, true},
         // Past the image's last row a whole read looks no further than the chunk it is in.
         {PixelDamage::ExtraRows, false},
         {PixelDamage::ChecksumInItsOwnIdat, false},

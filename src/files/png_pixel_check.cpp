@@ -172,11 +172,6 @@ int check_png_pixel_data(const spng_ihdr& ihdr, std::uint64_t size, const ByteVi
     constexpr std::size_t OUT = std::size_t{128} << 10;
     const auto out = std::make_unique_for_overwrite<std::uint8_t[]>(OUT);
 
-    // Where the next filter byte is due: the pass, its row, and its place in the output.
-    int pass = 0;
-    std::uint64_t row = 0;
-    std::uint64_t filter_at = 0;
-    std::uint64_t produced = 0;
     // Input is fetched only once zlib can do nothing more with what it has, as libspng does: what
     // zlib holds may finish the image without the next chunk.
     const auto fetch = [&](bool stay_in_chunk) {
@@ -188,16 +183,72 @@ int check_png_pixel_data(const spng_ihdr& ihdr, std::uint64_t size, const ByteVi
         z.avail_in = static_cast<uInt>(piece.size());
         return !piece.empty();
     };
+    // libspng asks zlib for the rows in reads that each end with the next row's filter byte (the
+    // first read is that byte alone, the last read ends with the image), and judges the byte
+    // once the read is done. A read is one call of zlib's inflate, which goes on through the
+    // rest of its chunk for as long as it needs no room to write: a damaged code or checksum
+    // there fails the read before its filter byte is looked at.
+    int pass = 0;
+    std::uint64_t row = 0;
+    std::uint64_t filter_at = 0;  // where the next filter byte is due
+    std::uint64_t produced = 0;
+    std::uint8_t last = 0;
+    std::uint8_t none = 0;
     while (produced < total) {
-        z.next_out = out.get();
-        z.avail_out = static_cast<uInt>(std::min<std::uint64_t>(OUT, total - produced));
-        const uInt room = z.avail_out;
-        const int rc = inflate(&z, Z_NO_FLUSH);
-        const std::uint64_t end = produced + (room - z.avail_out);
-        // Every row's filter byte ends one of libspng's reads, so it is judged before whatever
-        // zlib found after it.
-        while (filter_at < end) {
-            if (out[filter_at - produced] > 4) {
+        const std::uint64_t target = filter_at < total ? filter_at + 1 : total;
+        while (produced < target) {
+            z.next_out = out.get();
+            z.avail_out = static_cast<uInt>(std::min<std::uint64_t>(OUT, target - produced));
+            const uInt room = z.avail_out;
+            const int rc = inflate(&z, Z_NO_FLUSH);
+            if (room != z.avail_out) {
+                produced += room - z.avail_out;
+                last = out[room - z.avail_out - 1];
+            }
+            if (rc == Z_STREAM_END) {
+                if (produced < target) {
+                    return SPNG_EIDAT_TOO_SHORT;
+                }
+            } else if (rc == Z_BUF_ERROR) {
+                if (z.avail_in != 0) {
+                    return SPNG_EIDAT_STREAM;  // zlib refuses to go on with input and room
+                }
+                if (!fetch(false)) {
+                    return pieces.failed() ? SPNG_IO_ERROR : SPNG_EIDAT_TOO_SHORT;
+                }
+            } else if (rc == Z_MEM_ERROR) {
+                return SPNG_EMEM;
+            } else if (rc != Z_OK) {
+                return SPNG_EIDAT_STREAM;
+            }
+        }
+        // The rest of the read's call: zlib has the whole chunk and needs no room yet.
+        for (;;) {
+            if (z.avail_in == 0 && !fetch(true)) {
+                if (pieces.failed()) {
+                    return SPNG_IO_ERROR;
+                }
+                break;
+            }
+            z.next_out = &none;
+            z.avail_out = 0;
+            const uInt before = z.avail_in;
+            const int rc = inflate(&z, Z_NO_FLUSH);
+            if (rc == Z_STREAM_END) {
+                break;
+            }
+            if (rc == Z_MEM_ERROR) {
+                return SPNG_EMEM;
+            }
+            if (rc != Z_OK && rc != Z_BUF_ERROR) {
+                return SPNG_EIDAT_STREAM;
+            }
+            if (z.avail_in == before && z.avail_in != 0) {
+                break;  // zlib waits for room to write
+            }
+        }
+        if (target == filter_at + 1) {
+            if (last > 4) {
                 return SPNG_EFILTER;
             }
             filter_at += passes[pass].line;
@@ -205,50 +256,12 @@ int check_png_pixel_data(const spng_ihdr& ihdr, std::uint64_t size, const ByteVi
                 ++pass;
                 row = 0;
             }
-        }
-        produced = end;
-        if (rc == Z_STREAM_END) {
-            return produced == total ? 0 : SPNG_EIDAT_TOO_SHORT;
-        }
-        if (rc == Z_MEM_ERROR) {
-            return SPNG_EMEM;
-        }
-        if (rc != Z_OK && rc != Z_BUF_ERROR) {
-            return SPNG_EIDAT_STREAM;
-        }
-        if (rc == Z_BUF_ERROR) {
-            if (z.avail_in != 0) {
-                return SPNG_EIDAT_STREAM;  // zlib refuses to go on with input and room
-            }
-            if (!fetch(false)) {
-                return pieces.failed() ? SPNG_IO_ERROR : SPNG_EIDAT_TOO_SHORT;
+            if (filter_at >= total) {
+                filter_at = total;  // the last read ends with the image
             }
         }
     }
-    // The last row is out; zlib goes on through the rest of the chunk as far as it can without
-    // writing, which is as far as libspng's last read takes it.
-    std::uint8_t none = 0;
-    for (;;) {
-        z.next_out = &none;
-        z.avail_out = 0;
-        const uInt before = z.avail_in;
-        const int rc = inflate(&z, Z_NO_FLUSH);
-        if (rc == Z_STREAM_END) {
-            return 0;
-        }
-        if (rc == Z_MEM_ERROR) {
-            return SPNG_EMEM;
-        }
-        if (rc != Z_OK && rc != Z_BUF_ERROR) {
-            return SPNG_EIDAT_STREAM;
-        }
-        if (z.avail_in != 0 && z.avail_in == before) {
-            return 0;  // zlib waits for room to write: the image ended before the stream
-        }
-        if (z.avail_in == 0 && !fetch(true)) {
-            return pieces.failed() ? SPNG_IO_ERROR : 0;
-        }
-    }
+    return 0;
 }
 
 }  // namespace files::decoders

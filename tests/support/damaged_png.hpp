@@ -132,6 +132,7 @@ enum class PixelDamage {
     TextBetweenIdats,      // a tEXt chunk parts the two halves of the stream
     ExtraRows,             // a valid stream with 3 rows more than the image has
     ChecksumInItsOwnIdat,  // the Adler-32, off by one bit, alone in the last IDAT
+    FilterThenBadAdler32,  // the stream ends on row 60's filter byte, 7, with a wrong checksum
 };
 
 inline const char* damage_name(PixelDamage d) {
@@ -154,6 +155,8 @@ inline const char* damage_name(PixelDamage d) {
             return "rows past the image";
         case PixelDamage::ChecksumInItsOwnIdat:
             return "bad Adler-32 in a later IDAT";
+        case PixelDamage::FilterThenBadAdler32:
+            return "bad filter byte, then a bad Adler-32";
     }
     return "";
 }
@@ -191,6 +194,11 @@ inline PngBytes damaged_png(const base::PixelBuffer& image, PixelDamage damage) 
             break;
         case PixelDamage::EndsAtRow50:
             zlib = zlib_stored(within(50 * line));
+            break;
+        case PixelDamage::FilterThenBadAdler32:
+            rows[60 * line] = 7;
+            zlib = zlib_stored(within(60 * line + 1));
+            zlib.back() ^= 0x01;
             break;
         case PixelDamage::ExtraRows: {
             PngBytes more = rows;
