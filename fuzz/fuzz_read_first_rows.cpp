@@ -19,7 +19,7 @@
 namespace {
 
 void repair_chunk_crcs(std::vector<std::uint8_t>& png) {
-    for (std::size_t at = 8; png.size() - at >= 12;) {
+    for (std::size_t at = 8; at + 12 <= png.size();) {
         const std::uint32_t length = std::uint32_t{png[at]} << 24 |
                                      std::uint32_t{png[at + 1]} << 16 |
                                      std::uint32_t{png[at + 2]} << 8 | png[at + 3];
