@@ -240,6 +240,8 @@ TEST(PartialRead, PixelDataDamagedPastTheRowsReadIsRefusedAsAWholeReadRefusesIt)
         {PixelDamage::TextBetweenIdats, true},
         // zlib meets the checksum in the same call that gives the filter byte.
         {PixelDamage::FilterThenBadAdler32, true},
+        // A stream that ends early is too short only when its checksum is right.
+        {PixelDamage::ShortWithSplitBadAdler32, true},
         // Past the image's last row a whole read looks no further than the chunk it is in.
         {PixelDamage::ExtraRows, false},
         {PixelDamage::ChecksumInItsOwnIdat, false},

@@ -4,6 +4,7 @@
 // once the last row is out; zlib (the same library libspng uses) then has taken in what it can of
 // that chunk without writing more, so a checksum or a damaged code in it counts and what lies
 // beyond it does not. Feeding zlib the same input the same way gives the same answer.
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -68,10 +69,13 @@ std::array<Pass, 7> passes_of(const spng_ihdr& ihdr, int& count) {
     return out;
 }
 
+// zlib checks the Adler-32 at the stream's end with a checksum of its own making, at a tenth of
+// the whole check's time; libdeflate's is many times faster, and is compared at the very call in
+// which zlib would have compared its own.
 struct Inflater {
     z_stream z{};
     bool ready = false;
-    Inflater() { ready = inflateInit2(&z, 15) == Z_OK; }
+    Inflater() { ready = inflateInit2(&z, 15) == Z_OK && inflateValidate(&z, 0) == Z_OK; }
     ~Inflater() {
         if (ready) {
             inflateEnd(&z);
@@ -174,14 +178,34 @@ int check_png_pixel_data(const spng_ihdr& ihdr, std::uint64_t size, const ByteVi
 
     // Input is fetched only once zlib can do nothing more with what it has, as libspng does: what
     // zlib holds may finish the image without the next chunk.
+    // The last bytes zlib has taken in from earlier pieces, for the checksum that ends the stream.
+    const Bytef* piece_start = nullptr;
+    std::array<std::uint8_t, 4> taken{};
+    const auto last_taken = [&]() {
+        std::array<std::uint8_t, 4> last = taken;
+        const std::ptrdiff_t n =
+            piece_start == nullptr ? 0 : std::min<std::ptrdiff_t>(4, z.next_in - piece_start);
+        for (const Bytef* p = z.next_in - n; p != z.next_in; ++p) {
+            last = {last[1], last[2], last[3], *p};
+        }
+        return last;
+    };
     const auto fetch = [&](bool stay_in_chunk) {
         if (stay_in_chunk && !pieces.chunk_has_more()) {
             return false;
         }
+        taken = last_taken();
         const auto piece = pieces.next();
         z.next_in = const_cast<Bytef*>(piece.data());
         z.avail_in = static_cast<uInt>(piece.size());
+        piece_start = z.next_in;
         return !piece.empty();
+    };
+    std::uint32_t adler = 1;
+    const auto checksum_matches = [&]() {
+        const auto t = last_taken();
+        return (std::uint32_t{t[0]} << 24 | std::uint32_t{t[1]} << 16 | std::uint32_t{t[2]} << 8 |
+                t[3]) == adler;
     };
     // libspng asks zlib for the rows in reads that each end with the next row's filter byte (the
     // first read is that byte alone, the last read ends with the image), and judges the byte
@@ -204,8 +228,12 @@ int check_png_pixel_data(const spng_ihdr& ihdr, std::uint64_t size, const ByteVi
             if (room != z.avail_out) {
                 produced += room - z.avail_out;
                 last = out[room - z.avail_out - 1];
+                adler = libdeflate_adler32(adler, out.get(), room - z.avail_out);
             }
             if (rc == Z_STREAM_END) {
+                if (!checksum_matches()) {
+                    return SPNG_EIDAT_STREAM;
+                }
                 if (produced < target) {
                     return SPNG_EIDAT_TOO_SHORT;
                 }
@@ -235,6 +263,9 @@ int check_png_pixel_data(const spng_ihdr& ihdr, std::uint64_t size, const ByteVi
             const uInt before = z.avail_in;
             const int rc = inflate(&z, Z_NO_FLUSH);
             if (rc == Z_STREAM_END) {
+                if (!checksum_matches()) {
+                    return SPNG_EIDAT_STREAM;
+                }
                 break;
             }
             if (rc == Z_MEM_ERROR) {

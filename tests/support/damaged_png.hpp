@@ -124,15 +124,16 @@ inline PngBytes png_with_stream(std::uint32_t width, std::uint32_t height, const
 // The ways a PNG's compressed pixel data can be damaged while every chunk stays whole.
 enum class PixelDamage {
     None,
-    GarbageAfterRow20,     // the stream turns to noise where row 20 begins
-    StreamCutShort,        // the IDAT holds only the first two thirds of the stream
-    BadFilterOnRow60,      // row 60 names filter 7
-    BadAdler32,            // the stream's checksum is off by one bit
-    EndsAtRow50,           // a whole, valid stream of only the first 50 rows
-    TextBetweenIdats,      // a tEXt chunk parts the two halves of the stream
-    ExtraRows,             // a valid stream with 3 rows more than the image has
-    ChecksumInItsOwnIdat,  // the Adler-32, off by one bit, alone in the last IDAT
-    FilterThenBadAdler32,  // the stream ends on row 60's filter byte, 7, with a wrong checksum
+    GarbageAfterRow20,         // the stream turns to noise where row 20 begins
+    StreamCutShort,            // the IDAT holds only the first two thirds of the stream
+    BadFilterOnRow60,          // row 60 names filter 7
+    BadAdler32,                // the stream's checksum is off by one bit
+    EndsAtRow50,               // a whole, valid stream of only the first 50 rows
+    TextBetweenIdats,          // a tEXt chunk parts the two halves of the stream
+    ExtraRows,                 // a valid stream with 3 rows more than the image has
+    ChecksumInItsOwnIdat,      // the Adler-32, off by one bit, alone in the last IDAT
+    FilterThenBadAdler32,      // the stream ends on row 60's filter byte, 7, with a wrong checksum
+    ShortWithSplitBadAdler32,  // rows 0 to 49 only, the wrong checksum split between two IDATs
 };
 
 inline const char* damage_name(PixelDamage d) {
@@ -157,6 +158,8 @@ inline const char* damage_name(PixelDamage d) {
             return "bad Adler-32 in a later IDAT";
         case PixelDamage::FilterThenBadAdler32:
             return "bad filter byte, then a bad Adler-32";
+        case PixelDamage::ShortWithSplitBadAdler32:
+            return "short stream, bad Adler-32 across two IDATs";
     }
     return "";
 }
@@ -195,6 +198,10 @@ inline PngBytes damaged_png(const base::PixelBuffer& image, PixelDamage damage) 
         case PixelDamage::EndsAtRow50:
             zlib = zlib_stored(within(50 * line));
             break;
+        case PixelDamage::ShortWithSplitBadAdler32:
+            zlib = zlib_stored(within(50 * line));
+            zlib.back() ^= 0x01;
+            break;
         case PixelDamage::FilterThenBadAdler32:
             rows[60 * line] = 7;
             zlib = zlib_stored(within(60 * line + 1));
@@ -225,6 +232,8 @@ inline PngBytes damaged_png(const base::PixelBuffer& image, PixelDamage damage) 
         }
         case PixelDamage::ChecksumInItsOwnIdat:
             return png_with_stream(w, h, zlib, zlib.size() - 4);
+        case PixelDamage::ShortWithSplitBadAdler32:
+            return png_with_stream(w, h, zlib, zlib.size() - 2);
         default:
             return png_with_stream(w, h, zlib);
     }
