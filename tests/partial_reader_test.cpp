@@ -265,6 +265,33 @@ TEST(PartialRead, PixelDataDamagedPastTheRowsReadIsRefusedAsAWholeReadRefusesIt)
     }
 }
 
+// An interlaced image is decoded whole, from the file through small reads; its checksum still
+// counts where a whole read from memory meets it. 104 x 98 makes the stream's checksum start just
+// past the fifth 8 KiB of the IDAT, after the last read that libspng needs for the pixels.
+TEST(PartialRead, InterlacedImageWithABadChecksumIsRefusedAsAWholeReadRefusesIt) {
+    PixelBuffer image{104, 98, base::PixelBytes(std::size_t{4} * 104 * 98)};
+    for (std::size_t i = 0; i < image.data.size(); ++i) {
+        image.data[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(i * 5 / 3);
+    }
+    const Bytes rows = test_support::adam7_scanlines_of(image);
+    Bytes zlib = test_support::zlib_stored(rows);
+    ASSERT_EQ((zlib.size() - 4) % 8192, 0U);
+    const fs::path path = fs::path(::testing::TempDir()) / "interlaced.png";
+    for (const bool damaged : {false, true}) {
+        if (damaged) {
+            zlib.back() ^= 0x01;
+        }
+        const Bytes png = test_support::png_of_chunks(
+            {{"IHDR", test_support::ihdr_rgba8(104, 98, true)}, {"IDAT", zlib}, {"IEND", {}}});
+        write_file(path, png);
+        const ImageResult whole = files::read_image_file(path);
+        ASSERT_EQ(whole.ok(), !damaged) << shown(whole);
+        const ImageResult want = damaged ? whole : whole_then_rows(path, enough, 16);
+        expect_same(files::read_first_rows(path, enough), want, "interlaced");
+        expect_same(files::read_first_rows(png, ImageFormat::Png, enough), want, "interlaced");
+    }
+}
+
 // A BMP's header and rows come from the file in parts; a cut one still says what is missing.
 TEST(PartialRead, CutBmpIsRefusedAsTheWholeReaderRefusesIt) {
     const Bytes bmp = file_bytes(IMAGES / "bmp/vgl_5674_0098.bmp");

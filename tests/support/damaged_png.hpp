@@ -87,11 +87,33 @@ inline PngBytes zlib_stored(std::span<const std::uint8_t> data) {
     return out;
 }
 
-inline PngBytes ihdr_rgba8(std::uint32_t width, std::uint32_t height) {
+inline PngBytes ihdr_rgba8(std::uint32_t width, std::uint32_t height, bool interlaced = false) {
     PngBytes out;
     put_be32(out, width);
     put_be32(out, height);
-    out.insert(out.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, deflate, adaptive filters, no interlace
+    // 8-bit RGBA, deflate, adaptive filters
+    out.insert(out.end(), {8, 6, 0, 0, static_cast<std::uint8_t>(interlaced ? 1 : 0)});
+    return out;
+}
+
+// The scanlines of an RGBA8 image interlaced: Adam7's seven passes in order, empty ones left out,
+// each row with filter byte 0.
+inline PngBytes adam7_scanlines_of(const base::PixelBuffer& image) {
+    constexpr std::uint32_t start[7][2] = {{0, 0}, {4, 0}, {0, 4}, {2, 0}, {0, 2}, {1, 0}, {0, 1}};
+    constexpr std::uint32_t step[7][2] = {{8, 8}, {8, 8}, {4, 8}, {4, 4}, {2, 4}, {2, 2}, {1, 2}};
+    PngBytes out;
+    for (int p = 0; p < 7; ++p) {
+        if (start[p][0] >= image.width) {
+            continue;
+        }
+        for (std::uint32_t y = start[p][1]; y < image.height; y += step[p][1]) {
+            out.push_back(0);
+            for (std::uint32_t x = start[p][0]; x < image.width; x += step[p][0]) {
+                const auto* px = image.data.data() + 4 * (std::size_t{y} * image.width + x);
+                out.insert(out.end(), px, px + 4);
+            }
+        }
+    }
     return out;
 }
 
