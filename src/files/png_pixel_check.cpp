@@ -250,9 +250,10 @@ int check_png_pixel_data(const spng_ihdr& ihdr, std::uint64_t size, const ByteVi
                 return SPNG_EIDAT_STREAM;
             }
         }
-        // The rest of the read's call: zlib has the whole chunk and needs no room yet.
-        for (;;) {
-            if (z.avail_in == 0 && !fetch(true)) {
+        // The rest of the read's call: zlib has the whole chunk, and stops with input left only
+        // once it needs room to write. Only a piece used up to its end leaves it more to do.
+        while (z.avail_in == 0) {
+            if (!fetch(true)) {
                 if (pieces.failed()) {
                     return SPNG_IO_ERROR;
                 }
@@ -260,7 +261,6 @@ int check_png_pixel_data(const spng_ihdr& ihdr, std::uint64_t size, const ByteVi
             }
             z.next_out = &none;
             z.avail_out = 0;
-            const uInt before = z.avail_in;
             const int rc = inflate(&z, Z_NO_FLUSH);
             if (rc == Z_STREAM_END) {
                 if (!checksum_matches()) {
@@ -273,9 +273,6 @@ int check_png_pixel_data(const spng_ihdr& ihdr, std::uint64_t size, const ByteVi
             }
             if (rc != Z_OK && rc != Z_BUF_ERROR) {
                 return SPNG_EIDAT_STREAM;
-            }
-            if (z.avail_in == before && z.avail_in != 0) {
-                break;  // zlib waits for room to write
             }
         }
         if (target == filter_at + 1) {
