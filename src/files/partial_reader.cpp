@@ -1,5 +1,6 @@
-// The partial reader: one pass checks every PNG chunk through a reused buffer, and libspng
-// then reads the first compressed rows again through the same buffer. libspng's row API
+// The partial reader: one pass checks every PNG chunk through a reused buffer, a second inflates
+// the whole stream as a whole decode would, without keeping a row, and libspng then reads the
+// first compressed rows again through the same buffer. libspng's row API
 // rather than our own inflate, because it gives the very samples and messages of the whole
 // reader (palettes, tRNS, 16-bit reduction) and stops wherever its caller stops asking.
 #include "files/partial_reader.hpp"

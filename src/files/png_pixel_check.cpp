@@ -176,8 +176,6 @@ int check_png_pixel_data(const spng_ihdr& ihdr, std::uint64_t size, const ByteVi
     constexpr std::size_t OUT = std::size_t{128} << 10;
     const auto out = std::make_unique_for_overwrite<std::uint8_t[]>(OUT);
 
-    // Input is fetched only once zlib can do nothing more with what it has, as libspng does: what
-    // zlib holds may finish the image without the next chunk.
     // The last bytes zlib has taken in from earlier pieces, for the checksum that ends the stream.
     const Bytef* piece_start = nullptr;
     std::array<std::uint8_t, 4> taken{};
@@ -190,6 +188,8 @@ int check_png_pixel_data(const spng_ihdr& ihdr, std::uint64_t size, const ByteVi
         }
         return last;
     };
+    // Input is fetched only once zlib can do nothing more with what it has, as libspng does: what
+    // zlib holds may finish the image without the next chunk.
     const auto fetch = [&](bool stay_in_chunk) {
         if (stay_in_chunk && !pieces.chunk_has_more()) {
             return false;

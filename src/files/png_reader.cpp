@@ -1,5 +1,6 @@
 // PNG through libspng, straight into RGBA8 with the samples exactly as stored; a partial
-// decode reads only the rows asked for, yet every chunk of the file is checked either way.
+// decode reads only the rows asked for, yet every chunk of the file, and the whole compressed
+// stream, is checked either way.
 #include <libdeflate.h>
 #include <spng.h>
 
