@@ -16,6 +16,7 @@
 #include "app/encode_workflow.hpp"
 #include "bench_support.hpp"
 #include "files/png_writer.hpp"
+#include "ops/reveal.hpp"
 #include "photo.hpp"
 #include "stego_codec/stego_codec.hpp"
 #include "text/text_decode.hpp"
@@ -100,6 +101,25 @@ void BM_RevealWithPassword_12MP_100KiB(benchmark::State& bench) {
     reveal(bench, true, PASSWORD);
 }
 BENCHMARK(BM_RevealWithPassword_12MP_100KiB)->Unit(benchmark::kMillisecond);
+
+// lumenquill-cli's reveal of the plain image: only the rows the message needs are decoded, yet
+// the whole compressed stream is checked.
+void BM_RevealFromFile_12MP_100KiB(benchmark::State& bench) {
+    const Files& f = files_once();
+    for (auto _ : bench) {
+        const auto image = ops::read_for_reveal(f.plain);
+        if (!image) {
+            bench.SkipWithError(image.error().c_str());
+            return;
+        }
+        const auto found = ops::reveal(image.value(), std::nullopt);
+        if (!found || found.value().text != f.message) {
+            bench.SkipWithError("the message did not come back");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_RevealFromFile_12MP_100KiB)->Unit(benchmark::kMillisecond);
 
 // Load, then the wrong password up to its dialog.
 void BM_WrongPassword_12MP_100KiB(benchmark::State& bench) {

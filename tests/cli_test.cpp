@@ -29,6 +29,7 @@
 #include "files/png_writer.hpp"
 #include "stego_codec/stego_codec.hpp"
 #include "support/bmp_writer.hpp"
+#include "support/damaged_png.hpp"
 #include "support/exif_jpeg.hpp"
 
 namespace fs = std::filesystem;
@@ -1235,6 +1236,36 @@ TEST_F(Cli, RevealDecodesOnlyTheRowsItNeedsYetAnswersAsTheWholeImage) {
         EXPECT_EQ(revealed.err.rfind("Błąd wczytywania obrazu: Plik PNG jest uszkodzony", 0), 0U)
             << revealed.err;
         EXPECT_EQ(revealed.err, run({"info", path}).err);
+    }
+}
+
+// Damage to the compressed pixels far past the message: reveal answers as info does, though the
+// rows it decodes hold the whole message.
+TEST_F(Cli, RevealRefusesPixelDataThatAWholeReadRefuses) {
+    using test_support::PixelDamage;
+    const fs::path cover = file("cover.png", png_of(photo(40, 100, false)));
+    const fs::path message = file("m.txt", "Spotkajmy się o szóstej.");
+    ASSERT_EQ(run({"hide", cover, message, "-o", dir_ / "out.png"}).status, 0);
+    const auto carrier = files::read_image_file(dir_ / "out.png");
+    ASSERT_TRUE(carrier.ok());
+    for (const PixelDamage damage :
+         {PixelDamage::None, PixelDamage::GarbageAfterRow20, PixelDamage::StreamCutShort,
+          PixelDamage::BadFilterOnRow60, PixelDamage::BadAdler32, PixelDamage::EndsAtRow50,
+          PixelDamage::TextBetweenIdats}) {
+        const auto png = test_support::damaged_png(carrier.value(), damage);
+        const fs::path path = file("damaged.png", std::string(png.begin(), png.end()));
+        const CliRun revealed = run({"reveal", path});
+        if (damage == PixelDamage::None) {
+            EXPECT_EQ(revealed.status, 0) << revealed.err;
+            EXPECT_EQ(revealed.out, "Spotkajmy się o szóstej.");
+            continue;
+        }
+        const std::string what = test_support::damage_name(damage);
+        EXPECT_EQ(revealed.status, 1) << what;
+        EXPECT_TRUE(revealed.out.empty()) << what;
+        EXPECT_EQ(revealed.err.rfind("Błąd wczytywania obrazu: Plik PNG jest uszkodzony", 0), 0U)
+            << what << ": " << revealed.err;
+        EXPECT_EQ(revealed.err, run({"info", path}).err) << what;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "files/image_reader.hpp"
 #include "files/partial_reader.hpp"
 #include "files/png_stream.hpp"
+#include "support/damaged_png.hpp"
 
 namespace {
 
@@ -215,6 +216,79 @@ TEST(PartialRead, DamageAnywhereIsRefusedAsTheWholeReaderRefusesIt) {
         // Rows from every IDAT, the damaged one too.
         expect_same(files::read_first_rows(path, all_rows), whole_then_rows(path, all_rows, 16),
                     c.what + ", all rows");
+    }
+}
+
+// Damage to the compressed pixels past the rows decoded: what the whole reader refuses, the
+// partial reader refuses with the same words, however few rows it is asked for.
+TEST(PartialRead, PixelDataDamagedPastTheRowsReadIsRefusedAsAWholeReadRefusesIt) {
+    using test_support::PixelDamage;
+    PixelBuffer image{40, 100, base::PixelBytes(std::size_t{4} * 40 * 100)};
+    for (std::size_t i = 0; i < image.data.size(); ++i) {
+        image.data[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(i * 7 / 5);
+    }
+    const struct {
+        PixelDamage damage;
+        bool refused;
+    } cases[] = {
+        {PixelDamage::None, false},
+        {PixelDamage::GarbageAfterRow20, true},
+        {PixelDamage::StreamCutShort, true},
+        {PixelDamage::BadFilterOnRow60, true},
+        {PixelDamage::BadAdler32, true},
+        {PixelDamage::EndsAtRow50, true},
+        {PixelDamage::TextBetweenIdats, true},
+        // zlib meets the checksum in the same call that gives the filter byte.
+        {PixelDamage::FilterThenBadAdler32, true},
+        // A stream that ends early is too short only when its checksum is right.
+        {PixelDamage::ShortWithSplitBadAdler32, true},
+        // Past the image's last row a whole read looks no further than the chunk it is in.
+        {PixelDamage::ExtraRows, false},
+        {PixelDamage::ChecksumInItsOwnIdat, false},
+    };
+    const fs::path path = fs::path(::testing::TempDir()) / "pixels_damaged.png";
+    for (const auto& c : cases) {
+        const std::string what = test_support::damage_name(c.damage);
+        const Bytes png = test_support::damaged_png(image, c.damage);
+        write_file(path, png);
+        const ImageResult whole = files::read_image_file(path);
+        ASSERT_EQ(!whole.ok(), c.refused) << what << ": " << shown(whole);
+        if (c.refused) {
+            EXPECT_EQ(shown(whole).rfind("Plik PNG jest uszkodzony lub niekompletny (", 0), 0U)
+                << what << ": " << shown(whole);
+        }
+        for (const std::uint32_t first : {1U, 16U}) {
+            const ImageResult want = c.refused ? whole : whole_then_rows(path, enough, first);
+            expect_same(files::read_first_rows(path, enough, first), want, what);
+            expect_same(files::read_first_rows(png, ImageFormat::Png, enough, first), want, what);
+        }
+    }
+}
+
+// An interlaced image is decoded whole, from the file through small reads; its checksum still
+// counts where a whole read from memory meets it. 104 x 98 makes the stream's checksum start just
+// past the fifth 8 KiB of the IDAT, after the last read that libspng needs for the pixels.
+TEST(PartialRead, InterlacedImageWithABadChecksumIsRefusedAsAWholeReadRefusesIt) {
+    PixelBuffer image{104, 98, base::PixelBytes(std::size_t{4} * 104 * 98)};
+    for (std::size_t i = 0; i < image.data.size(); ++i) {
+        image.data[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(i * 5 / 3);
+    }
+    const Bytes rows = test_support::adam7_scanlines_of(image);
+    Bytes zlib = test_support::zlib_stored(rows);
+    ASSERT_EQ((zlib.size() - 4) % 8192, 0U);
+    const fs::path path = fs::path(::testing::TempDir()) / "interlaced.png";
+    for (const bool damaged : {false, true}) {
+        if (damaged) {
+            zlib.back() ^= 0x01;
+        }
+        const Bytes png = test_support::png_of_chunks(
+            {{"IHDR", test_support::ihdr_rgba8(104, 98, true)}, {"IDAT", zlib}, {"IEND", {}}});
+        write_file(path, png);
+        const ImageResult whole = files::read_image_file(path);
+        ASSERT_EQ(whole.ok(), !damaged) << shown(whole);
+        const ImageResult want = damaged ? whole : whole_then_rows(path, enough, 16);
+        expect_same(files::read_first_rows(path, enough), want, "interlaced");
+        expect_same(files::read_first_rows(png, ImageFormat::Png, enough), want, "interlaced");
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -61,6 +62,18 @@ inline constexpr std::size_t PNG_CHUNK_LIMIT = 16 * MIB;
 inline constexpr std::size_t PNG_CACHE_LIMIT = 64 * MIB;
 // Deflate cannot expand more than 1032:1 (two 1-bit codes per 258-byte match).
 inline constexpr std::uint64_t DEFLATE_MAX_RATIO = 1032;
+
+// At least one and at most `most` bytes of the file from `at`, which is in it; empty when the
+// read fails.
+using ByteView = std::function<std::span<const std::uint8_t>(std::uint64_t at, std::size_t most)>;
+
+// What libspng's whole decode from a buffer, with the decoding flags above, says of the pixel
+// data of a PNG of `size` bytes whose chunks through IEND are whole and whose decode has got past
+// its first IDAT header: 0, or the libspng code it fails with (SPNG_IO_ERROR when a read of
+// `view` fails). Inflates the whole stream through a small buffer, reading only the filter
+// bytes of the rows, so that a partial decode answers as the whole one does.
+[[nodiscard]] int check_png_pixel_data(const spng_ihdr& ihdr, std::uint64_t size,
+                                       const ByteView& view);
 
 // An image file opened after every check on the file itself, read piece by piece; its errors
 // are worded as read_encoded_image words them.

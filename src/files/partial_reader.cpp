@@ -1,5 +1,6 @@
-// The partial reader: one pass checks every PNG chunk through a reused buffer, and libspng
-// then reads the first compressed rows again through the same buffer. libspng's row API
+// The partial reader: one pass checks every PNG chunk through a reused buffer, a second inflates
+// the whole stream as a whole decode would, without keeping a row, and libspng then reads the
+// first compressed rows again through the same buffer. libspng's row API
 // rather than our own inflate, because it gives the very samples and messages of the whole
 // reader (palettes, tRNS, 16-bit reduction) and stops wherever its caller stops asking.
 #include "files/partial_reader.hpp"
@@ -290,15 +291,23 @@ ImageResult png_first_rows(Source& src, const RowsWanted& wanted, std::uint32_t 
     if (chunks.damage) {
         return *chunks.damage;
     }
-    // Interlaced rows only complete in the last pass.
-    if (ihdr.interlace_method != SPNG_INTERLACE_NONE) {
-        return decode_whole_png(src, ihdr);
-    }
-
+    // The chunks before the pixels first, as libspng reads them.
     if (const int rc = spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8,
                                          decoders::PNG_DECODE_FLAGS | SPNG_DECODE_PROGRESSIVE);
         rc != 0) {
         return spng_failure(src, rc);
+    }
+    // Then the whole compressed stream, rows not decoded too, as a whole read from a buffer checks
+    // it: libspng reading from a stream looks no further than its last small read.
+    const decoders::ByteView view = [&src](std::uint64_t at, std::size_t most) {
+        return src.view(at, most);
+    };
+    if (const int rc = decoders::check_png_pixel_data(ihdr, src.size(), view); rc != 0) {
+        return spng_failure(src, rc);
+    }
+    // Interlaced rows only complete in the last pass.
+    if (ihdr.interlace_method != SPNG_INTERLACE_NONE) {
+        return decode_whole_png(src, ihdr);
     }
     const std::size_t stride = std::size_t{4} * ihdr.width;
     PixelBuffer out{ihdr.width, 0, {}};

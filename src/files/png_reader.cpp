@@ -1,5 +1,6 @@
 // PNG through libspng, straight into RGBA8 with the samples exactly as stored; a partial
-// decode reads only the rows asked for, yet every chunk of the file is checked either way.
+// decode reads only the rows asked for, yet every chunk of the file, and the whole compressed
+// stream, is checked either way.
 #include <libdeflate.h>
 #include <spng.h>
 
@@ -315,6 +316,14 @@ ImageResult decode_png(Bytes bytes, const DecodeOptions& options) {
     if (const int rc =
             spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8, flags | SPNG_DECODE_PROGRESSIVE);
         rc != 0) {
+        return png_error(rc);
+    }
+    // The rows left undecoded still count, as they do for the whole decode.
+    const ByteView view = [bytes](std::uint64_t at, std::size_t most) {
+        const auto from = static_cast<std::size_t>(at);
+        return bytes.subspan(from, std::min(most, bytes.size() - from));
+    };
+    if (const int rc = check_png_pixel_data(ihdr, bytes.size(), view); rc != 0) {
         return png_error(rc);
     }
     for (std::uint32_t y = 0; y < rows; ++y) {
