@@ -16,6 +16,22 @@ SetDateSave off
 !define PRODUCT "Lumenquill"
 !define PUBLISHER "The Lumenquill developers"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumenquill"
+; "Open with" for the three image types: a ProgID of our own listed beside each type's others,
+; never the type's default, so the user's viewer stays what opens a double-clicked picture.
+!define PROGID "Lumenquill.Image"
+!define CLASSES "Software\Classes"
+
+!macro LQ_OFFER_FOR EXT
+  WriteRegStr HKCU "${CLASSES}\${EXT}\OpenWithProgids" "${PROGID}" ""
+  WriteRegStr HKCU "${CLASSES}\Applications\lumenquill.exe\SupportedTypes" "${EXT}" ""
+!macroend
+
+; Takes out only our own value, then the keys it was in if nothing else is left there.
+!macro LQ_WITHDRAW_FROM EXT
+  DeleteRegValue HKCU "${CLASSES}\${EXT}\OpenWithProgids" "${PROGID}"
+  DeleteRegKey /ifempty HKCU "${CLASSES}\${EXT}\OpenWithProgids"
+  DeleteRegKey /ifempty HKCU "${CLASSES}\${EXT}"
+!macroend
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -74,6 +90,18 @@ Section "Lumenquill"
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   IntFmt $0 "0x%08X" $0
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" "$0"
+
+  WriteRegStr HKCU "${CLASSES}\${PROGID}" "" "${PRODUCT}"
+  WriteRegStr HKCU "${CLASSES}\${PROGID}\DefaultIcon" "" "$INSTDIR\lumenquill.exe,0"
+  WriteRegStr HKCU "${CLASSES}\${PROGID}\shell\open\command" "" '"$INSTDIR\lumenquill.exe" "%1"'
+  WriteRegStr HKCU "${CLASSES}\Applications\lumenquill.exe" "FriendlyAppName" "${PRODUCT}"
+  WriteRegStr HKCU "${CLASSES}\Applications\lumenquill.exe\shell\open\command" "" '"$INSTDIR\lumenquill.exe" "%1"'
+  !insertmacro LQ_OFFER_FOR ".png"
+  !insertmacro LQ_OFFER_FOR ".bmp"
+  !insertmacro LQ_OFFER_FOR ".jpg"
+  !insertmacro LQ_OFFER_FOR ".jpeg"
+  ; SHCNE_ASSOCCHANGED: Explorer reads the lists again.
+  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd
 
 Section "Uninstall"
@@ -83,4 +111,12 @@ Section "Uninstall"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\Lumenquill.lnk"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  !insertmacro LQ_WITHDRAW_FROM ".png"
+  !insertmacro LQ_WITHDRAW_FROM ".bmp"
+  !insertmacro LQ_WITHDRAW_FROM ".jpg"
+  !insertmacro LQ_WITHDRAW_FROM ".jpeg"
+  DeleteRegKey HKCU "${CLASSES}\${PROGID}"
+  DeleteRegKey HKCU "${CLASSES}\Applications\lumenquill.exe"
+  DeleteRegKey /ifempty HKCU "${CLASSES}\Applications"
+  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The installer under Wine in a fresh prefix: a silent install puts exactly the zip's files and
 the uninstaller in %LOCALAPPDATA%\\Programs\\Lumenquill, with the Start-menu shortcut and the
-"Apps & features" entry; the installed window starts in Xvfb and closing it ends the process with
-status 0; a silent uninstall leaves the prefix's files and that entry as they were before.
+"Apps & features" entry, and Lumenquill offered under "Open with" for PNG, BMP and JPEG without
+becoming their default; the installed window starts in Xvfb and closing it ends the process with
+status 0; a silent uninstall leaves the prefix's files, that entry and the user's file types as
+they were before.
 
 Usage: wine_installer_test.py WINE_RUN SETUP_EXE RELEASE_ZIP VERSION WORK_DIR"""
 import os
@@ -43,17 +45,35 @@ def files_under(root):
     return found
 
 
-def registry_values(env):
-    """The uninstall entry's values by name, or None when the key is not there."""
-    got = wine(env, "reg", "query", KEY)
+def registry_values(env, key=KEY):
+    """The key's values by name ("(Default)" too), or None when the key is not there."""
+    got = wine(env, "reg", "query", key)
     if got.returncode != 0:
         return None
     values = {}
     for line in got.stdout.decode("utf-8", "replace").splitlines():
         parts = line.strip().split(None, 2)
-        if len(parts) == 3 and parts[1].startswith("REG_"):
-            values[parts[0]] = parts[2]
+        if len(parts) >= 2 and parts[1].startswith("REG_"):
+            values[parts[0]] = parts[2] if len(parts) == 3 else ""
     return values
+
+
+def user_classes(env):
+    """The current user's file types and programs: every key below HKCU\\Software\\Classes and
+    every value, as reg lists them; none when Classes itself is not there yet."""
+    root = r"HKEY_CURRENT_USER\Software\Classes"
+    got = wine(env, "reg", "query", root, "/s")
+    if got.returncode != 0:
+        return set()
+    found, key = set(), None
+    for line in got.stdout.decode("utf-8", "replace").splitlines():
+        if line.startswith("HKEY_"):
+            key = line.strip()
+            if key.lower() != root.lower():
+                found.add(key)
+        elif line.strip() and key is not None:
+            found.add(key + " = " + " ".join(line.split()))
+    return found
 
 
 def main():
@@ -73,6 +93,8 @@ def main():
         shortcut = os.path.join(home, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu",
                                 "Programs", "Lumenquill.lnk")
 
+        classes_before = user_classes(env)
+        default_png = registry_values(env, r"HKCR\.png")
         installed = wine(env, SETUP, "/S")
         settle(env)
         check(installed.returncode == 0, f"silent install status {installed.returncode}")
@@ -109,6 +131,22 @@ def main():
             check(values.get(value, "").lower() == expected.lower(),
                   f"uninstall entry {value} is {values.get(value)!r}, wanted {expected!r}")
 
+        # Offered under "Open with" for the three types, opening the file it is given; the type's
+        # default, and so the viewer a double click opens, stays as it was.
+        opens = f'"{windows_folder}\\lumenquill.exe" "%1"'
+        for key in (r"HKCU\Software\Classes\Lumenquill.Image\shell\open\command",
+                    r"HKCU\Software\Classes\Applications\lumenquill.exe\shell\open\command"):
+            got = (registry_values(env, key) or {}).get("(Default)", "")
+            check(got.lower() == opens.lower(), f"{key} is {got!r}, wanted {opens!r}")
+        supported = registry_values(
+            env, r"HKCU\Software\Classes\Applications\lumenquill.exe\SupportedTypes") or {}
+        for ext in (".png", ".bmp", ".jpg", ".jpeg"):
+            listed = registry_values(env, rf"HKCU\Software\Classes\{ext}\OpenWithProgids") or {}
+            check("Lumenquill.Image" in listed, f"{ext} does not list Lumenquill under Open with")
+            check(ext in supported, f"lumenquill.exe does not name {ext} among its types")
+        check(registry_values(env, r"HKCR\.png") == default_png,
+              "installing changed the default program for .png")
+
         # The installed window starts and closes cleanly.
         d = display.Display(name)
         app = subprocess.Popen([WINE_RUN, os.path.join(folder, "lumenquill.exe")], env=env,
@@ -131,6 +169,9 @@ def main():
         check(not os.path.exists(folder), f"the uninstall left {sorted(files_under(folder)) if os.path.isdir(folder) else folder}")
         check(not os.path.exists(shortcut), "the uninstall left the shortcut")
         check(registry_values(env) is None, "the uninstall left the uninstall entry")
+        classes_after = user_classes(env)
+        check(classes_after == classes_before,
+              f"the uninstall changed the user's file types: {sorted(classes_after ^ classes_before)}")
         # Wine makes the Programs folder for any installer; anything else new is left over.
         left = {f for f in files_under(drive) - before}
         check(not left, f"the uninstall left files behind: {sorted(left)}")
