@@ -54,6 +54,17 @@ void put(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
+// In a forked child: becomes the CLI with these arguments.
+[[noreturn]] void exec_cli(const std::vector<std::string>& args) {
+    std::vector<char*> argv{const_cast<char*>(LQ_CLI_PATH)};
+    for (const auto& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    execv(LQ_CLI_PATH, argv.data());
+    _exit(127);
+}
+
 class Cli : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -112,13 +123,7 @@ class Cli : public ::testing::Test {
             for (const auto& name : child.env) {
                 setenv(name.c_str(), "1", 1);
             }
-            std::vector<char*> argv{const_cast<char*>(LQ_CLI_PATH)};
-            for (const auto& a : args) {
-                argv.push_back(const_cast<char*>(a.c_str()));
-            }
-            argv.push_back(nullptr);
-            execv(LQ_CLI_PATH, argv.data());
-            _exit(127);
+            exec_cli(args);
         }
         return pid;
     }
@@ -243,13 +248,7 @@ std::string memory_at_exit(const std::vector<std::string>& args, const std::stri
         setenv("ASAN_OPTIONS",
                (std::string(asan != nullptr ? asan : "") + ":detect_leaks=0").c_str(), 1);
         ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-        std::vector<char*> argv{const_cast<char*>(LQ_CLI_PATH)};
-        for (const auto& a : args) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(LQ_CLI_PATH, argv.data());
-        _exit(127);
+        exec_cli(args);
     }
     int st = 0;
     waitpid(pid, &st, 0);  // stopped at the exec
@@ -331,13 +330,7 @@ class TerminalSession {
                 dup2(stream(err), 2);
                 const rlimit no_core{0, 0};
                 setrlimit(RLIMIT_CORE, &no_core);
-                std::vector<char*> argv{const_cast<char*>(LQ_CLI_PATH)};
-                for (const auto& a : args) {
-                    argv.push_back(const_cast<char*>(a.c_str()));
-                }
-                argv.push_back(nullptr);
-                execv(LQ_CLI_PATH, argv.data());
-                _exit(127);
+                exec_cli(args);
             }
             setpgid(cli, cli);
             signal(SIGTTOU, SIG_IGN);
@@ -828,13 +821,7 @@ TEST_F(Cli, PasswordFromATerminalIsPromptedWithoutEcho) {
             dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
             dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
             close(master);
-            std::vector<char*> argv{const_cast<char*>(LQ_CLI_PATH)};
-            for (const auto& a : args) {
-                argv.push_back(const_cast<char*>(a.c_str()));
-            }
-            argv.push_back(nullptr);
-            execv(LQ_CLI_PATH, argv.data());
-            _exit(127);
+            exec_cli(args);
         }
         close(slave);
         // Type each line only once its prompt is shown, as a person would.

@@ -9,21 +9,20 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
 from Xlib import display
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gtk_dialog  # noqa: E402
-from window_driver import close_window, start_window, write_png, xdotool  # noqa: E402
+from window_driver import close_window, start_window, write_png  # noqa: E402
 from xsession import check, failures, wait_for  # noqa: E402
 
 BINARY, CLI = sys.argv[1], sys.argv[2]
 PLAIN = "Jawna wiadomość — zażółć gęślą jaźń"
 SEALED = "Zapieczętowana wiadomość 42"
 PASSWORD = "źdźbło"
-# Selected navigation items: the pages "Kodowanie", "Dekodowanie" and "Odkodowany tekst".
-ENCODE_Y, DECODE_Y, DECODED_Y = 133, 221, 265
+# Selected navigation items: the pages "Kodowanie" and "Odkodowany tekst".
+ENCODE_Y, DECODED_Y = 133, 265
 
 
 def hide(work, cover, name, message, password=None):
@@ -54,11 +53,6 @@ def main():
         with open(not_image, "w", encoding="utf-8") as f:
             f.write("to nie jest obraz")
 
-        def clipboard():
-            got = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=env,
-                                 capture_output=True, timeout=10)
-            return got.stdout
-
         def opened(path, what):
             app, w = start_window(BINARY, d, env, [path])
             if w is None:
@@ -70,29 +64,14 @@ def main():
         if w is not None:
             check(w.selected(DECODED_Y), "plain message: the decoded text page is not shown")
             check(not w.dimmed(), "plain message: a dialog stands over the window")
-            w.click(446, 299)
-            check(wait_for(lambda: clipboard() == PLAIN.encode()),
-                  f"plain message: the clipboard holds {clipboard()!r}")
+            check(w.copies(PLAIN), "plain message: its text was not copied")
             check(close_window(app, w) == 0, "plain message: the window did not close cleanly")
 
         # A sealed message: "Wymagane hasło", then the prompt on "Dekodowanie" opens it.
         app, w = opened(sealed, "sealed message")
         if w is not None:
-            check(wait_for(w.dimmed), "sealed message: no 'Wymagane hasło' dialog")
-            w.answer_dialog()
-            check(wait_for(lambda: not w.dimmed()), "sealed message: the dialog stayed")
-            check(w.selected(DECODE_Y), "sealed message: the decoding page is not shown")
-            check(wait_for(lambda: w.pixel(700, 345) == (254, 243, 199)),
-                  "sealed message: no password prompt")
-            w.click(580, 417)
-            check(w.focused_field(580, 400, 406), "sealed message: the field took no focus")
-            xdotool(env, "type", "--delay", "40", PASSWORD)
-            time.sleep(0.3)
-            w.click(775, 417)
-            if check(w.selected(DECODED_Y), "sealed message: the decoded text page is not shown"):
-                w.click(446, 299)
-                check(wait_for(lambda: clipboard() == SEALED.encode()),
-                      f"sealed message: the clipboard holds {clipboard()!r}")
+            if check(w.open_sealed(PASSWORD), "sealed message: not opened with its password"):
+                check(w.copies(SEALED), "sealed message: its text was not copied")
             check(close_window(app, w) == 0, "sealed message: the window did not close cleanly")
 
         # Any other image: the cover, previewed with the fit gauge, ready for a message.

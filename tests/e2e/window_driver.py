@@ -28,6 +28,13 @@ def xdotool(env, *args):
     subprocess.run(["xdotool", *args], env=dict(env, LC_ALL="C.UTF-8"), check=True)
 
 
+def clipboard(env):
+    """What the X clipboard holds."""
+    got = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=env,
+                         capture_output=True, timeout=10)
+    return got.stdout
+
+
 class Window:
     """The program's window, in its own coordinates."""
 
@@ -94,6 +101,28 @@ class Window:
         time.sleep(0.5)
         self.click(100, 133)
         check(self.selected(133), "the encoding page was not selected")
+
+    def open_sealed(self, password):
+        """Past "Wymagane hasło", types the password at the prompt on "Dekodowanie" and presses
+        "Odszyfruj"; True once the decoded text page shows."""
+        check(wait_for(self.dimmed), "no 'Wymagane hasło' dialog")
+        self.answer_dialog()
+        check(wait_for(lambda: not self.dimmed()), "the dialog stayed")
+        check(wait_for(lambda: self.pixel(700, 345) == (254, 243, 199)), "no password prompt")
+        self.click(580, 417)
+        check(self.focused_field(580, 400, 406), "the password field did not take the focus")
+        xdotool(self.env, "type", "--delay", "40", password)
+        time.sleep(0.3)
+        self.click(775, 417)
+        shown = wait_for(lambda: self.pixel(20, 265) == (219, 232, 250), 30.0)
+        check(shown, "the decoded text page was not shown")
+        return shown
+
+    def copies(self, text):
+        """Presses "kopiuj" on the decoded text page; True once the clipboard holds text."""
+        self.click(446, 299)
+        return check(wait_for(lambda: clipboard(self.env) == text.encode()),
+                     f"the clipboard holds {clipboard(self.env)!r}, wanted {text!r}")
 
 
 def start_window(binary, d, env, args=(), **popen):

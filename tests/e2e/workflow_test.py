@@ -177,38 +177,17 @@ def main():
             gtk_dialog.type_path(env, chooser, path)
             # The chooser may lie over the panel that the dialog's backdrop darkens.
             check(wait_for(lambda: not gtk_dialog.is_viewable(chooser)), "the dialog did not close")
-            check(wait_for(w.dimmed), "no 'Wymagane hasło' dialog")
-            w.answer_dialog()
-            check(wait_for(lambda: not w.dimmed()), "the dialog stayed")
-            check(wait_for(lambda: w.pixel(700, 345) == (254, 243, 199)), "no password prompt")
-            w.click(580, 417)
-            check(w.focused_field(580, 400, 406), "the password field did not take the focus")
-            xdotool(env, "type", "--delay", "40", password)
-            time.sleep(0.3)
-            w.click(775, 417)
-            shown = wait_for(lambda: w.pixel(20, 265) == (219, 232, 250), 30.0)
-            check(shown, "the decoded text page was not shown")
-            return shown
-
-        def clipboard():
-            got = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=env,
-                                 capture_output=True, timeout=10)
-            return got.stdout
+            return w.open_sealed(password)
 
         # The full circle: what was hidden above comes back in the same window.
         if os.path.exists(output) and reveal(output, PASSWORD):
-            w.click(446, 299)
-            check(wait_for(lambda: clipboard() == MESSAGE.encode()),
-                  f"clipboard holds {clipboard()!r}, wanted the hidden message")
+            w.copies(MESSAGE)
 
         # An image protected by lumenquill-cli; its text copied, then cleared.
         if os.path.exists(cli_image) and reveal(cli_image, CLI_PASSWORD):
-            w.click(446, 299)
-            check(wait_for(lambda: clipboard() == CLI_MESSAGE.encode()),
-                  f"clipboard holds {clipboard()!r}, wanted the CLI's message")
-            w.click(328, 299)
-            w.click(446, 299)
-            check(wait_for(lambda: clipboard() == b""), "after czyść the copied text is not empty")
+            w.copies(CLI_MESSAGE)
+            w.click(328, 299)  # czyść, then kopiuj copies the empty text
+            w.copies("")
 
         status = close_window(app, w)
         check(status == 0, f"exit status after closing is {status}")
