@@ -22,10 +22,10 @@
 #include "files/long_path.hpp"
 #include "files/output_file.hpp"
 #include "ops/hide.hpp"
+#include "ops/message_file.hpp"
 #include "ops/reveal.hpp"
 #include "stego_codec/stego_codec.hpp"
 #include "text/text_decode.hpp"
-#include "text/text_file.hpp"
 // Generated at configure time from project() in the top CMakeLists.txt.
 #include "lq_version.hpp"
 
@@ -255,18 +255,23 @@ int hide(const Streams& io, const Args& a) {
         io.error("Błąd wczytywania obrazu: " + banded.error());
         return EXIT_FAILED;
     }
-    files::CoverBands* const bands = banded.value().get();
-    std::optional<PixelBuffer> cover;
-    if (bands == nullptr) {
-        cover = image_or_report(
+    std::optional<PixelBuffer> whole;
+    if (banded.value() == nullptr) {
+        whole = image_or_report(
             io, files::read_image_file(cover_path, {.orientation = files::Orientation::Upright}));
-        if (!cover) {
+        if (!whole) {
             return EXIT_FAILED;
         }
     }
-    const std::uint64_t capacity = bands != nullptr
-                                       ? stego_codec::capacity_for_opaque(bands->opaque_pixels())
-                                       : stego_codec::capacity_bytes(*cover);
+    ops::HideRequest request{
+        whole ? ops::CoverRows{&*whole} : ops::CoverRows{banded.value().get()},
+        {},
+        a.password_stdin ? std::optional<std::string_view>(password.text()) : std::nullopt,
+        a.output ? path_arg(*a.output) : files::output_path_for(cover_path),
+        !whole,
+        [&] { whole.reset(); },
+    };
+    const std::uint64_t capacity = ops::capacity_of(request.cover);
     const MessageBytes read = read_message_file(
         io, a.positional[1], std::max(longest_message_file(capacity), READ_WHOLE));
     if (read.too_long) {
@@ -288,34 +293,20 @@ int hide(const Streams& io, const Args& a) {
                  read.error);
         return EXIT_FAILED;
     }
-    const std::string message = text::decode_text_file(read.bytes).text;
-    const std::optional<std::string_view> seal =
-        a.password_stdin ? std::optional<std::string_view>(password.text()) : std::nullopt;
-    const fs::path output = a.output ? path_arg(*a.output) : files::output_path_for(cover_path);
-    if (bands != nullptr) {
-        const ops::BandedHideRequest request{*bands, message, seal, output, true};
-        const auto plan = ops::plan_hide(request, capacity);
-        if (!plan) {
-            return refused(io, plan.error());
-        }
-        if (const auto hidden = ops::hide(request, plan.value()); !hidden) {
-            // A cover that fails midway is the reader's error, as when it is decoded whole.
-            if (bands->error()) {
-                io.error("Błąd wczytywania obrazu: " + *bands->error());
-                return EXIT_FAILED;
-            }
-            return refused(io, hidden.error());
-        }
-    } else {
-        const ops::HideRequest request{*cover, message, seal, output, [&] { cover.reset(); }};
-        const auto plan = ops::plan_hide(request, capacity);
-        if (!plan) {
-            return refused(io, plan.error());
-        }
-        if (const auto hidden = ops::hide(request, plan.value()); !hidden) {
-            return refused(io, hidden.error());
-        }
+    const auto message = ops::message_from_bytes(read.bytes);
+    if (!message) {
+        io.error("Błąd wczytywania tekstu: " + ops::refusal_text(message.error()));
+        return EXIT_FAILED;
     }
+    request.message = message.value().text;
+    const auto plan = ops::plan_hide(request, capacity);
+    if (!plan) {
+        return refused(io, plan.error());
+    }
+    if (const auto hidden = ops::hide(request, plan.value()); !hidden) {
+        return refused(io, hidden.error());
+    }
+    const fs::path& output = request.output;
     io.line(io.out, printed_path(io.out, output));
     const int status = finish_output(io, EXIT_OK);
     if (status != EXIT_OK) {
