@@ -103,6 +103,21 @@ std::optional<fs::path> ask_where_else(AppState& state, platform::FileDialog& di
     return files::with_png_extension(*answer.value());
 }
 
+// The sizes and the protection a hide is about to use, before its heavy work starts.
+void log_plan(AppState& state, const ops::HidePlan& p) {
+    state.push_log("Rozpoczęto ukrywanie tekstu metodą LSB RGB.");
+    state.push_log("Nagłówek STEG: " + files::group_digits(stego_codec::STEG_HEADER_LEN) +
+                   " B; wiadomość UTF-8: " + files::group_digits(p.message_bytes) +
+                   " B; wymagane: " + files::group_digits(p.required) + " B.");
+    if (p.sealed) {
+        state.push_log("Włączono szyfrowanie AES-256-GCM; PBKDF2-HMAC-SHA-256: " +
+                       files::group_digits(stego_codec::PBKDF2_ITERATIONS) + " iteracji.");
+    } else {
+        state.push_log("Szyfrowanie hasłem jest wyłączone.");
+    }
+    state.push_log("Dostępna pojemność obrazu: " + files::group_digits(p.capacity) + " B.");
+}
+
 }  // namespace
 
 void load_cover_image(AppState& state, platform::FileDialog& dialog,
@@ -253,13 +268,14 @@ void hide_message(AppState& state, platform::FileDialog* dialog) {
         return;
     }
     ops::HideRequest request{
-        &*state.cover_image,
-        state.message_text,
+        .cover = &*state.cover_image,
+        .message = state.message_text,
         // The field itself is read: no second copy of the password to wipe.
-        state.use_password ? std::optional<std::string_view>(state.encode_password) : std::nullopt,
-        files::output_path_for(*state.cover_path),
-        false,
-        {},
+        .password = state.use_password ? std::optional<std::string_view>(state.encode_password)
+                                       : std::nullopt,
+        .output = files::output_path_for(*state.cover_path),
+        .second_thread = false,
+        .cover_spent = {},
     };
     // Counted again: the figure from loading is for the page, not a promise.
     const auto plan = ops::plan_hide(request, ops::capacity_of(request.cover));
@@ -269,17 +285,7 @@ void hide_message(AppState& state, platform::FileDialog* dialog) {
     }
 
     const ops::HidePlan& p = plan.value();
-    state.push_log("Rozpoczęto ukrywanie tekstu metodą LSB RGB.");
-    state.push_log("Nagłówek STEG: " + files::group_digits(stego_codec::STEG_HEADER_LEN) +
-                   " B; wiadomość UTF-8: " + files::group_digits(p.message_bytes) +
-                   " B; wymagane: " + files::group_digits(p.required) + " B.");
-    if (p.sealed) {
-        state.push_log("Włączono szyfrowanie AES-256-GCM; PBKDF2-HMAC-SHA-256: " +
-                       files::group_digits(stego_codec::PBKDF2_ITERATIONS) + " iteracji.");
-    } else {
-        state.push_log("Szyfrowanie hasłem jest wyłączone.");
-    }
-    state.push_log("Dostępna pojemność obrazu: " + files::group_digits(p.capacity) + " B.");
+    log_plan(state, p);
 
     auto hidden = ops::hide(request, p);
     if (const auto* failed = hidden ? nullptr : std::get_if<ops::HideFailed>(&hidden.error());
