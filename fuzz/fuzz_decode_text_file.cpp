@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(f == "UTF-8" || f == "UTF-16LE" || f == "UTF-16BE" || f == "Windows-1250 (ANSI)" ||
           f == "UTF-8 (zastąpione)");
     const bool marked = starts_with_mark(input);
-    if (valid && !marked) {
+    if (valid && !marked && input.find('\0') == std::string_view::npos) {
         check(f == "UTF-8" && file.text == input);
     }
     if (f == "UTF-8 (zastąpione)") {

@@ -236,13 +236,14 @@ class Banded : public ::testing::Test {
         for (std::size_t i = 0; i < message.size(); ++i) {
             message[i] = static_cast<char>('a' + i % 26);
         }
-        const ops::HideRequest request{
-            whole.value(), message, std::nullopt, dir_ / "whole.png", {}};
+        const ops::HideRequest request{&whole.value(),     message, std::nullopt,
+                                       dir_ / "whole.png", false,   {}};
         ASSERT_TRUE(ops::hide(request, ops::plan_hide(request, capacity).value()));
         auto again = files::CoverBands::open(cover);
         ASSERT_TRUE(again && again.value());
-        const ops::BandedHideRequest banded{*again.value(), message, std::nullopt,
-                                            dir_ / "banded.png"};
+        const ops::HideRequest banded{again.value().get(), message, std::nullopt,
+                                      dir_ / "banded.png", false,   {}};
+        ASSERT_EQ(ops::capacity_of(banded.cover), capacity);
         ASSERT_TRUE(ops::hide(banded, ops::plan_hide(banded, capacity).value()));
 
         const auto a = files::read_image_file(dir_ / "whole.png");
@@ -359,13 +360,14 @@ TEST_F(Banded, ACoverDamagedMidwayLeavesNothingBehind) {
         auto opened = files::CoverBands::open(cover);
         ASSERT_TRUE(opened && opened.value()) << (opened ? "" : opened.error());
         const std::vector<std::string> before = names();
-        const ops::BandedHideRequest request{*opened.value(), "wiadomość", std::nullopt,
-                                             dir_ / "out.png"};
-        const auto plan = ops::plan_hide(request, 1000);
+        const ops::HideRequest request{opened.value().get(), "wiadomość", std::nullopt,
+                                       dir_ / "out.png",     false,       {}};
+        const auto plan = ops::plan_hide(request, ops::capacity_of(request.cover));
         ASSERT_TRUE(plan);
-        ASSERT_FALSE(ops::hide(request, plan.value()));
-        ASSERT_TRUE(opened.value()->error());
-        EXPECT_EQ(*opened.value()->error(), whole.error());
+        const auto hidden = ops::hide(request, plan.value());
+        ASSERT_FALSE(hidden);
+        ASSERT_TRUE(std::holds_alternative<ops::CoverUnreadable>(hidden.error()));
+        EXPECT_EQ(std::get<ops::CoverUnreadable>(hidden.error()).reason, whole.error());
         EXPECT_EQ(names(), before);
     }
 }

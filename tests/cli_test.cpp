@@ -31,6 +31,7 @@
 #include "support/bmp_writer.hpp"
 #include "support/damaged_png.hpp"
 #include "support/exif_jpeg.hpp"
+#include "support/message_files.hpp"
 
 namespace fs = std::filesystem;
 using base::PixelBuffer;
@@ -649,6 +650,25 @@ TEST_F(Cli, RefusalsAndFailuresSayWhyAndWriteNothing) {
         ++files;
     }
     EXPECT_EQ(files, 9U);
+}
+
+// The window's import is given the same table: each file gives the same text, or is refused in
+// the same words.
+TEST_F(Cli, MessageFilesAreTakenOrRefusedAsTheWindowDoes) {
+    const fs::path cover = file("c.png", png_of(photo(160, 160, false)));  // 9 600 B capacity
+    for (const auto& c : test_support::message_file_cases()) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = dir_ / (c.name + ".out.png");
+        const CliRun r = run({"hide", cover, file(c.name, c.bytes), "-o", out});
+        if (c.refusal.empty()) {
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(run({"reveal", out}).out, c.text);
+            continue;
+        }
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "Błąd wczytywania tekstu: " + c.refusal + "\n");
+        EXPECT_FALSE(fs::exists(out));
+    }
 }
 
 // A FIFO fed without end is read only up to a bound; the refusal gives the least that much

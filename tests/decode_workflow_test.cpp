@@ -12,6 +12,7 @@
 
 #include "app/app_state.hpp"
 #include "app/decode_workflow.hpp"
+#include "app/dropped_files.hpp"
 #include "app/encode_workflow.hpp"
 #include "app/given_image.hpp"
 #include "files/image_reader.hpp"

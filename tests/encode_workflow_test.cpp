@@ -22,12 +22,14 @@
 
 #include "app/app_state.hpp"
 #include "app/decode_workflow.hpp"
+#include "app/dropped_files.hpp"
 #include "app/encode_workflow.hpp"
 #include "files/image_reader.hpp"
 #include "files/png_writer.hpp"
 #include "files/resample.hpp"
 #include "stego_codec/stego_codec.hpp"
 #include "support/exif_jpeg.hpp"
+#include "support/message_files.hpp"
 #include "support/scripted_file_dialog.hpp"
 #include "support/unprivileged.hpp"
 #include "support/workflow_fixture.hpp"
@@ -428,11 +430,6 @@ TEST_F(TextImport, RefusalsKeepTheTextAndSayWhy) {
     // Opened without waiting for a writer, or the window would freeze.
     ASSERT_EQ(::mkfifo((dir_ / "potok.txt").c_str(), 0600), 0);
     fs::permissions(dir_ / "potok.txt", fs::perms::others_read, fs::perm_options::add);
-    write_png(dir_ / "kot.png", picture(8, 8));
-    write_bytes(dir_ / "zdjęcie.txt", "\xFF\xD8\xFF\xE0 JFIF");
-    write_bytes(dir_ / "program.txt", std::string("\x7F"
-                                                  "ELF\x02\x01\x01\0\0\0",
-                                                  10));
     // Sparse: one byte more than any message could come from, in UTF-16 with its mark.
     write_bytes(dir_ / "ogromny.txt", "");
     fs::resize_file(dir_ / "ogromny.txt", 100'663'271);
@@ -449,9 +446,6 @@ TEST_F(TextImport, RefusalsKeepTheTextAndSayWhy) {
         {"folder.txt", disk + "to jest folder, a nie plik"},
         {"zamek.txt", disk + "brak dostępu"},
         {"potok.txt", "To nie jest zwykły plik, tylko potok lub urządzenie."},
-        {"kot.png", "Plik zawiera obraz PNG, a nie tekst."},
-        {"zdjęcie.txt", "Plik zawiera obraz JPEG, a nie tekst."},
-        {"program.txt", "Plik zawiera dane binarne, a nie tekst."},
         {"ogromny.txt", "Plik jest za duży: 100 663 271" + no_image_holds},
         {"długi.txt", "Tekst jest za duży: 50 331 635" + no_image_holds},
     };
@@ -470,6 +464,30 @@ TEST_F(TextImport, RefusalsKeepTheTextAndSayWhy) {
                            "]\nstatus=GOTOWY DO PRACY password= cover=obraz... text=moja "
                            "wiadomość info=stary.txt — 3 B UTF-8 (UTF-8)");
         take_lines();
+    }
+}
+
+// The command line is given the same table: each file gives the same text, or is refused in the
+// same words.
+TEST_F(TextImport, MessageFilesAreTakenOrRefusedAsTheCommandLineDoes) {
+    for (const auto& c : test_support::message_file_cases()) {
+        SCOPED_TRACE(c.name);
+        state_.message_text = "moja wiadomość";
+        state_.close_dialog();
+        write_bytes(dir_ / c.name, c.bytes);
+        load_text_file_from(state_, dir_ / c.name);
+        const Lines lines = take_lines();
+        ASSERT_GE(lines.size(), 2U);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(state_.message_text, c.text);
+            EXPECT_FALSE(state_.pending_dialog);
+            continue;
+        }
+        EXPECT_EQ(lines[1], "Błąd wczytywania tekstu: " + c.refusal);
+        ASSERT_TRUE(state_.pending_dialog);
+        EXPECT_EQ(state_.pending_dialog->text,
+                  "Nie udało się wczytać pliku tekstowego.\n\n" + c.refusal);
+        EXPECT_EQ(state_.message_text, "moja wiadomość");
     }
 }
 

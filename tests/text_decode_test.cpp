@@ -64,8 +64,16 @@ TEST(DecodeTextFile, EachRuleDecidesInOrder) {
          "\xF0\x9F\x98\x80", "UTF-16LE"},
         {"utf16le without mark", utf16_bytes(kPangram, Utf16Order::LittleEndian),
          "Zażółć gęślą jaźń", "UTF-16LE"},
-        // Valid UTF-8 wins even when the zero bytes would also pass the UTF-16 test.
-        {"utf8 before utf16", "a\0b\0"s, "a\0b\0"s, "UTF-8"},
+        // ASCII in UTF-16 is valid UTF-8 as well; its NULs hand it on to the UTF-16 test.
+        {"ascii utf16le without mark", utf16_bytes(u"Hello", Utf16Order::LittleEndian), "Hello",
+         "UTF-16LE"},
+        {"ascii utf16be without mark", utf16_bytes(u"Hello", Utf16Order::BigEndian), "Hello",
+         "UTF-16BE"},
+        {"utf16be without mark", utf16_bytes(kPangram, Utf16Order::BigEndian), "Zażółć gęślą jaźń",
+         "UTF-16BE"},
+        // NULs too few for UTF-16, or UTF-16 that does not decode: the UTF-8 reading stands.
+        {"utf8 with a nul", "abc\0def"s, "abc\0def"s, "UTF-8"},
+        {"utf8 nuls, lone low surrogate", "\0\xDC\x80\0A\0"s, "\0\xDC\x80\0A\0"s, "UTF-8"},
         {"utf16le two zeros of four", "\xF3\0a\0"s, "óa", "UTF-16LE"},
         // Exactly n / 4 zeros is not enough for the UTF-16 guess.
         {"utf16 threshold not met", "\xF3\0ab"s, "ó\0ab"s, "Windows-1250 (ANSI)"},

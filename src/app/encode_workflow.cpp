@@ -3,14 +3,12 @@
 #include "app/encode_workflow.hpp"
 
 #include <algorithm>
-#include <new>
 #include <optional>
 #include <system_error>
 #include <utility>
 #include <variant>
 #include <vector>
 
-#include "app/decode_workflow.hpp"
 #include "app/file_choice.hpp"
 #include "app/preview_texture.hpp"
 #include "app/wiped_text.hpp"
@@ -20,9 +18,9 @@
 #include "files/output_file.hpp"
 #include "files/plain_file.hpp"
 #include "ops/hide.hpp"
+#include "ops/message_file.hpp"
 #include "stego_codec/stego_codec.hpp"
 #include "text/text_decode.hpp"
-#include "text/text_file.hpp"
 
 namespace app {
 
@@ -40,9 +38,6 @@ std::string bytes_and_kib(std::uint64_t n) {
 constexpr std::uint64_t LARGEST_MESSAGE =
     files::IMAGE_DECODE_LIMIT / 4 * 3 / 8 - stego_codec::STEG_HEADER_LEN;
 constexpr std::uint64_t LARGEST_TEXT_FILE = LARGEST_MESSAGE * 2 + 2;
-// NUL bytes this early mark a file as binary, unless it is UTF-16.
-constexpr std::size_t BINARY_PROBE = 8192;
-
 std::string too_large(std::string_view what, std::uint64_t size) {
     return std::string(what) + " jest za duży: " + files::group_digits(size) +
            " B. Żaden obsługiwany obraz nie pomieści wiadomości dłuższej niż " +
@@ -61,14 +56,6 @@ std::string refusal_text(const files::FileRefusal& r) {
             break;
     }
     return "Błąd odczytu pliku z dysku: " + r.detail;
-}
-
-bool binary_start(std::string_view format, std::span<const std::uint8_t> bytes) {
-    if (format == "UTF-16LE" || format == "UTF-16BE") {
-        return false;
-    }
-    const auto probe = bytes.first(std::min(bytes.size(), BINARY_PROBE));
-    return std::find(probe.begin(), probe.end(), std::uint8_t{0}) != probe.end();
 }
 
 void refuse(AppState& state, std::string_view line, std::string title, std::string text) {
@@ -114,6 +101,21 @@ std::optional<fs::path> ask_where_else(AppState& state, platform::FileDialog& di
         return std::nullopt;
     }
     return files::with_png_extension(*answer.value());
+}
+
+// The sizes and the protection a hide is about to use, before its heavy work starts.
+void log_plan(AppState& state, const ops::HidePlan& p) {
+    state.push_log("Rozpoczęto ukrywanie tekstu metodą LSB RGB.");
+    state.push_log("Nagłówek STEG: " + files::group_digits(stego_codec::STEG_HEADER_LEN) +
+                   " B; wiadomość UTF-8: " + files::group_digits(p.message_bytes) +
+                   " B; wymagane: " + files::group_digits(p.required) + " B.");
+    if (p.sealed) {
+        state.push_log("Włączono szyfrowanie AES-256-GCM; PBKDF2-HMAC-SHA-256: " +
+                       files::group_digits(stego_codec::PBKDF2_ITERATIONS) + " iteracji.");
+    } else {
+        state.push_log("Szyfrowanie hasłem jest wyłączone.");
+    }
+    state.push_log("Dostępna pojemność obrazu: " + files::group_digits(p.capacity) + " B.");
 }
 
 }  // namespace
@@ -186,28 +188,14 @@ void load_text_file_from(AppState& state, const fs::path& path) {
 
     // Refused before its bytes are read: anything but a regular file, and any file too large
     // for a message.
-    auto file = files::read_plain_file(path, LARGEST_TEXT_FILE);
-    if (!file) {
-        fail(refusal_text(file.error()));
+    auto read = ops::read_message_file(path, LARGEST_TEXT_FILE);
+    if (!read) {
+        const auto* file = std::get_if<files::FileRefusal>(&read.error());
+        fail(file != nullptr ? refusal_text(*file)
+                             : ops::refusal_text(std::get<ops::MessageRefusal>(read.error())));
         return;
     }
-    // An image or a binary file dropped on the wrong page would replace the message with noise.
-    if (const auto image = files::image_signature(file.value())) {
-        fail("Plik zawiera obraz " + std::string(*image) + ", a nie tekst.");
-        return;
-    }
-    text::DecodedTextFile decoded;
-    try {
-        decoded = text::decode_text_file(file.value());
-    } catch (const std::bad_alloc&) {
-        fail("Za mało pamięci, by wczytać plik (" + files::group_digits(file.value().size()) +
-             " B).");
-        return;
-    }
-    if (binary_start(decoded.format, file.value())) {
-        fail("Plik zawiera dane binarne, a nie tekst.");
-        return;
-    }
+    ops::MessageFile decoded = std::move(read).value();
     if (decoded.text.size() > LARGEST_MESSAGE) {
         fail(too_large("Tekst", decoded.text.size()));
         return;
@@ -238,7 +226,7 @@ FitGauge fit_gauge(std::uint64_t message_bytes, bool sealed, std::uint64_t capac
     FitGauge g;
     g.required = ops::packet_bytes(message_bytes, sealed);
     g.capacity = capacity;
-    if (g.required > capacity) {
+    if (!stego_codec::packet_fits(g.required, capacity)) {
         g.level = FitLevel::TooBig;
     } else if (g.required * 10 > capacity * 9) {
         g.level = FitLevel::NearlyFull;
@@ -280,32 +268,24 @@ void hide_message(AppState& state, platform::FileDialog* dialog) {
         return;
     }
     ops::HideRequest request{
-        *state.cover_image,
-        state.message_text,
+        .cover = &*state.cover_image,
+        .message = state.message_text,
         // The field itself is read: no second copy of the password to wipe.
-        state.use_password ? std::optional<std::string_view>(state.encode_password) : std::nullopt,
-        files::output_path_for(*state.cover_path),
-        {},
+        .password = state.use_password ? std::optional<std::string_view>(state.encode_password)
+                                       : std::nullopt,
+        .output = files::output_path_for(*state.cover_path),
+        .second_thread = false,
+        .cover_spent = {},
     };
     // Counted again: the figure from loading is for the page, not a promise.
-    const auto plan = ops::plan_hide(request, stego_codec::capacity_bytes(*state.cover_image));
+    const auto plan = ops::plan_hide(request, ops::capacity_of(request.cover));
     if (!plan) {
         report_hide_error(state, plan.error());
         return;
     }
 
     const ops::HidePlan& p = plan.value();
-    state.push_log("Rozpoczęto ukrywanie tekstu metodą LSB RGB.");
-    state.push_log("Nagłówek STEG: " + files::group_digits(stego_codec::STEG_HEADER_LEN) +
-                   " B; wiadomość UTF-8: " + files::group_digits(p.message_bytes) +
-                   " B; wymagane: " + files::group_digits(p.required) + " B.");
-    if (p.sealed) {
-        state.push_log("Włączono szyfrowanie AES-256-GCM; PBKDF2-HMAC-SHA-256: " +
-                       files::group_digits(stego_codec::PBKDF2_ITERATIONS) + " iteracji.");
-    } else {
-        state.push_log("Szyfrowanie hasłem jest wyłączone.");
-    }
-    state.push_log("Dostępna pojemność obrazu: " + files::group_digits(p.capacity) + " B.");
+    log_plan(state, p);
 
     auto hidden = ops::hide(request, p);
     if (const auto* failed = hidden ? nullptr : std::get_if<ops::HideFailed>(&hidden.error());
@@ -327,39 +307,6 @@ void hide_message(AppState& state, platform::FileDialog* dialog) {
     empty_encode_password(state);
     state.status_text = "ZAKODOWANO";
     state.show_dialog("Gotowe", "Zapisano obraz:\n" + out_text, DialogKind::Info);
-}
-
-void handle_dropped_files(AppState& state, platform::TextureFactory& textures,
-                          std::span<const fs::path> paths) {
-    // A dialog waiting for "OK" holds the window: a drop must not slip past it.
-    if (paths.empty() || state.pending_dialog) {
-        return;
-    }
-    const auto note_ignored = [&] {
-        if (paths.size() > 1) {
-            state.push_log("Pominięto upuszczone pliki: " + files::group_digits(paths.size() - 1) +
-                           " (użyto tylko pierwszego).");
-        }
-    };
-    switch (state.current_tab) {
-        case Tab::Encode:
-            note_ignored();
-            load_cover_image_from(state, textures, paths.front());
-            return;
-        case Tab::MessageText:
-            note_ignored();
-            load_text_file_from(state, paths.front());
-            return;
-        case Tab::Decode:
-            note_ignored();
-            load_image_for_decoding_from(state, textures, paths.front());
-            return;
-        case Tab::DecodedText:
-        case Tab::HowItWorks:
-        case Tab::Instructions:
-        case Tab::EventLog:
-            return;
-    }
 }
 
 }  // namespace app

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -53,9 +52,5 @@ struct FitGauge {
 // Overwrites the typed encoding password before emptying it, so it does not linger in the
 // string's buffer; for the page when "użyj hasła" is unticked.
 void empty_encode_password(AppState& state);
-
-// Files dropped on the window: the first one goes to the page shown, the rest are ignored.
-void handle_dropped_files(AppState& state, platform::TextureFactory& textures,
-                          std::span<const std::filesystem::path> paths);
 
 }  // namespace app

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/encode_workflow.hpp"
+#include "app/dropped_files.hpp"
 #include "app/pages.hpp"
 #include "app/theme.hpp"
 #include "app/toolkit_memory.hpp"

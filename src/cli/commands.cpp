@@ -22,10 +22,10 @@
 #include "files/long_path.hpp"
 #include "files/output_file.hpp"
 #include "ops/hide.hpp"
+#include "ops/message_file.hpp"
 #include "ops/reveal.hpp"
 #include "stego_codec/stego_codec.hpp"
 #include "text/text_decode.hpp"
-#include "text/text_file.hpp"
 // Generated at configure time from project() in the top CMakeLists.txt.
 #include "lq_version.hpp"
 
@@ -218,35 +218,74 @@ int refused(const Streams& io, const ops::HideError& error) {
     return EXIT_FAILED;
 }
 
+// The password that seals the message, read and checked before any work; false after telling
+// why it is refused.
+bool sealing_password(const Streams& io, SecretText& password) {
+    if (!read_password(io, password, true)) {
+        return false;
+    }
+    // Refused before any work: an unset variable piped in must not quietly drop the protection.
+    if (password.text().empty()) {
+        refused(io, ops::NoPassword{});
+        return false;
+    }
+    // The window's field ends its text at a NUL: no one could open such a message there.
+    // Revealing still takes one, so that messages sealed so far stay readable.
+    if (password.text().find('\0') != std::string_view::npos) {
+        io.error(
+            "Nie rozpoczęto szyfrowania: hasło zawiera bajt zerowy (NUL), którego nie da się "
+            "wpisać w oknie programu.");
+        return false;
+    }
+    return true;
+}
+
+// The message file's text, or nothing after telling why: longer than a cover of capacity could
+// ever carry (refused as the hide would refuse it), unreadable, or not a text.
+std::optional<ops::MessageFile> message_or_report(const Streams& io, const std::string& arg,
+                                                  std::uint64_t capacity, bool sealed) {
+    const MessageBytes read =
+        read_message_file(io, arg, std::max(longest_message_file(capacity), READ_WHOLE));
+    if (read.too_long) {
+        const std::uint64_t floor = ops::packet_bytes(shortest_message_from(read.seen), sealed);
+        refused(io, ops::TooSmall{floor, capacity, true});
+        return std::nullopt;
+    }
+    if (read.missing) {
+        // Most often the message itself, typed where its file belongs.
+        io.error("Błąd wczytywania tekstu: nie ma pliku „" +
+                 files::path_display_text(path_arg(arg)) +
+                 "”. Drugi argument to plik tekstowy albo - dla wejścia standardowego.");
+        return std::nullopt;
+    }
+    if (!read.error.empty()) {
+        io.error(
+            std::string("Błąd wczytywania tekstu: ") +
+            (arg == "-" ? "Błąd odczytu standardowego wejścia: " : "Błąd odczytu pliku z dysku: ") +
+            read.error);
+        return std::nullopt;
+    }
+    auto message = ops::message_from_bytes(read.bytes);
+    if (!message) {
+        io.error("Błąd wczytywania tekstu: " + ops::refusal_text(message.error()));
+        return std::nullopt;
+    }
+    return std::move(message).value();
+}
+
 int hide(const Streams& io, const Args& a) {
     if (a.positional.size() != 2) {
         return usage(io, "hide wymaga dwóch ścieżek: okładki i pliku z tekstem");
     }
     const fs::path cover_path = path_arg(a.positional[0]);
-    const bool text_from_stdin = a.positional[1] == "-";
-    if (text_from_stdin && a.password_stdin && !is_terminal(io.in)) {
+    if (a.positional[1] == "-" && a.password_stdin && !is_terminal(io.in)) {
         return usage(io,
                      "tekst ze standardowego wejścia („-”) razem z --password-stdin wymaga "
                      "wpisania hasła w terminalu");
     }
     SecretText password;
-    if (a.password_stdin) {
-        if (!read_password(io, password, true)) {
-            return EXIT_FAILED;
-        }
-        // Refused before any work: an unset variable piped in must not quietly drop the
-        // protection.
-        if (password.text().empty()) {
-            return refused(io, ops::NoPassword{});
-        }
-        // The window's field ends its text at a NUL: no one could open such a message there.
-        // Revealing still takes one, so that messages sealed so far stay readable.
-        if (password.text().find('\0') != std::string_view::npos) {
-            io.error(
-                "Nie rozpoczęto szyfrowania: hasło zawiera bajt zerowy (NUL), którego nie da się "
-                "wpisać w oknie programu.");
-            return EXIT_FAILED;
-        }
+    if (a.password_stdin && !sealing_password(io, password)) {
+        return EXIT_FAILED;
     }
 
     // Read band by band as the output is written; a cover that needs turning is decoded whole.
@@ -255,67 +294,37 @@ int hide(const Streams& io, const Args& a) {
         io.error("Błąd wczytywania obrazu: " + banded.error());
         return EXIT_FAILED;
     }
-    files::CoverBands* const bands = banded.value().get();
-    std::optional<PixelBuffer> cover;
-    if (bands == nullptr) {
-        cover = image_or_report(
+    std::optional<PixelBuffer> whole;
+    if (banded.value() == nullptr) {
+        whole = image_or_report(
             io, files::read_image_file(cover_path, {.orientation = files::Orientation::Upright}));
-        if (!cover) {
+        if (!whole) {
             return EXIT_FAILED;
         }
     }
-    const std::uint64_t capacity = bands != nullptr
-                                       ? stego_codec::capacity_for_opaque(bands->opaque_pixels())
-                                       : stego_codec::capacity_bytes(*cover);
-    const MessageBytes read = read_message_file(
-        io, a.positional[1], std::max(longest_message_file(capacity), READ_WHOLE));
-    if (read.too_long) {
-        const std::uint64_t floor =
-            ops::packet_bytes(shortest_message_from(read.seen), a.password_stdin);
-        return refused(io, ops::TooSmall{floor, capacity, true});
-    }
-    if (read.missing) {
-        // Most often the message itself, typed where its file belongs.
-        io.error("Błąd wczytywania tekstu: nie ma pliku „" +
-                 files::path_display_text(path_arg(a.positional[1])) +
-                 "”. Drugi argument to plik tekstowy albo - dla wejścia standardowego.");
+    const ops::CoverRows cover = whole ? ops::CoverRows{&*whole} : banded.value().get();
+    const std::uint64_t capacity = ops::capacity_of(cover);
+    const auto message = message_or_report(io, a.positional[1], capacity, a.password_stdin);
+    if (!message) {
         return EXIT_FAILED;
     }
-    if (!read.error.empty()) {
-        io.error(std::string("Błąd wczytywania tekstu: ") +
-                 (text_from_stdin ? "Błąd odczytu standardowego wejścia: "
-                                  : "Błąd odczytu pliku z dysku: ") +
-                 read.error);
-        return EXIT_FAILED;
+    const ops::HideRequest request{
+        .cover = cover,
+        .message = message->text,
+        .password =
+            a.password_stdin ? std::optional<std::string_view>(password.text()) : std::nullopt,
+        .output = a.output ? path_arg(*a.output) : files::output_path_for(cover_path),
+        .second_thread = !whole,
+        .cover_spent = [&] { whole.reset(); },
+    };
+    const auto plan = ops::plan_hide(request, capacity);
+    if (!plan) {
+        return refused(io, plan.error());
     }
-    const std::string message = text::decode_text_file(read.bytes).text;
-    const std::optional<std::string_view> seal =
-        a.password_stdin ? std::optional<std::string_view>(password.text()) : std::nullopt;
-    const fs::path output = a.output ? path_arg(*a.output) : files::output_path_for(cover_path);
-    if (bands != nullptr) {
-        const ops::BandedHideRequest request{*bands, message, seal, output, true};
-        const auto plan = ops::plan_hide(request, capacity);
-        if (!plan) {
-            return refused(io, plan.error());
-        }
-        if (const auto hidden = ops::hide(request, plan.value()); !hidden) {
-            // A cover that fails midway is the reader's error, as when it is decoded whole.
-            if (bands->error()) {
-                io.error("Błąd wczytywania obrazu: " + *bands->error());
-                return EXIT_FAILED;
-            }
-            return refused(io, hidden.error());
-        }
-    } else {
-        const ops::HideRequest request{*cover, message, seal, output, [&] { cover.reset(); }};
-        const auto plan = ops::plan_hide(request, capacity);
-        if (!plan) {
-            return refused(io, plan.error());
-        }
-        if (const auto hidden = ops::hide(request, plan.value()); !hidden) {
-            return refused(io, hidden.error());
-        }
+    if (const auto hidden = ops::hide(request, plan.value()); !hidden) {
+        return refused(io, hidden.error());
     }
+    const fs::path& output = request.output;
     io.line(io.out, printed_path(io.out, output));
     const int status = finish_output(io, EXIT_OK);
     if (status != EXIT_OK) {

@@ -33,6 +33,9 @@ std::string error_line(const HideError& error) {
             return "Nie zapisano obrazu: plik wynikowy już istnieje: " +
                    files::path_display_text(e.path);
         }
+        std::string operator()(const CoverUnreadable& e) const {
+            return "Błąd wczytywania obrazu: " + e.reason;
+        }
         std::string operator()(const HideFailed& e) const {
             return "Błąd ukrywania tekstu: " + e.reason;
         }
@@ -55,21 +58,14 @@ std::uint64_t longest_message(std::uint64_t capacity, bool sealed) {
     return capacity > around ? capacity - around : 0;
 }
 
-namespace {
-
-Result<HidePlan, HideError> plan_for(std::string_view message,
-                                     const std::optional<std::string_view>& password,
-                                     std::uint64_t capacity) {
-    if (message.empty()) {
-        return HideError{EmptyText{}};
+std::uint64_t capacity_of(const CoverRows& cover) {
+    if (const auto* const* whole = std::get_if<const stego_codec::PixelBuffer*>(&cover)) {
+        return stego_codec::capacity_bytes(**whole);
     }
-    const bool sealed = password.has_value();
-    if (sealed && password->empty()) {
-        return HideError{NoPassword{}};
-    }
-    const std::uint64_t n = message.size();
-    return HidePlan{n, packet_bytes(n, sealed), capacity, sealed};
+    return stego_codec::capacity_for_opaque(std::get<files::CoverBands*>(cover)->opaque_pixels());
 }
+
+namespace {
 
 Result<stego_codec::StegPacket, HideError> packet_for(
     std::string_view text, const std::optional<std::string_view>& password) {
@@ -83,37 +79,12 @@ Result<stego_codec::StegPacket, HideError> packet_for(
     return std::move(packet).value();
 }
 
-// The write of rows as the new PNG; a signal, a logout or a shutdown meanwhile leaves no
-// temporary file behind.
-Result<void, HideError> write_rows(std::uint32_t width, std::uint32_t height,
-                                   const files::RowSource& rows, const fs::path& output,
-                                   bool second_thread = false) {
-    const auto written = files::write_output_png_rows(width, height, rows, output, second_thread);
-    if (!written) {
-        return HideError{HideFailed{written.error().text, written.error().folder_not_writable}};
-    }
-    return {};
-}
-
-// The stego image is never whole: each band of cover rows is copied, gets its share of the
-// packet, and goes straight to the PNG encoder; rows past the packet's end are written from the
-// cover itself.
-Result<void, HideError> embed_and_write(const HideRequest& request) {
-    auto packet = packet_for(request.message, request.password);
-    if (!packet) {
-        return packet.error();
-    }
-    const stego_codec::PixelBuffer& cover = request.cover;
-    if (const auto fits = stego_codec::check_fits(cover, packet.value()); !fits) {
-        if (request.cover_spent) {
-            request.cover_spent();
-        }
-        return HideError{HideFailed{fits.error().text()}};
-    }
-    const std::size_t row = std::size_t{4} * cover.width;
-    stego_codec::BandEmbedder embedder(packet.value());
-    std::vector<std::uint8_t> band;
-    const auto rows = [&](std::uint32_t first, std::uint32_t count) {
+// Rows of a whole cover: each band up to the packet's end is copied and gets its share of the
+// packet; rows past it are given from the cover itself.
+files::RowSource whole_rows(const stego_codec::PixelBuffer& cover,
+                            stego_codec::BandEmbedder& embedder, std::vector<std::uint8_t>& band) {
+    return [&cover, &embedder, &band](std::uint32_t first, std::uint32_t count) {
+        const std::size_t row = std::size_t{4} * cover.width;
         const std::size_t size = count * row;
         if ((first + std::size_t{count}) * row > cover.data.size()) {
             return std::span<const std::uint8_t>();  // the encoder refuses the short image
@@ -126,38 +97,69 @@ Result<void, HideError> embed_and_write(const HideRequest& request) {
         embedder.embed(band.data(), std::uint64_t{count} * cover.width);
         return std::span<const std::uint8_t>(band);
     };
-    auto written = write_rows(cover.width, cover.height, rows, request.output);
-    if (request.cover_spent) {
-        request.cover_spent();
-    }
-    return written;
 }
 
-// The banded cover's rows go through the embedder as they are decoded.
-Result<void, HideError> embed_and_write(const BandedHideRequest& request) {
-    auto packet = packet_for(request.message, request.password);
-    if (!packet) {
-        return packet.error();
-    }
-    files::CoverBands& cover = request.cover;
-    if (const auto fits = stego_codec::check_fits(cover.opaque_pixels(), packet.value()); !fits) {
-        return HideError{HideFailed{fits.error().text()}};
-    }
-    stego_codec::BandEmbedder embedder(packet.value());
-    const auto rows = [&](std::uint32_t, std::uint32_t count) {
+// Rows of a banded cover go through the embedder as they are decoded.
+files::RowSource banded_rows(files::CoverBands& cover, stego_codec::BandEmbedder& embedder) {
+    return [&cover, &embedder](std::uint32_t, std::uint32_t count) {
         const auto band = cover.next(count);
         if (!band.empty() && !embedder.done()) {
             embedder.embed(band.data(), std::uint64_t{count} * cover.width());
         }
         return std::span<const std::uint8_t>(band);
     };
-    return write_rows(cover.width(), cover.height(), rows, request.output, request.second_thread);
 }
 
-// The refusals before anything is written, then the hide itself.
-template <class Request>
-Result<void, HideError> checked_hide(const Request& request, const HidePlan& plan) {
-    if (plan.required > plan.capacity) {
+// The stego image is never whole: each band of rows gets its share of the packet and goes
+// straight to the PNG encoder; a signal, a logout or a shutdown meanwhile leaves no temporary
+// file behind.
+Result<void, HideError> embed_and_write(const HideRequest& request, const HidePlan& plan) {
+    auto packet = packet_for(request.message, request.password);
+    if (!packet) {
+        return packet.error();
+    }
+    // The plan counted the packet as it was built; a plan that disagrees must not truncate it.
+    if (!stego_codec::packet_fits(packet.value().size(), plan.capacity)) {
+        return HideError{TooSmall{packet.value().size(), plan.capacity}};
+    }
+    stego_codec::BandEmbedder embedder(packet.value());
+    std::vector<std::uint8_t> band;
+    const auto* const* whole = std::get_if<const stego_codec::PixelBuffer*>(&request.cover);
+    auto* const bands = whole == nullptr ? std::get<files::CoverBands*>(request.cover) : nullptr;
+    const files::RowSource rows =
+        whole != nullptr ? whole_rows(**whole, embedder, band) : banded_rows(*bands, embedder);
+    const std::uint32_t width = whole != nullptr ? (*whole)->width : bands->width();
+    const std::uint32_t height = whole != nullptr ? (*whole)->height : bands->height();
+    const auto written =
+        files::write_output_png_rows(width, height, rows, request.output, request.second_thread);
+    if (whole != nullptr && request.cover_spent) {
+        request.cover_spent();
+    }
+    if (bands != nullptr && bands->error()) {
+        return HideError{CoverUnreadable{*bands->error()}};
+    }
+    if (!written) {
+        return HideError{HideFailed{written.error().text, written.error().folder_not_writable}};
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<HidePlan, HideError> plan_hide(const HideRequest& request, std::uint64_t capacity) {
+    if (request.message.empty()) {
+        return HideError{EmptyText{}};
+    }
+    const bool sealed = request.password.has_value();
+    if (sealed && request.password->empty()) {
+        return HideError{NoPassword{}};
+    }
+    const std::uint64_t n = request.message.size();
+    return HidePlan{n, packet_bytes(n, sealed), capacity, sealed};
+}
+
+Result<void, HideError> hide(const HideRequest& request, const HidePlan& plan) {
+    if (!stego_codec::packet_fits(plan.required, plan.capacity)) {
         return HideError{TooSmall{plan.required, plan.capacity}};
     }
     // Anything at that name, a dangling link included; a failed query counts as free, and the
@@ -167,28 +169,10 @@ Result<void, HideError> checked_hide(const Request& request, const HidePlan& pla
         return HideError{OutputExists{request.output}};
     }
     try {
-        return embed_and_write(request);
+        return embed_and_write(request, plan);
     } catch (const std::bad_alloc&) {
         return HideError{HideFailed{"Za mało pamięci, by ukryć wiadomość w tym obrazie."}};
     }
-}
-
-}  // namespace
-
-Result<HidePlan, HideError> plan_hide(const HideRequest& request, std::uint64_t capacity) {
-    return plan_for(request.message, request.password, capacity);
-}
-
-Result<HidePlan, HideError> plan_hide(const BandedHideRequest& request, std::uint64_t capacity) {
-    return plan_for(request.message, request.password, capacity);
-}
-
-Result<void, HideError> hide(const HideRequest& request, const HidePlan& plan) {
-    return checked_hide(request, plan);
-}
-
-Result<void, HideError> hide(const BandedHideRequest& request, const HidePlan& plan) {
-    return checked_hide(request, plan);
 }
 
 }  // namespace ops

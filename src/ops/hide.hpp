@@ -27,6 +27,10 @@ struct TooSmall {
 struct OutputExists {
     std::filesystem::path path;
 };
+// A cover read band by band failed to decode midway; reason is the image reader's own text.
+struct CoverUnreadable {
+    std::string reason;
+};
 // Building the packet, embedding or writing failed; reason is the program's own text.
 struct HideFailed {
     std::string reason;
@@ -34,33 +38,31 @@ struct HideFailed {
     // folder might take it.
     bool folder_not_writable = false;
 };
-using HideError = std::variant<EmptyText, NoPassword, TooSmall, OutputExists, HideFailed>;
+using HideError =
+    std::variant<EmptyText, NoPassword, TooSmall, OutputExists, CoverUnreadable, HideFailed>;
 
 // The first line the event log or standard error gives for error.
 [[nodiscard]] std::string error_line(const HideError& error);
 // "Wiadomość wraz z nagłówkiem wymaga … B, a obraz mieści tylko … B."
 [[nodiscard]] std::string too_small_detail(const TooSmall& error);
 
-struct HideRequest {
-    const stego_codec::PixelBuffer& cover;
-    std::string_view message;                  // UTF-8
-    std::optional<std::string_view> password;  // set: the message is sealed
-    std::filesystem::path output;
-    // Called once the cover is no longer read; an owner may free it to lower peak memory.
-    std::function<void()> cover_spent;
-};
+// Where the cover's rows come from: pixels decoded whole, or a cover decoded band by band as
+// the output is written, which is never whole in memory.
+using CoverRows = std::variant<const stego_codec::PixelBuffer*, files::CoverBands*>;
 
-// The same hide from a cover decoded band by band as the output is written, which is never
-// whole in memory. A cover that fails to decode midway leaves no output; the hide then fails
-// and cover.error() says why.
-struct BandedHideRequest {
-    files::CoverBands& cover;
+// The bytes the cover carries, 3 bits per fully opaque pixel.
+[[nodiscard]] std::uint64_t capacity_of(const CoverRows& cover);
+
+struct HideRequest {
+    CoverRows cover;
     std::string_view message;                  // UTF-8
     std::optional<std::string_view> password;  // set: the message is sealed
     std::filesystem::path output;
     // Compression and writing on a second thread: for the command line, which has no frame to
     // keep and a core to spare.
     bool second_thread = false;
+    // Called once a whole cover is no longer read; an owner may free it to lower peak memory.
+    std::function<void()> cover_spent;
 };
 
 // The stream bytes a message of message_bytes takes: header, and the envelope when sealed.
@@ -76,18 +78,15 @@ struct HidePlan {
     bool sealed = false;
 };
 
-// The text and the password, then the sizes; capacity is the cover's, counted by the caller,
-// who needs it anyway.
+// The text and the password, then the sizes; capacity is capacity_of(request.cover), counted
+// once by the caller, who needs it anyway.
 [[nodiscard]] stego_codec::Result<HidePlan, HideError> plan_hide(const HideRequest& request,
                                                                  std::uint64_t capacity);
-[[nodiscard]] stego_codec::Result<HidePlan, HideError> plan_hide(const BandedHideRequest& request,
-                                                                 std::uint64_t capacity);
 
-// Capacity and output name, then the packet, the embedding and the write, which never replaces
-// a file and leaves nothing behind when it fails or the process is ended by a signal.
+// Whether the message fits, and the output name, then the packet, the embedding and the write,
+// which never replaces a file and leaves nothing behind when it fails, the cover fails to decode
+// midway or the process is ended by a signal.
 [[nodiscard]] stego_codec::Result<void, HideError> hide(const HideRequest& request,
-                                                        const HidePlan& plan);
-[[nodiscard]] stego_codec::Result<void, HideError> hide(const BandedHideRequest& request,
                                                         const HidePlan& plan);
 
 }  // namespace ops

@@ -128,23 +128,11 @@ std::uint64_t capacity_for_opaque(std::uint64_t opaque_pixels) {
     return 3 * opaque_pixels / 8;
 }
 
-namespace {
-
-Result<void> check_capacity(std::uint64_t capacity, ByteSpan packet) {
-    if (capacity < packet.size()) {
+Result<void> check_fits(const PixelBuffer& pixels, ByteSpan packet) {
+    if (!packet_fits(packet.size(), capacity_bytes(pixels))) {
         return StegError{StegError::Capacity{"Wiadomość nie mieści się w obrazie."}};
     }
     return {};
-}
-
-}  // namespace
-
-Result<void> check_fits(const PixelBuffer& pixels, ByteSpan packet) {
-    return check_capacity(capacity_bytes(pixels), packet);
-}
-
-Result<void> check_fits(std::uint64_t opaque_pixels, ByteSpan packet) {
-    return check_capacity(capacity_for_opaque(opaque_pixels), packet);
 }
 
 BandEmbedder::BandEmbedder(ByteSpan packet)

@@ -18,14 +18,18 @@ using base::PixelBytes;
 // floor(3 * N / 8) for N = opaque_pixels, counted by whoever holds the pixels.
 [[nodiscard]] std::uint64_t capacity_for_opaque(std::uint64_t opaque_pixels);
 
+// Whether a stream of capacity bytes holds a packet of packet_bytes: the one answer that every
+// size check asks, from the hide's refusal to the window's gauge.
+[[nodiscard]] constexpr bool packet_fits(std::uint64_t packet_bytes, std::uint64_t capacity) {
+    return packet_bytes <= capacity;
+}
+
 // StegError::Capacity when packet does not fit in the pixels' stream.
 [[nodiscard]] Result<void> check_fits(const PixelBuffer& pixels, ByteSpan packet);
-// The same for pixels that are never whole, by their count of opaque pixels.
-[[nodiscard]] Result<void> check_fits(std::uint64_t opaque_pixels, ByteSpan packet);
 
 // Embeds packet into pixels handed over band by band in reading order, each band's pixels
 // following the previous band's, exactly as embed_packet does for the whole image. The caller
-// checks with check_fits first; the packet must outlive the embedder.
+// checks with packet_fits first; the packet must outlive the embedder.
 class BandEmbedder {
   public:
     explicit BandEmbedder(ByteSpan packet);

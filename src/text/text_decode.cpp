@@ -255,16 +255,29 @@ std::uint64_t count_scalar_values(std::string_view utf8) {
     return utf8.size() - continuation;
 }
 
-bool looks_like_utf16le(ByteSpan bytes) {
+namespace {
+
+// More than n / 4 zeros among the bytes at offsets first, first + 2, ... (n even, at least 4).
+bool zero_half_units(ByteSpan bytes, std::size_t first) {
     const std::size_t n = bytes.size();
     if (n < 4 || n % 2 != 0) {
         return false;
     }
     std::size_t zeros = 0;
-    for (std::size_t i = 1; i < n; i += 2) {
+    for (std::size_t i = first; i < n; i += 2) {
         zeros += bytes[i] == 0 ? 1 : 0;
     }
     return zeros > n / 4;
+}
+
+}  // namespace
+
+bool looks_like_utf16le(ByteSpan bytes) {
+    return zero_half_units(bytes, 1);
+}
+
+bool looks_like_utf16be(ByteSpan bytes) {
+    return zero_half_units(bytes, 0);
 }
 
 LeadingMark leading_mark(ByteSpan bytes) {

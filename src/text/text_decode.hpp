@@ -35,6 +35,8 @@ enum class Utf16Order : std::uint8_t { LittleEndian, BigEndian };
 // True when more than n / 4 of the odd-offset bytes are zero (n even and at least 4):
 // the heuristic both importers use to spot UTF-16LE without a byte-order mark.
 [[nodiscard]] bool looks_like_utf16le(ByteSpan bytes);
+// The same count over the even-offset bytes, for UTF-16BE without a mark.
+[[nodiscard]] bool looks_like_utf16be(ByteSpan bytes);
 
 // Byte-order marks both importers recognise, in the order they are tested.
 enum class Mark : std::uint8_t { None, Utf8, Utf16Le, Utf16Be };
