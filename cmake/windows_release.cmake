@@ -14,16 +14,20 @@ file(REMOVE_RECURSE "${STAGE}")
 file(MAKE_DIRECTORY "${STAGE}/licences")
 file(COPY "${WINDOW_EXE}" "${CLI_EXE}" DESTINATION "${STAGE}")
 
-# Texts a person opens get Windows' own line ends.
+# Texts a person opens get Windows' own line ends and a UTF-8 byte-order mark, without which
+# Notepad before Windows 10 1903 (and Wine's) reads them in the ANSI code page.
+string(ASCII 239 187 191 _utf8_mark)
 function(copy_text from to)
   file(READ "${from}" _text)
   string(REPLACE "\r\n" "\n" _text "${_text}")
   string(REPLACE "\n" "\r\n" _text "${_text}")
-  file(WRITE "${to}" "${_text}")
+  file(WRITE "${to}" "${_utf8_mark}${_text}")
 endfunction()
 
 set(PROJECT_VERSION "${VERSION}")
-configure_file("${SOURCE_DIR}/dist/windows/README.txt.in" "${STAGE}/README.txt" @ONLY NEWLINE_STYLE CRLF)
+configure_file("${SOURCE_DIR}/dist/windows/README.txt.in" "${STAGE}.README.txt" @ONLY)
+copy_text("${STAGE}.README.txt" "${STAGE}/README.txt")
+file(REMOVE "${STAGE}.README.txt")
 copy_text("${SOURCE_DIR}/LICENSE" "${STAGE}/LICENSE.txt")
 copy_text("${SOURCE_DIR}/dist/NOTICE.txt" "${STAGE}/NOTICE.txt")
 

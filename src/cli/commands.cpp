@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -186,6 +187,14 @@ MessageBytes read_message_file(const Streams& io, const std::string& arg, std::u
     return r;
 }
 
+// Text whose encoding is not in doubt: valid UTF-8, or marked by a byte-order mark.
+bool utf8_or_marked(std::span<const std::uint8_t> bytes) {
+    const auto starts = [&](std::initializer_list<std::uint8_t> mark) {
+        return bytes.size() >= mark.size() && std::equal(mark.begin(), mark.end(), bytes.begin());
+    };
+    return text::is_valid_utf8(bytes) || starts({0xFF, 0xFE}) || starts({0xFE, 0xFF});
+}
+
 // Input that decodes to no more than `capacity` bytes of UTF-8 is at most twice as long (UTF-16
 // with one code unit per character) plus a byte-order mark; anything longer can never fit.
 std::uint64_t longest_message_file(std::uint64_t capacity) {
@@ -263,6 +272,13 @@ std::optional<ops::MessageFile> message_or_report(const Streams& io, const std::
             std::string("Błąd wczytywania tekstu: ") +
             (arg == "-" ? "Błąd odczytu standardowego wejścia: " : "Błąd odczytu pliku z dysku: ") +
             read.error);
+        return std::nullopt;
+    }
+    if (arg == "-" && may_carry_code_page_text(io.in) && !utf8_or_marked(read.bytes)) {
+        io.error(
+            "Błąd wczytywania tekstu: tekst z potoku nie jest zapisany w UTF-8, a potok nie mówi, "
+            "jakie to kodowanie. Wpisz najpierw chcp 65001 (wtedy echo wysyła UTF-8) albo podaj "
+            "plik z tekstem zamiast przesyłać go potokiem.");
         return std::nullopt;
     }
     auto message = ops::message_from_bytes(read.bytes);

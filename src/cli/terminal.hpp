@@ -18,6 +18,10 @@ namespace cli {
 // A person reads f: a terminal, or on Windows a console (not a file, pipe or NUL device).
 [[nodiscard]] bool is_screen(std::FILE* f);
 
+// A pipe whose bytes may be in a console's code page rather than UTF-8: on Windows `echo`
+// sends the console's, and a pipe does not say which. Elsewhere pipes carry the locale's UTF-8.
+[[nodiscard]] bool may_carry_code_page_text(std::FILE* f);
+
 // One line typed at the terminal `in` with echo off, the prompt on `err`; false when reading
 // failed. A line's end is not part of it. Read straight from the terminal, past any stdio
 // buffer; the terminal is left as it was found also when a signal ends the process there,

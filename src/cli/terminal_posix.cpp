@@ -170,6 +170,10 @@ bool is_screen(std::FILE* f) {
     return is_terminal(f);
 }
 
+bool may_carry_code_page_text(std::FILE*) {
+    return false;
+}
+
 bool prompt_line(std::FILE* in, std::FILE* err, const char* prompt, SecretText& into) {
     const int fd = ::fileno(in);
     bool ok = true;

@@ -67,6 +67,10 @@ bool is_screen(std::FILE* f) {
     return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f))), &mode) != FALSE;
 }
 
+bool may_carry_code_page_text(std::FILE* f) {
+    return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)))) == FILE_TYPE_PIPE;
+}
+
 bool prompt_line(std::FILE* in, std::FILE* err, const char* prompt, SecretText& into) {
     const auto console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(in)));
     DWORD saved = 0;

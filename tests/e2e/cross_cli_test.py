@@ -2,7 +2,9 @@
 """Files hidden by the Windows lumenquill-cli.exe (under Wine) are revealed by the Linux build and
 the other way round, with and without a password, from a cover whose name has Polish letters,
 and from a cover whose path is 300 characters long (where a hide whose printed path is lost
-also removes its output again).
+also removes its output again). A message piped to the Windows program must be UTF-8 (a pipe
+does not say its encoding; a Polish console's echo sends code page 852), while a redirected file
+keeps the file rules.
 
 Usage: cross_cli_test.py WINE_RUN WINDOWS_CLI LINUX_CLI WORK_DIR"""
 import os
@@ -90,6 +92,36 @@ def long_paths():
           f"left its output: {os.path.exists(lost)}")
 
 
+def piped_text():
+    """Windows: piped text that is not UTF-8 is refused, naming chcp 65001 and the file itself;
+    UTF-8 through the pipe and Windows-1250 from a redirected file are both taken."""
+    folder = os.path.join(WORK, "potok")
+    os.makedirs(folder)
+    os.chdir(folder)
+    write_png("okładka.png", 64, 48, 7)
+    text = "Cześć, żółw!"
+    command = [WINE_RUN, WINDOWS_CLI, "hide", "okładka.png", "-", "-o"]
+    refused = subprocess.run(command + ["cp852.png"], input=text.encode("cp852"),
+                             capture_output=True, timeout=120)
+    err = refused.stderr.decode("utf-8", "replace")
+    check(refused.returncode == 1 and "chcp 65001" in err and "plik z tekstem" in err,
+          f"code page 852 through a pipe: status {refused.returncode}, {err!r}")
+    check(not os.path.exists("cp852.png"), "code page 852 through a pipe: an output was written")
+    taken = subprocess.run(command + ["utf8.png"], input=text.encode(), capture_output=True,
+                           timeout=120)
+    check(taken.returncode == 0, f"UTF-8 through a pipe: {taken.stderr!r}")
+    with open("wiadomość.txt", "wb") as f:
+        f.write(text.encode("cp1250"))
+    with open("wiadomość.txt", "rb") as redirected:
+        from_file = subprocess.run(command + ["cp1250.png"], stdin=redirected,
+                                   capture_output=True, timeout=120)
+    check(from_file.returncode == 0, f"a redirected Windows-1250 file: {from_file.stderr!r}")
+    for name in ("utf8.png", "cp1250.png"):
+        if os.path.exists(name):
+            shown = cli("linux", ["reveal", name])
+            check(shown.stdout == text.encode(), f"{name} revealed {shown.stdout!r}")
+
+
 def main():
     shutil.rmtree(WORK, ignore_errors=True)
     for hider, revealer in (("windows", "linux"), ("linux", "windows")):
@@ -122,6 +154,7 @@ def main():
             again = cli(hider, ["hide", "Żółta okładka.png", "wiadomość.txt"], password)
             check(again.returncode != 0, f"{case}: a second hide replaced {output}")
     long_paths()
+    piped_text()
     print(f"cross-system round trips: {len(failures)} checks failed" if failures
           else "cross-system round trips: every check held")
     return 1 if failures else 0

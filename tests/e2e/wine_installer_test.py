@@ -107,6 +107,11 @@ def main():
               f"the release lacks a text: {sorted(names)}")
         check(all(n.endswith(".txt") for n in names - {"lumenquill.exe", "lumenquill-cli.exe"}),
               f"files without .txt: {sorted(n for n in names if not n.endswith(('.txt', '.exe')))}")
+        # Marked as UTF-8, with Windows' line ends: older Notepad guesses ANSI otherwise.
+        unmarked = sorted(n for n in names if n.endswith(".txt") and
+                          not (wanted[n].startswith(b"\xef\xbb\xbf") and b"\r\n" in wanted[n]
+                               and b"\n" not in wanted[n].replace(b"\r\n", b"")))
+        check(not unmarked, f"texts without the UTF-8 mark or CRLF: {unmarked}")
         notice = wanted.get("NOTICE.txt", b"").decode()
         for credit in ("based in part on the work of the Independent JPEG Group",
                        "The FreeType Project"):
