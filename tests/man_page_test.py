@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The manual page keeps up with the CLI's own help and source: every command, option and exit
-code the help names, and every exit status and terminal prompt the source has, is in the page.
+code the help names, and every exit status and terminal prompt the source has, is in the page;
+every help line fits an 80-column console.
 The pages, as configure_file writes them, and the program carry the build's version and
 release date.
 Usage: man_page_test.py CLI VERSION DATE CLI_PAGE [OTHER_PAGE...]"""
@@ -39,6 +40,11 @@ exit_section = page.split('.SH "KOD WYJŚCIA"', 1)[1].split(".SH", 1)[0]
 
 commands = re.findall(r"^  lumenquill-cli (\w+)", run("--help"), re.M)
 check(commands == ["hide", "reveal", "info"], f"commands in the help: {commands}")
+# Every help line fits an 80-column console whole (the last column left free, since a console
+# wraps a line that fills it).
+for args in [["--help"]] + [[c, "--help"] for c in commands]:
+    for line in run(*args).split("\n"):
+        check(len(line) <= 79, f"{' '.join(args)}: a line of {len(line)} columns: {line!r}")
 for command in commands:
     help_text = run(command, "--help")
     check(f".B {command}" in page or f".B lumenquill-cli {command}" in page,

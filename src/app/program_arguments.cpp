@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "base/help_option.hpp"
 #include "base/system_error_text.hpp"
 #include "platform/start_up.hpp"
 // Generated at configure time from project() in the top CMakeLists.txt.
@@ -15,7 +16,8 @@ namespace app {
 namespace {
 
 constexpr const char* HELP =
-    "lumenquill — okno do ukrywania tekstu w pikselach obrazu i odczytu ukrytej wiadomości.\n"
+    "lumenquill — okno do ukrywania tekstu w pikselach obrazu i odczytu ukrytej\n"
+    "wiadomości.\n"
     "\n"
     "  lumenquill            otwiera okno programu\n"
     "  lumenquill OBRAZ      otwiera okno z obrazem: z ukrytą wiadomością na stronie\n"
@@ -44,7 +46,7 @@ std::variant<int, WindowStart> answer_arguments(std::span<const std::string> arg
         return WindowStart{};
     }
     const std::string& first = args.front();
-    const bool help = first == "--help" || first == "-h";
+    const bool help = base::asks_for_help(first);
     const bool option = first.starts_with('-');
     if (args.size() == 1 && help) {
         return print(HELP);

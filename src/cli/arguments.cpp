@@ -1,10 +1,13 @@
 // Help texts and option parsing, the same on every system.
 #include "cli/arguments.hpp"
 
+#include "base/help_option.hpp"
+
 namespace cli {
 
 const char* const HELP_MAIN =
-    "lumenquill-cli — ukrywanie tekstu w pikselach obrazu i odczyt ukrytej wiadomości.\n"
+    "lumenquill-cli — ukrywanie tekstu w pikselach obrazu i odczyt ukrytej\n"
+    "wiadomości.\n"
     "\n"
     "  lumenquill-cli hide OKŁADKA PLIK_TEKSTU [--password-stdin] [-o WYJŚCIE]\n"
     "  lumenquill-cli reveal OBRAZ [--password-stdin]\n"
@@ -16,18 +19,20 @@ const char* const HELP_MAIN =
 const char* const HELP_HIDE =
     "lumenquill-cli hide OKŁADKA PLIK_TEKSTU [--password-stdin] [-o WYJŚCIE]\n"
     "\n"
-    "Ukrywa tekst z PLIK_TEKSTU (UTF-8, UTF-16 lub Windows-1250) w obrazie OKŁADKA (PNG, BMP,\n"
-    "JPEG) i zapisuje nowy plik PNG obok okładki jako {nazwa}_lumenquill.png albo pod ścieżką\n"
-    "WYJŚCIE. Istniejący plik nigdy nie jest nadpisywany. Na standardowe wyjście trafia\n"
-    "ścieżka zapisanego pliku. PLIK_TEKSTU „-” to standardowe wejście; z --password-stdin\n"
-    "tylko wtedy, gdy hasło jest wpisywane w terminalu. W Windows tekst z potoku musi być\n"
-    "w UTF-8: w cmd wpisz najpierw „chcp 65001”, w PowerShell ustaw $OutputEncoding na\n"
-    "UTF-8, albo podaj plik z tekstem („< plik.txt” czyta go jak plik).\n"
+    "Ukrywa tekst z PLIK_TEKSTU (UTF-8, UTF-16 lub Windows-1250) w obrazie OKŁADKA\n"
+    "(PNG, BMP, JPEG) i zapisuje nowy plik PNG obok okładki jako\n"
+    "{nazwa}_lumenquill.png albo pod ścieżką WYJŚCIE. Istniejący plik nigdy nie jest\n"
+    "nadpisywany. Na standardowe wyjście trafia ścieżka zapisanego pliku.\n"
+    "PLIK_TEKSTU „-” to standardowe wejście; z --password-stdin tylko wtedy, gdy\n"
+    "hasło jest wpisywane w terminalu. W Windows tekst z potoku musi być w UTF-8: w\n"
+    "cmd wpisz najpierw „chcp 65001”, w PowerShell ustaw $OutputEncoding na UTF-8,\n"
+    "albo podaj plik z tekstem („< plik.txt” czyta go jak plik).\n"
     "\n"
-    "  --password-stdin  hasło z całego standardowego wejścia (bez jednego końcowego znaku\n"
-    "                    nowej linii, tylko UTF-8), a z terminala: wpisane dwa razy, bez\n"
-    "                    echa; puste hasło jest odrzucane. W cmd „echo hasło | …” przekazuje\n"
-    "                    też spację sprzed „|”: pisz „echo hasło| …”\n"
+    "  --password-stdin  hasło z całego standardowego wejścia (bez jednego końcowego\n"
+    "                    znaku nowej linii, tylko UTF-8), a z terminala: wpisane dwa\n"
+    "                    razy, bez echa; puste hasło jest odrzucane. W cmd „echo\n"
+    "                    hasło | …” przekazuje też spację sprzed „|”: pisz „echo\n"
+    "                    hasło| …”\n"
     "  -o WYJŚCIE        ścieżka pliku wynikowego, z rozszerzeniem .png\n"
     "\n"
     "Kody wyjścia: 0 zapisano, 1 odmowa lub błąd, 64 błędne użycie.\n";
@@ -35,23 +40,23 @@ const char* const HELP_HIDE =
 const char* const HELP_REVEAL =
     "lumenquill-cli reveal OBRAZ [--password-stdin]\n"
     "\n"
-    "Odczytuje wiadomość ukrytą w OBRAZ i wypisuje jej tekst (UTF-8) na standardowe wyjście,\n"
-    "bez niczego dodanego. Gdy wiadomość wymaga hasła, a standardowe wejście to terminal,\n"
-    "pyta o nie (bez echa).\n"
+    "Odczytuje wiadomość ukrytą w OBRAZ i wypisuje jej tekst (UTF-8) na standardowe\n"
+    "wyjście, bez niczego dodanego. Gdy wiadomość wymaga hasła, a standardowe\n"
+    "wejście to terminal, pyta o nie (bez echa).\n"
     "\n"
-    "  --password-stdin  hasło z całego standardowego wejścia (bez jednego końcowego znaku\n"
-    "                    nowej linii, tylko UTF-8), a z terminala: wpisane bez echa. W cmd\n"
-    "                    „echo hasło | …” przekazuje też spację sprzed „|”: pisz\n"
-    "                    „echo hasło| …”\n"
+    "  --password-stdin  hasło z całego standardowego wejścia (bez jednego końcowego\n"
+    "                    znaku nowej linii, tylko UTF-8), a z terminala: wpisane bez\n"
+    "                    echa. W cmd „echo hasło | …” przekazuje też spację sprzed\n"
+    "                    „|”: pisz „echo hasło| …”\n"
     "\n"
-    "Kody wyjścia: 0 odczytano, 1 nie można wczytać obrazu lub hasła, 2 brak poprawnej\n"
-    "wiadomości, 3 wiadomość wymaga hasła, 64 błędne użycie.\n";
+    "Kody wyjścia: 0 odczytano, 1 nie można wczytać obrazu lub hasła, 2 brak\n"
+    "poprawnej wiadomości, 3 wiadomość wymaga hasła, 64 błędne użycie.\n";
 
 const char* const HELP_INFO =
     "lumenquill-cli info OBRAZ\n"
     "\n"
-    "Wypisuje wymiary obrazu, jego pojemność, najdłuższą wiadomość, jaka się w nim zmieści\n"
-    "(bez hasła i z hasłem), i to, co znajduje sprawdzenie bez hasła.\n"
+    "Wypisuje wymiary obrazu, jego pojemność, najdłuższą wiadomość, jaka się w nim\n"
+    "zmieści (bez hasła i z hasłem), i to, co znajduje sprawdzenie bez hasła.\n"
     "\n"
     "Kody wyjścia: 0 obraz wczytano, 1 nie można wczytać obrazu, 64 błędne użycie.\n";
 
@@ -80,7 +85,7 @@ stego_codec::Result<Args, std::string> parse(std::span<const std::string_view> a
         const std::string_view a = args[i];
         if (!options_done && a == "--") {
             options_done = true;
-        } else if (!options_done && (a == "--help" || a == "-h")) {
+        } else if (!options_done && base::asks_for_help(a)) {
             parsed.help = true;
         } else if (!options_done && a == "--password-stdin" && allows_password) {
             parsed.password_stdin = true;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/help_option.hpp"
 #include "base/system_error_text.hpp"
 #include "cli/arguments.hpp"
 #include "cli/secret_text.hpp"
@@ -424,7 +425,7 @@ int run_command(const Streams& io, std::span<const std::string_view> args) {
         return usage(io, "brak polecenia");
     }
     const std::string_view command = args[0];
-    if (command == "--help" || command == "-h") {
+    if (base::asks_for_help(command)) {
         std::fputs(HELP_MAIN, out);
         return finish_output(io, EXIT_OK);
     }

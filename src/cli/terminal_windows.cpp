@@ -122,7 +122,10 @@ bool prompt_line(std::FILE* in, std::FILE* err, const char* prompt, SecretText& 
         SetConsoleMode(console, saved);
         SetConsoleCtrlHandler(restore_mode_on_console_event, FALSE);
     }
+    // The Enter typed without echo moved nothing: end the prompt's line before anything else
+    // is written (a console's streams are fully buffered here, and stdout may come first).
     std::fputc('\n', err);
+    std::fflush(err);
     if (into.text().ends_with('\r')) {
         into.drop_back(1);
     }

@@ -2,7 +2,8 @@
 // output code pages to a file, after setting both to CODE_PAGE if given. With more: sets both to
 // CODE_PAGE, runs COMMAND in this console and, once it has taken the console over (its output
 // code page is UTF-8) and WAIT holds (a file pattern that matches; "prompt": the console's echo
-// is off, as for a password; "-": nothing more), sends it EVENT (c: Ctrl-C; none: nothing);
+// is off, as for a password; "-": nothing more), sends it EVENT (c: Ctrl-C; type:TEXT: TEXT
+// and Enter as keys typed at the console; none: nothing);
 // then writes the code pages and the command's status as "IN OUT STATUS" (hex), followed by the
 // console's text as UTF-8, one line a row.
 // Usage: console_code_page_probe FILE [CODE_PAGE [EVENT WAIT COMMAND [ARGUMENT...]]]
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,6 +46,25 @@ std::string screen_text() {
         text += utf8_of(line) + "\n";
     }
     return text;
+}
+
+// Keys as a person types them: each character pressed and released, then Enter.
+void type_line(const std::wstring& text) {
+    std::vector<INPUT_RECORD> keys;
+    for (const wchar_t c : text + L"\r") {
+        for (const BOOL down : {TRUE, FALSE}) {
+            INPUT_RECORD key{};
+            key.EventType = KEY_EVENT;
+            key.Event.KeyEvent.bKeyDown = down;
+            key.Event.KeyEvent.wRepeatCount = 1;
+            key.Event.KeyEvent.wVirtualKeyCode = c == L'\r' ? VK_RETURN : 0;
+            key.Event.KeyEvent.uChar.UnicodeChar = c;
+            keys.push_back(key);
+        }
+    }
+    DWORD written = 0;
+    WriteConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), keys.data(), static_cast<DWORD>(keys.size()),
+                       &written);
 }
 
 // The probe itself lives through the events it sends.
@@ -97,6 +118,8 @@ int run(std::FILE* f, int argc, wchar_t** argv) {
         }
         if (!seen) {
             TerminateProcess(child.hProcess, 99);
+        } else if (event.starts_with(L"type:")) {
+            type_line(event.substr(5));
         } else {
             GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
         }

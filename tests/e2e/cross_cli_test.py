@@ -92,6 +92,14 @@ def long_paths():
           f"left its output: {os.path.exists(lost)}")
 
 
+def slash_help():
+    """Windows: "/?" is help, as for the system's own commands."""
+    for args, first in ((["/?"], "lumenquill-cli — "), (["hide", "/?"], "lumenquill-cli hide ")):
+        shown = cli("windows", args)
+        out = shown.stdout.decode("utf-8", "replace")
+        check(shown.returncode == 0 and out.startswith(first), f"{args}: {shown.returncode} {out!r}")
+
+
 def piped_text():
     """Windows: piped text that is not UTF-8 is refused, naming chcp 65001 and the file itself;
     UTF-8 through the pipe and Windows-1250 from a redirected file are both taken."""
@@ -155,6 +163,7 @@ def main():
             check(again.returncode != 0, f"{case}: a second hide replaced {output}")
     long_paths()
     piped_text()
+    slash_help()
     print(f"cross-system round trips: {len(failures)} checks failed" if failures
           else "cross-system round trips: every check held")
     return 1 if failures else 0

@@ -28,10 +28,12 @@ def run(*args, stdout=subprocess.PIPE):
     return r.returncode, (r.stdout or b"").decode(), r.stderr.decode()
 
 
-for args in (["--help"], ["-h"]):
+for args in (["--help"], ["-h"]) + ((["/?"],) if RUNNER else ()):
     status, out, err = run(*args)
     check(status == 0 and err == "", f"{args}: status {status}, stderr {err!r}")
     check(out.startswith("lumenquill — ") and "lumenquill --version" in out, f"{args}: {out!r}")
+    # Whole lines in an 80-column console, whose last column would wrap.
+    check(all(len(line) <= 79 for line in out.split("\n")), f"{args}: a line past 79 columns")
 status, out, err = run("--version")
 check((status, out, err) == (0, f"lumenquill {VERSION}\n", ""),
       f"--version: {status} {out!r} {err!r}")

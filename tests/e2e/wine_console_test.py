@@ -2,7 +2,8 @@
 """lumenquill-cli.exe in a Wine console window, as cmd runs it: the console's code pages are the
 same after it as before it, whether it ends well, with an error, or by Ctrl-C at its password
 prompt or while it writes its output (which then leaves no temporary file, 300 characters
-deep); its Polish output reaches the console whole; and started on its own, as a
+deep); its Polish output reaches the console whole, and after a password typed at the prompt
+on the next line; and started on its own, as a
 double click starts it, it keeps its console open with the usage until a key is pressed, then
 ends with the usage status.
 
@@ -98,6 +99,27 @@ def whole_lines(env):
     check("Błąd wczytywania obrazu: " in screen, f"info: no error in the console: {screen!r}")
 
 
+def typed_password(env):
+    """A password typed at the hidden prompt: the revealed text starts on a line of its own,
+    not after "Hasło: " (the Enter typed without echo moves nothing)."""
+    cover = os.path.join(WORK, "zamek.png")
+    write_png(cover, 64, 48)
+    sealed = os.path.join(WORK, "zamek_lumenquill.png")
+    text = "Zażółć gęślą jaźń"
+    with open(os.path.join(WORK, "zamek.txt"), "w", encoding="utf-8") as f:
+        f.write(text)
+    made = subprocess.run([WINE_RUN, CLI, "hide", windows_path(cover),
+                           windows_path(os.path.join(WORK, "zamek.txt")), "--password-stdin"],
+                          input="źdźbło".encode(), env=env, capture_output=True, timeout=120)
+    if not check(made.returncode == 0, f"hide for the prompt: {made.stderr!r}"):
+        return
+    first, screen = in_console("typed", env, "type:źdźbło", "prompt",
+                               ["reveal", windows_path(sealed)])
+    rows = screen.split("\n")
+    check(first.endswith(" 0"), f"typed password: {first!r} {screen!r}")
+    check("Hasło:" in rows and text in rows, f"typed password: the console shows {rows!r}")
+
+
 def main():
     shutil.rmtree(WORK, ignore_errors=True)
     os.makedirs(WORK)
@@ -120,6 +142,7 @@ def main():
         check(seen == ["852 852"] * 3, f"code pages before and after the program: {seen}")
         interrupted(env)
         whole_lines(env)
+        typed_password(env)
 
         # Started alone in a console of its own, as Explorer starts it.
         started = subprocess.Popen([WINE_RUN, "cmd", "/c", "start", "/wait", cli], env=env, **quiet)
