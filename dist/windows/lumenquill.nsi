@@ -11,6 +11,7 @@ SetDateSave off
 
 !include MUI2.nsh
 !include FileFunc.nsh
+!include LogicLib.nsh
 !include "${FILES}"
 
 !define PRODUCT "Lumenquill"
@@ -27,6 +28,28 @@ SetDateSave off
 !macroend
 
 ; Takes out only our own value, then the keys it was in if nothing else is left there.
+; Both programs hold a mutex of this name while they run (src/base/running_mark.hpp): their
+; files cannot be replaced or removed then. Asks until they are closed; silent, or cancelled,
+; it ends with status 2 and changes nothing.
+!define RUNNING_MARK "Local\Lumenquill.Running"
+!macro LQ_WAIT_UNTIL_CLOSED MESSAGE
+  ${Do}
+    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${RUNNING_MARK}") p .r0'
+    ${If} $0 P= 0
+      ${Break}
+    ${EndIf}
+    System::Call 'kernel32::CloseHandle(p r0)'
+    ${If} ${Silent}
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
+    ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${MESSAGE}" IDRETRY`
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
+  ${Loop}
+!macroend
+
 !macro LQ_WITHDRAW_FROM EXT
   DeleteRegValue HKCU "${CLASSES}\${EXT}\OpenWithProgids" "${PROGID}"
   DeleteRegKey /ifempty HKCU "${CLASSES}\${EXT}\OpenWithProgids"
@@ -44,6 +67,8 @@ BrandingText "${PRODUCT} ${VERSION}"
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\lumenquill.exe"
 !define MUI_FINISHPAGE_TEXT "$(LQ_FINISH_TEXT)"
+; Room for the folder's path above the check boxes, however long it is.
+!define MUI_FINISHPAGE_TEXT_LARGE
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\README.txt"
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
 
@@ -61,8 +86,12 @@ BrandingText "${PRODUCT} ${VERSION}"
 
 ; The CLI is not put on PATH: an installer rewriting the user's PATH can cut a long one short
 ; and cannot take its entry out again safely if the user changed PATH meanwhile.
-LangString LQ_FINISH_TEXT ${LANG_POLISH} "Lumenquill ${VERSION} jest zainstalowany. Program okienkowy uruchomisz z menu Start.$\r$\n$\r$\nProgram wiersza poleceń, lumenquill-cli.exe, leży w folderze:$\r$\n$INSTDIR$\r$\nInstalator nie dopisuje go do zmiennej PATH; wywołuj go z pełną ścieżką albo dopisz ten folder do PATH samodzielnie."
-LangString LQ_FINISH_TEXT ${LANG_ENGLISH} "Lumenquill ${VERSION} is installed. Start the window program from the Start menu.$\r$\n$\r$\nThe command-line program, lumenquill-cli.exe, is in the folder:$\r$\n$INSTDIR$\r$\nThe installer does not add it to PATH; call it with its full path or add this folder to PATH yourself."
+LangString LQ_CLOSE_FIRST ${LANG_POLISH} "Lumenquill jest uruchomiony, więc jego plików nie można teraz zmienić. Zamknij okno programu Lumenquill (i lumenquill-cli, jeśli działa), a potem kliknij „Ponów”."
+LangString LQ_CLOSE_FIRST ${LANG_ENGLISH} "Lumenquill is running, so its files cannot be changed now. Close the Lumenquill window (and lumenquill-cli, if it runs), then press Retry."
+LangString LQ_CONSOLE_LINK ${LANG_POLISH} "Lumenquill — wiersz poleceń"
+LangString LQ_CONSOLE_LINK ${LANG_ENGLISH} "Lumenquill — command line"
+LangString LQ_FINISH_TEXT ${LANG_POLISH} "Lumenquill ${VERSION} jest zainstalowany. Program okienkowy uruchomisz z menu Start.$\r$\n$\r$\nProgram wiersza poleceń, lumenquill-cli.exe, leży w folderze:$\r$\n$INSTDIR$\r$\nW menu Start skrót „Lumenquill — wiersz poleceń” otwiera okno, w którym lumenquill-cli działa od razu. Instalator nie dopisuje folderu do zmiennej PATH."
+LangString LQ_FINISH_TEXT ${LANG_ENGLISH} "Lumenquill ${VERSION} is installed. Start the window program from the Start menu.$\r$\n$\r$\nThe command-line program, lumenquill-cli.exe, is in the folder:$\r$\n$INSTDIR$\r$\nThe Start-menu shortcut "Lumenquill — command line" opens a console in which lumenquill-cli works at once. The installer does not add the folder to PATH."
 
 VIProductVersion "${VERSION}.0"
 VIFileVersion "${VERSION}.0"
@@ -73,10 +102,24 @@ VIAddVersionKey /LANG=${LANG_POLISH} "LegalCopyright" "Copyright (c) 2026 ${PUBL
 VIAddVersionKey /LANG=${LANG_POLISH} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_POLISH} "ProductVersion" "${VERSION}"
 
+Function .onInit
+  !insertmacro LQ_WAIT_UNTIL_CLOSED "$(LQ_CLOSE_FIRST)"
+FunctionEnd
+
+Function un.onInit
+  !insertmacro LQ_WAIT_UNTIL_CLOSED "$(LQ_CLOSE_FIRST)"
+FunctionEnd
+
 Section "Lumenquill"
   !insertmacro LQ_INSTALL_FILES
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\Lumenquill.lnk" "$INSTDIR\lumenquill.exe"
+  ; A console with the CLI's folder on its own PATH only, and the help shown once; it starts in
+  ; the user's folder, where relative paths would be looked for.
+  SetOutPath "$PROFILE"
+  CreateShortcut "$SMPROGRAMS\$(LQ_CONSOLE_LINK).lnk" "$SYSDIR\cmd.exe" \
+    '/k "set "PATH=$INSTDIR;%PATH%" && lumenquill-cli --help"' "$INSTDIR\lumenquill-cli.exe" 0
+  SetOutPath "$INSTDIR"
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\lumenquill.exe,0"
@@ -110,6 +153,8 @@ Section "Uninstall"
   ; Only when empty: whatever the user put there stays.
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\Lumenquill.lnk"
+  Delete "$SMPROGRAMS\Lumenquill — wiersz poleceń.lnk"
+  Delete "$SMPROGRAMS\Lumenquill — command line.lnk"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
   !insertmacro LQ_WITHDRAW_FROM ".png"
   !insertmacro LQ_WITHDRAW_FROM ".bmp"

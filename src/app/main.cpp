@@ -20,6 +20,7 @@
 #include "app/ui.hpp"
 #include "app/window_frame.hpp"
 #include "app/window_session.hpp"
+#include "base/running_mark.hpp"
 #include "platform/gl_textures.hpp"
 #include "platform/start_up.hpp"
 #ifdef _WIN32
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
         return *status;
     }
     const app::WindowStart& start = std::get<app::WindowStart>(answer);
+    base::hold_running_mark();
     const app::GlfwSession glfw;
     if (!glfw) {
         return app::report_start_up_failure(app::StartUpFailure::WindowSystem);

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "base/running_mark.hpp"
 #include "base/utf16.hpp"
 #include "cli/arguments.hpp"
 
@@ -106,6 +107,7 @@ int main() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    base::hold_running_mark();
     use_utf8_console();
     buffer_console_streams();
     const std::vector<std::string> utf8 = utf8_arguments();

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """The installer under Wine in a fresh prefix: a silent install puts exactly the zip's files and
 the uninstaller in %LOCALAPPDATA%\\Programs\\Lumenquill, with the Start-menu shortcut and the
-"Apps & features" entry, and Lumenquill offered under "Open with" for PNG, BMP and JPEG without
-becoming their default; the installed window starts in Xvfb and closing it ends the process with
-status 0; a silent uninstall leaves the prefix's files, that entry and the user's file types as
+"Apps & features" entry, a Start-menu console in which lumenquill-cli works, and Lumenquill
+offered under "Open with" for PNG, BMP and JPEG without becoming their default; the installed
+window starts in Xvfb; while it runs neither an installation over it nor the uninstaller touches
+a file, and both end with status 2; closing it ends the process with status 0, and installing
+again over the closed program succeeds; a silent uninstall leaves the prefix's files, that entry and the user's file types as
 they were before.
 
 Usage: wine_installer_test.py WINE_RUN SETUP_EXE RELEASE_ZIP VERSION WORK_DIR"""
@@ -125,6 +127,16 @@ def main():
                 with open(path, "rb") as f:
                     check(f.read() == data, f"installed {rel} is not the zip's")
         check(os.path.isfile(shortcut), "no Start-menu shortcut")
+        # The console: cmd with the program's folder on that console's PATH, the help shown.
+        consoles = [os.path.join(os.path.dirname(shortcut), f"Lumenquill — {name}.lnk")
+                    for name in ("wiersz poleceń", "command line")]
+        console = next((c for c in consoles if os.path.isfile(c)), None)
+        if check(console is not None, "no Start-menu console shortcut"):
+            with open(console, "rb") as f:
+                link = f.read().decode("utf-16-le", "replace").lower()
+            for part in ("cmd.exe", "set \"path=", "\\programs\\lumenquill;%path%",
+                         "lumenquill-cli --help"):
+                check(part in link, f"the console shortcut lacks {part!r}")
         values = registry_values(env) or {}
         windows_folder = "C:\\users\\" + user + "\\AppData\\Local\\Programs\\Lumenquill"
         for value, expected in [("DisplayName", "Lumenquill"), ("DisplayVersion", VERSION),
@@ -160,6 +172,16 @@ def main():
         window = find_window(d, "Lumenquill", timeout=60.0)
         if check(window is not None, "the installed window did not appear"):
             time.sleep(1.0)
+            # While it runs, its files are in use: both refuse, change nothing, end with 2.
+            over = wine(env, SETUP, "/S")
+            check(over.returncode == 2, f"installing over the running program: {over.returncode}")
+            kept = wine(env, os.path.join(folder, "uninstall.exe"), "/S", "_?=" + windows_folder)
+            check(kept.returncode == 2, f"uninstalling the running program: {kept.returncode}")
+            still_there = files_under(folder) if os.path.isdir(folder) else set()
+            check(still_there == set(wanted) | {"uninstall.exe"},
+                  f"with the program running, files changed: {sorted(still_there)}")
+            check(registry_values(env) is not None,
+                  "with the program running, the uninstall entry went")
             close(d, window)
         try:
             status = app.wait(timeout=30)
@@ -167,6 +189,12 @@ def main():
             status = None
         check(status == 0, f"the installed window ended with status {status}, wanted 0")
         settle(env)
+        # Closed, an installation over the earlier one goes through.
+        again = wine(env, SETUP, "/S")
+        settle(env)
+        check(again.returncode == 0, f"installing over the closed program: {again.returncode}")
+        present = files_under(folder) if os.path.isdir(folder) else set()
+        check(present == set(wanted) | {"uninstall.exe"}, f"after the upgrade: {sorted(present)}")
 
         removed = wine(env, os.path.join(folder, "uninstall.exe"), "/S")
         settle(env)
