@@ -91,7 +91,7 @@ LangString LQ_CLOSE_FIRST ${LANG_ENGLISH} "Lumenquill is running, so its files c
 LangString LQ_CONSOLE_LINK ${LANG_POLISH} "Lumenquill — wiersz poleceń"
 LangString LQ_CONSOLE_LINK ${LANG_ENGLISH} "Lumenquill — command line"
 LangString LQ_FINISH_TEXT ${LANG_POLISH} "Lumenquill ${VERSION} jest zainstalowany. Program okienkowy uruchomisz z menu Start.$\r$\n$\r$\nProgram wiersza poleceń, lumenquill-cli.exe, leży w folderze:$\r$\n$INSTDIR$\r$\nW menu Start skrót „Lumenquill — wiersz poleceń” otwiera okno, w którym lumenquill-cli działa od razu. Instalator nie dopisuje folderu do zmiennej PATH."
-LangString LQ_FINISH_TEXT ${LANG_ENGLISH} "Lumenquill ${VERSION} is installed. Start the window program from the Start menu.$\r$\n$\r$\nThe command-line program, lumenquill-cli.exe, is in the folder:$\r$\n$INSTDIR$\r$\nThe Start-menu shortcut "Lumenquill — command line" opens a console in which lumenquill-cli works at once. The installer does not add the folder to PATH."
+LangString LQ_FINISH_TEXT ${LANG_ENGLISH} "Lumenquill ${VERSION} is installed. Start the window program from the Start menu.$\r$\n$\r$\nThe command-line program, lumenquill-cli.exe, is in the folder:$\r$\n$INSTDIR$\r$\nThe Start-menu shortcut $\"Lumenquill — command line$\" opens a console in which lumenquill-cli works at once. The installer does not add the folder to PATH."
 
 VIProductVersion "${VERSION}.0"
 VIFileVersion "${VERSION}.0"

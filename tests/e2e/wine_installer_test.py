@@ -133,7 +133,10 @@ def main():
         console = next((c for c in consoles if os.path.isfile(c)), None)
         if check(console is not None, "no Start-menu console shortcut"):
             with open(console, "rb") as f:
-                link = f.read().decode("utf-16-le", "replace").lower()
+                data = f.read()
+            # Its strings are UTF-16 at whatever offset they fall.
+            link = (data.decode("utf-16-le", "replace") + data[1:].decode("utf-16-le", "replace") +
+                    data.decode("latin-1")).lower()
             for part in ("cmd.exe", "set \"path=", "\\programs\\lumenquill;%path%",
                          "lumenquill-cli --help"):
                 check(part in link, f"the console shortcut lacks {part!r}")
