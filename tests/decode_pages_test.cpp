@@ -4,7 +4,7 @@
 
 #include "app/decode_pages.hpp"
 #include "app/fields.hpp"
-#include "app/frame_pacing.hpp"
+#include "app/frame_schedule.hpp"
 #include "support/workflow_fixture.hpp"
 #include "ui_harness.hpp"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/app_state.hpp"
-#include "app/frame.hpp"
+#include "app/main_window.hpp"
 #include "app/ui.hpp"
 #include "support/scripted_file_dialog.hpp"
 

@@ -6,7 +6,8 @@
 #include <map>
 #include <vector>
 
-#include "app/frame_pacing.hpp"
+#include "app/busy_input.hpp"
+#include "app/frame_schedule.hpp"
 #include "app/theme.hpp"
 #include "files/png_writer.hpp"
 #include "ui_harness.hpp"
@@ -128,7 +129,8 @@ TEST(Ui, NoFramesAreRequestedWhileIdle) {
     }
     const ImGuiContext& g = *ImGui::GetCurrentContext();
     EXPECT_EQ(app::plan_frames(g).frames, 0);
-    EXPECT_LT(app::plan_frames(g).wait_timeout, 0.0);  // wait for the next event, however long
+    // Wait for the next event, however long.
+    EXPECT_LT(app::after_frame({}, app::plan_frames(g), false).wait_timeout, 0.0);
 
     // A quick click: press and release arrive together and leave in separate frames.
     const auto nav = h.find("Instrukcja");

@@ -1,11 +1,12 @@
 // The modal message dialog over a dimmed window. The toolkit's modal pop-up swallows input to
 // everything beneath it until "OK" closes it.
+#include "app/dialog_view.hpp"
+
 #include <imgui_internal.h>
 
 #include <algorithm>
 #include <string>
 
-#include "app/frame.hpp"
 #include "app/widgets.hpp"
 
 namespace app {

@@ -13,14 +13,14 @@
 
 #include "app/app_state.hpp"
 #include "app/embedded_fonts.hpp"
-#include "app/frame_pacing.hpp"
 #include "app/frame_schedule.hpp"
 #include "app/given_image.hpp"
 #include "app/program_arguments.hpp"
 #include "app/ui.hpp"
-#include "app/window_frame.hpp"
+#include "app/window_loop.hpp"
 #include "app/window_session.hpp"
 #include "platform/gl_textures.hpp"
+#include "platform/imgui_clipboard.hpp"
 #include "platform/start_up.hpp"
 #ifdef _WIN32
 #include "platform/win_file_dialog.hpp"

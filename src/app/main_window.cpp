@@ -1,6 +1,6 @@
 // The main window's four panels. The header is laid out first, then the navigation panel down
 // the left edge, then the status bar to its right, and the page area fills what remains.
-#include "app/frame.hpp"
+#include "app/main_window.hpp"
 
 #include <imgui_internal.h>
 
@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/dialog_view.hpp"
 #include "app/encode_workflow.hpp"
 #include "app/pages.hpp"
 #include "app/theme.hpp"
