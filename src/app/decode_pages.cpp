@@ -41,11 +41,12 @@ void password_box(AppState& state, const Ui& ui) {
         ImGui::SetKeyboardFocusHere();
         state.focus_decode_password = false;
     }
-    password_field(ui, "##decode_password", "Wpisz hasło...", state.decode_password,
+    password_field(ui, "###decode_password", "Wpisz hasło...", state.decode_password,
                    {260.0F, 30.0F}, true, &enter);
     row.next(ui.px(30.0F));
     // Enter in the field answers like the button, as in any password prompt.
-    if (primary_button(ui, "Odszyfruj", {110.0F, 30.0F}, 13.0F, Face::Bold, AMBER) || enter) {
+    if (primary_button(ui, "Odszyfruj###decrypt", {110.0F, 30.0F}, 13.0F, Face::Bold, AMBER) ||
+        enter) {
         decrypt_loaded_image(state);
     }
 }
@@ -81,7 +82,7 @@ void draw_decode_page(std::string_view section_title, AppState& state, const Ui&
     section_heading(ui, section_title);
     info_note(ui, decode_note(state));
     space(ui, 14.0F);
-    if (primary_button(ui, "załaduj obraz##decode", {140.0F, 32.0F}, 13.0F) &&
+    if (primary_button(ui, "załaduj obraz###decode", {140.0F, 32.0F}, 13.0F) &&
         ui.file_dialog != nullptr && ui.textures != nullptr) {
         load_image_for_decoding(state, *ui.file_dialog, *ui.textures);
     }
@@ -103,11 +104,12 @@ void draw_decoded_text_page(std::string_view section_title, AppState& state, con
     {
         Row row(ui.px(30.0F));
         row.next(ui.px(30.0F));
-        if (light_button(ui, "czyść", 100.0F, 30.0F)) {
+        if (light_button(ui, "czyść###clear_decoded_text", 100.0F, 30.0F)) {
             clear_decoded_text(state);
         }
         row.next(ui.px(30.0F));
-        if (light_button(ui, "Kopiuj tekst", 120.0F, 30.0F) && ui.clipboard != nullptr) {
+        if (light_button(ui, "Kopiuj tekst###copy_decoded_text", 120.0F, 30.0F) &&
+            ui.clipboard != nullptr) {
             copy_decoded_text(state, *ui.clipboard);
         }
     }
@@ -118,7 +120,7 @@ void draw_decoded_text_page(std::string_view section_title, AppState& state, con
     const float height =
         std::max(ui.px(360.0F), multiline_line_pitch(ImGui::GetFontSize()) * 16.0F +
                                     2.0F * ImGui::GetStyle().FramePadding.y);
-    if (multiline_field(ui, "##decoded_text", "Tutaj pojawi się odczytany tekst...",
+    if (multiline_field(ui, "###decoded_text", "Tutaj pojawi się odczytany tekst...",
                         state.decoded_text, height)
             .out_of_memory) {
         report_text_out_of_memory(state);

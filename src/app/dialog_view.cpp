@@ -42,15 +42,18 @@ void draw_dialog(AppState& state, const Ui& ui) {
     ImGuiContext& g = *GImGui;
     // After an operation the frame's own start time is long past: the dialog shows now.
     const double now = ui.clock != nullptr ? ui.clock() : g.Time;
-    if (state.pending_dialog->shown_at < 0.0) {
+    // Drawn for the first time: a new dialog, maybe replacing one still shown.
+    const bool fresh = state.pending_dialog->shown_at < 0.0;
+    if (fresh) {
         state.pending_dialog->shown_at = now;
     }
     // Copies: the state may change while the dialog is drawn.
     const MessageDialog dialog = *state.pending_dialog;
     const double answerable_from = dialog.shown_at + g.IO.MouseDoubleClickTime;
     const bool ready = now >= answerable_from;
-    const std::string id = dialog.title + "##lumenquill_dialog";
-    if (!ImGui::IsPopupOpen(id.c_str())) {
+    // One ID whatever the title; a new dialog still opens afresh, sized for its own text.
+    const std::string id = widget_label(dialog.title, "lumenquill_dialog");
+    if (fresh || !ImGui::IsPopupOpen(id.c_str())) {
         ImGui::OpenPopup(id.c_str());
     }
 
@@ -99,7 +102,10 @@ void draw_dialog(AppState& state, const Ui& ui) {
         const float room = most - ImGui::GetCursorPosY() - below;
         const float needed = wrapped_text_height(ui, Face::Regular, 13.0F, dialog.text, content.x);
         if (needed > room) {
-            ImGui::BeginChild("##dialog_text", {content.x, std::max(room, 0.0F)});
+            if (ImGui::IsWindowAppearing()) {
+                ImGui::SetNextWindowScroll({0.0F, 0.0F});  // a new text is read from its start
+            }
+            ImGui::BeginChild("###dialog_text", {content.x, std::max(room, 0.0F)});
         }
         text_wrapped(ui, Face::Regular, 13.0F, IM_COL32(51, 65, 85, 255), dialog.text);
         if (needed > room) {
@@ -114,7 +120,7 @@ void draw_dialog(AppState& state, const Ui& ui) {
     const bool enter = ready && !ImGui::IsWindowAppearing() && ImGui::IsWindowFocused() &&
                        (ImGui::IsKeyPressed(ImGuiKey_Enter, false) ||
                         ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false));
-    bool clicked = primary_button(ui, "OK", {80.0F, 30.0F}, 13.0F, Face::Bold);
+    bool clicked = primary_button(ui, "OK###dialog_ok", {80.0F, 30.0F}, 13.0F, Face::Bold);
     if (clicked && g.NavActivateId != ImGui::GetItemID()) {
         // A click counts from its press, which must have come after the dialog stood a while.
         clicked = now - (g.Time - g.IO.MouseClickedTime[0]) >= answerable_from;

@@ -70,7 +70,7 @@ void draw_encode_page(std::string_view section_title, AppState& state, const Ui&
     {
         Row row(ui.px(32.0F));
         row.next(ui.px(32.0F));
-        if (primary_button(ui, "załaduj obraz##cover", {140.0F, 32.0F}, 13.0F) &&
+        if (primary_button(ui, "załaduj obraz###cover", {140.0F, 32.0F}, 13.0F) &&
             ui.file_dialog != nullptr && ui.textures != nullptr) {
             load_cover_image(state, *ui.file_dialog, *ui.textures);
         }
@@ -83,7 +83,7 @@ void draw_encode_page(std::string_view section_title, AppState& state, const Ui&
     text(ui, Face::Regular, 14.0F, rgb(30, 41, 59), "Zabezpieczenie hasłem (AES-256-GCM)");
     space(ui, 6.0F);
     const bool had_password = state.use_password;
-    check_box(ui, "użyj hasła", &state.use_password);
+    check_box(ui, "użyj hasła###use_password", &state.use_password);
     if (had_password && !state.use_password) {
         empty_encode_password(state);
     }
@@ -93,7 +93,7 @@ void draw_encode_page(std::string_view section_title, AppState& state, const Ui&
         Row row(ui.px(30.0F));
         row_label(ui, row, Face::Regular, 12.5F, rgb(71, 85, 105), "Hasło do szyfrowania:");
         row.next(ui.px(30.0F));
-        password_field(ui, "##encode_password", "Wpisz bezpieczne hasło...", state.encode_password,
+        password_field(ui, "###encode_password", "Wpisz bezpieczne hasło...", state.encode_password,
                        {340.0F, 30.0F}, state.use_password);
     }
     space(ui, 16.0F);
@@ -101,7 +101,7 @@ void draw_encode_page(std::string_view section_title, AppState& state, const Ui&
     {
         Row row(ui.px(36.0F));
         row.next(ui.px(36.0F));
-        if (primary_button(ui, "Zaszyfruj", {140.0F, 36.0F}, 13.5F)) {
+        if (primary_button(ui, "Zaszyfruj###hide", {140.0F, 36.0F}, 13.5F)) {
             hide_message(state, ui.file_dialog);
         }
         row_label(ui, row, Face::Regular, 12.0F, rgb(100, 116, 139),
@@ -127,7 +127,7 @@ void draw_message_text_page(std::string_view section_title, AppState& state, con
     {
         Row row(ui.px(32.0F));
         row.next(ui.px(32.0F));
-        if (primary_button(ui, "załaduj tekst", {140.0F, 32.0F}, 13.0F) &&
+        if (primary_button(ui, "załaduj tekst###load_text", {140.0F, 32.0F}, 13.0F) &&
             ui.file_dialog != nullptr) {
             load_text_file(state, *ui.file_dialog);
             state.message_counter_stale = true;
@@ -147,7 +147,7 @@ void draw_message_text_page(std::string_view section_title, AppState& state, con
         std::max(ui.px(360.0F), multiline_line_pitch(ImGui::GetFontSize()) * 16.0F +
                                     2.0F * ImGui::GetStyle().FramePadding.y);
     const TextFieldResult field =
-        multiline_field(ui, "##message", "Wpisz lub wklej treść wiadomości tutaj...",
+        multiline_field(ui, "###message", "Wpisz lub wklej treść wiadomości tutaj...",
                         state.message_text, height, OutsideChange::Undoable);
     if (field.changed) {
         state.message_counter_stale = true;

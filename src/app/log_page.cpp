@@ -23,7 +23,7 @@ void console(AppState& state, const Ui& ui) {
     const float height = std::min(content, ui.px(420.0F));
     const float width = available_width();
     ImGui::PushStyleColor(ImGuiCol_ScrollbarBg, rgb(15, 23, 42));
-    ImGui::BeginChild("##console", ImVec2(width, std::max(height, 1.0F)), ImGuiChildFlags_None,
+    ImGui::BeginChild("###console", ImVec2(width, std::max(height, 1.0F)), ImGuiChildFlags_None,
                       ImGuiWindowFlags_NoBackground);
     // Stick to the bottom only while the view already shows the end.
     const bool at_bottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1.0F;
@@ -52,14 +52,15 @@ void draw_log_page(std::string_view section_title, AppState& state, const Ui& ui
     {
         Row row(ui.px(30.0F));
         row.next(ui.px(30.0F));
-        if (light_button(ui, "Wyczyść log", 120.0F, 30.0F)) {
+        if (light_button(ui, "Wyczyść log###clear_log", 120.0F, 30.0F)) {
             state.clear_log();
         }
         row.next(ui.px(30.0F));
-        if (light_button(ui, "Kopiuj dziennik", 130.0F, 30.0F) && ui.clipboard != nullptr) {
+        if (light_button(ui, "Kopiuj dziennik###copy_log", 130.0F, 30.0F) &&
+            ui.clipboard != nullptr) {
             ui.clipboard->set_text(state.log_as_text());
         }
-        check_box(ui, "Automatyczne przewijanie", &state.log_auto_scroll, &row);
+        check_box(ui, "Automatyczne przewijanie###log_auto_scroll", &state.log_auto_scroll, &row);
     }
     space(ui, 12.0F);
     console(state, ui);

@@ -30,20 +30,21 @@ const ImU32 SEPARATOR = IM_COL32(190, 190, 190, 255);
 
 constexpr std::array<PageInfo, 7> PAGES = {{
     {"Kodowanie", "Wybierz obraz źródłowy, wprowadź hasło i ukryj wiadomość tekstową w pikselach.",
-     "Obraz źródłowy i parametry zapisu"},
+     "Obraz źródłowy i parametry zapisu", "nav_encode"},
     {"Tekst do zakodowania",
      "Wprowadź ręcznie lub wczytaj z pliku tekst, który ma zostać ukryty w obrazie.",
-     "Wiadomość do ukrycia"},
+     "Wiadomość do ukrycia", "nav_message_text"},
     {"Dekodowanie", "Wybierz obraz zawierający ukrytą wiadomość i odczytaj tekst.",
-     "Wybór obrazu i odszyfrowanie"},
+     "Wybór obrazu i odszyfrowanie", "nav_decode"},
     {"Tekst zdekodowany", "Pomyślnie odczytana wiadomość tekstowa z obrazu.",
-     "Zdekodowana treść wiadomości"},
+     "Zdekodowana treść wiadomości", "nav_decoded_text"},
     {"Jak to działa ?",
      "Zasada działania steganografii cyfrowej i technologia zastosowana w Lumenquill.",
-     "Architektura i mechanizmy bezpieczeństwa"},
-    {"Instrukcja", "Krótki przewodnik obsługi programu krok po kroku.", "Instrukcja użytkownika"},
+     "Architektura i mechanizmy bezpieczeństwa", "nav_how_it_works"},
+    {"Instrukcja", "Krótki przewodnik obsługi programu krok po kroku.", "Instrukcja użytkownika",
+     "nav_instructions"},
     {"Dziennik zdarzeń", "Pełny rejestr operacji, parametrów kodowania, błędów i ostrzeżeń.",
-     "Historia operacji"},
+     "Historia operacji", "nav_event_log"},
 }};
 
 // A fixed panel: a child window with its own fill and inner margins.
@@ -119,7 +120,7 @@ float line_height(const Ui& ui, Face face, float points) {
 }
 
 void draw_header(const AppState& state, const Ui& ui, ImVec2 origin, float width) {
-    const Panel panel(ui, "##header", origin, {width, ui.px(HEADER_HEIGHT)}, rgb(19, 34, 71),
+    const Panel panel(ui, "###header", origin, {width, ui.px(HEADER_HEIGHT)}, rgb(19, 34, 71),
                       {24.0F, 14.0F});
     edge_line(ui, Edge::Bottom);
     const float inner = ui.px(HEADER_HEIGHT - 28.0F);
@@ -166,7 +167,9 @@ void draw_nav_items(AppState& state, const Ui& ui) {
     for (std::size_t i = 0; i < COUNT; ++i) {
         const auto tab = static_cast<Tab>(i);
         const ImVec2 at = ImGui::GetCursorScreenPos();
-        if (ImGui::InvisibleButton(std::string(page_info(tab).title).c_str(), {width, height})) {
+        if (ImGui::InvisibleButton(
+                widget_label(page_info(tab).title, page_info(tab).nav_id).c_str(),
+                {width, height})) {
             state.current_tab = tab;
         }
         hovered[i] = ImGui::IsItemHovered();
@@ -192,7 +195,7 @@ void draw_nav_items(AppState& state, const Ui& ui) {
 }
 
 void draw_navigation(AppState& state, const Ui& ui, ImVec2 origin, float height) {
-    const Panel panel(ui, "##navigation", origin, {ui.px(NAV_WIDTH), height}, rgb(238, 243, 250),
+    const Panel panel(ui, "###navigation", origin, {ui.px(NAV_WIDTH), height}, rgb(238, 243, 250),
                       {14.0F, 18.0F});
     edge_line(ui, Edge::Right);
     text(ui, Face::Bold, 11.0F, rgb(110, 130, 160), "ZAKŁADKI");
@@ -226,7 +229,7 @@ void draw_navigation(AppState& state, const Ui& ui, ImVec2 origin, float height)
 }
 
 void draw_status_bar(AppState& state, const Ui& ui, ImVec2 origin, float width) {
-    const Panel panel(ui, "##status", origin, {width, ui.px(STATUS_HEIGHT)}, rgb(235, 240, 248),
+    const Panel panel(ui, "###status", origin, {width, ui.px(STATUS_HEIGHT)}, rgb(235, 240, 248),
                       {20.0F, 8.0F});
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const ImVec2 wmin = ImGui::GetWindowPos();
@@ -263,14 +266,14 @@ void draw_status_bar(AppState& state, const Ui& ui, ImVec2 origin, float width) 
     ImGui::PopClipRect();
 
     ImGui::SetCursorScreenPos({right - link_w, y});
-    if (link_text(ui, "##open_log", LINK, 11.5F, rgb(37, 99, 235))) {
+    if (link_text(ui, LINK, "open_log", 11.5F, rgb(37, 99, 235))) {
         state.current_tab = Tab::EventLog;
     }
 }
 
 void draw_page(AppState& state, const Ui& ui, ImVec2 origin, ImVec2 size) {
-    const Panel panel(ui, "##central", origin, size, rgb(244, 247, 251), {24.0F, 20.0F});
-    ImGui::BeginChild("##page_scroll", ImGui::GetContentRegionAvail(), ImGuiChildFlags_None,
+    const Panel panel(ui, "###central", origin, size, rgb(244, 247, 251), {24.0F, 20.0F});
+    ImGui::BeginChild("###page_scroll", ImGui::GetContentRegionAvail(), ImGuiChildFlags_None,
                       ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NavFlattened);
     const PageInfo& page = page_info(state.current_tab);
     ImGui::BeginGroup();
@@ -344,7 +347,7 @@ void update(AppState& state, const Ui& ui) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0F, 0.0F});
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0F);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0F);
-    ImGui::Begin("##main", nullptr,
+    ImGui::Begin("###main", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                      ImGuiWindowFlags_NoScrollWithMouse);

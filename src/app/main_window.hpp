@@ -13,6 +13,7 @@ struct PageInfo {
     std::string_view title;  // also the navigation label
     std::string_view subtitle;
     std::string_view section;  // handed to the page body
+    std::string_view nav_id;   // the navigation item's own ID, whatever its label says
 };
 
 [[nodiscard]] const PageInfo& page_info(Tab tab);

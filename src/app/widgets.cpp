@@ -93,6 +93,13 @@ float wrapped_text_height(const Ui& ui, Face face, float points, std::string_vie
     return ImGui::CalcTextSize(s.data(), s.data() + s.size(), false, width).y;
 }
 
+std::string widget_label(std::string_view shown, std::string_view id) {
+    std::string label;
+    label.reserve(shown.size() + 3 + id.size());
+    label.append(shown).append("###").append(id);
+    return label;
+}
+
 void space(const Ui& ui, float points) {
     // The dummy is followed by item spacing like any widget; taking it back leaves exactly
     // one spacing plus the requested space between the neighbours.
@@ -254,11 +261,12 @@ bool check_box(const Ui& ui, const char* label, bool* value, Row* row) {
     return changed;
 }
 
-bool link_text(const Ui& ui, const char* id, std::string_view label, float points, ImU32 colour) {
+bool link_text(const Ui& ui, std::string_view label, std::string_view id, float points,
+               ImU32 colour) {
     const FontScope font(ui, Face::Regular, points);
     const ImVec2 size = ImGui::CalcTextSize(label.data(), label.data() + label.size());
     const ImVec2 pos = ImGui::GetCursorScreenPos();
-    const bool clicked = ImGui::InvisibleButton(id, size);
+    const bool clicked = ImGui::InvisibleButton(widget_label(label, id).c_str(), size);
     const bool hovered = ImGui::IsItemHovered();
     focus_ring(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     ImDrawList* dl = ImGui::GetWindowDrawList();

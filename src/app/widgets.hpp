@@ -2,11 +2,18 @@
 // outlined buttons and the hyperlink-style text.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "app/ui.hpp"
 
 namespace app {
+
+// A widget's label as the toolkit takes it: the text shown, then "###" and the widget's own ID.
+// The ID is hashed from that part alone, so a label in another language, or a dialog's title,
+// leaves the widget's identity (its focus, scroll and the accessibility tree's node) as it was.
+// Fixed labels write the same form as a literal: "Zaszyfruj###hide".
+[[nodiscard]] std::string widget_label(std::string_view shown, std::string_view id);
 
 // Every widget is followed by the vertical item spacing; N points of space between two widgets
 // make their gap item spacing + N. The one way pages add vertical space.
@@ -71,8 +78,10 @@ bool primary_button(const Ui& ui, const char* label, ImVec2 size, float points,
 // A check box with the theme's outline per state, placed on row when one is given.
 bool check_box(const Ui& ui, const char* label, bool* value, Row* row = nullptr);
 
-// Hyperlink-style text: pointing hand and underline while hovered; true when clicked.
-bool link_text(const Ui& ui, const char* id, std::string_view label, float points, ImU32 colour);
+// Hyperlink-style text: pointing hand and underline while hovered; true when clicked. id is the
+// widget's own ID, apart from label.
+bool link_text(const Ui& ui, std::string_view label, std::string_view id, float points,
+               ImU32 colour);
 
 // A filled frame with inner margins around content drawn by body; the frame grows with the
 // content and spans the available width when full_width is set.
