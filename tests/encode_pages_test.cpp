@@ -264,8 +264,7 @@ TEST(EncodePages, LabelsBesideButtonsAreCentredOnTheirRow) {
         // The default font's ink sits up to 2 pixels below its line's centre; a label pushed
         // down by the button's inner margin sits 6 points low.
         const float tolerance = 2.5F;
-        EXPECT_NEAR(label_offset(h, "###cover", IM_COL32(22, 101, 52, 255)), 0.0F,
-                    tolerance)
+        EXPECT_NEAR(label_offset(h, "###cover", IM_COL32(22, 101, 52, 255)), 0.0F, tolerance)
             << scale;
         EXPECT_NEAR(label_offset(h, "Zaszyfruj", IM_COL32(100, 116, 139, 255)), 0.0F, tolerance)
             << scale;

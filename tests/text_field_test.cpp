@@ -25,7 +25,7 @@ std::optional<ImRect> cursor_box() {
     const ImDrawData* data = ImGui::GetDrawData();
     for (int l = 0; l < data->CmdListsCount; ++l) {
         for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
-            if (v.col == app::TEXT_CURSOR_COLOUR) {
+            if (v.col == app::palette::TEXT_CURSOR) {
                 box = box ? *box : ImRect(v.pos, v.pos);
                 box->Add(v.pos);
             }
