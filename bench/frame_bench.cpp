@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/app_state.hpp"
-#include "app/frame.hpp"
+#include "app/main_window.hpp"
 #include "platform/font_finder.hpp"
 
 namespace {

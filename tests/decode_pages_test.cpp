@@ -4,7 +4,7 @@
 
 #include "app/decode_pages.hpp"
 #include "app/fields.hpp"
-#include "app/frame_pacing.hpp"
+#include "app/frame_schedule.hpp"
 #include "support/workflow_fixture.hpp"
 #include "ui_harness.hpp"
 
@@ -40,7 +40,7 @@ TEST_F(DecodePages, TheNoteAndAProtectedImageAnsweredThroughThePrompt) {
     EXPECT_FALSE(h.find("Odszyfruj"));
 
     h.file_dialog.choose(image("tajne.png", "łoś", PASSWORD));
-    h.click("załaduj obraz##decode");
+    h.click("###decode");
     EXPECT_EQ(app::decode_note(h.state),
               "Plik obrazu: tajne.png — 40 × 30 px\nDostępna pojemność obrazu: 450 B");
     ASSERT_TRUE(h.state.pending_dialog);
@@ -49,14 +49,14 @@ TEST_F(DecodePages, TheNoteAndAProtectedImageAnsweredThroughThePrompt) {
     ASSERT_TRUE(h.find("Odszyfruj")) << "the prompt shows while a password is awaited";
 
     // A wrong password keeps the prompt; the right one, confirmed with Enter, reveals.
-    h.click("##decode_password");
+    h.click("###decode_password");
     h.type("złe");
     h.click("Odszyfruj");
     ASSERT_TRUE(h.state.pending_dialog);
     EXPECT_EQ(h.state.pending_dialog->title, "Nieprawidłowe hasło lub dane");
     EXPECT_EQ(h.state.decode_password, "złe");
     h.click("OK");
-    h.click("##decode_password");
+    h.click("###decode_password");
     h.key(ImGuiKey_End);
     for (int i = 0; i < 3; ++i) {
         h.key(ImGuiKey_Backspace);
@@ -77,11 +77,11 @@ TEST_F(DecodePages, ThePasswordFieldHasTheFocusOnceTheAnnouncementIsClosed) {
         fresh.state.current_tab = Tab::Decode;
         fresh.frame();
         fresh.file_dialog.choose(path);
-        fresh.click("załaduj obraz##decode");
+        fresh.click("###decode");
         ASSERT_TRUE(fresh.state.pending_dialog);
         fresh.frame();
         // Not while the announcement stands: keys go to its OK.
-        EXPECT_FALSE(fresh.focused() && fresh.focused()->label == "##decode_password");
+        EXPECT_FALSE(fresh.focused() && fresh.focused()->own_id() == "decode_password");
         if (by_enter) {
             fresh.key(ImGuiKey_Enter);
         } else {
@@ -93,7 +93,7 @@ TEST_F(DecodePages, ThePasswordFieldHasTheFocusOnceTheAnnouncementIsClosed) {
             fresh.frame();
         }
         ASSERT_TRUE(fresh.focused()) << by_enter;
-        EXPECT_EQ(fresh.focused()->label, "##decode_password");
+        EXPECT_EQ(fresh.focused()->own_id(), "decode_password");
         fresh.type(std::string(PASSWORD));
         fresh.key(ImGuiKey_Enter);
         EXPECT_EQ(fresh.state.decoded_text, "łoś") << by_enter;
@@ -106,7 +106,7 @@ TEST_F(DecodePages, StatusLineFormsFollowTheTextAndClearAndCopyWork) {
     h.frame();
     EXPECT_EQ(app::decoded_status(h.state),
               "Brak zdekodowanego tekstu. Przejdź do zakładki „Dekodowanie” i załaduj obraz.");
-    h.click("##decoded_text");
+    h.click("###decoded_text");
     h.type("ab");
     EXPECT_EQ(app::decoded_status(h.state), "Długość tekstu: 2 znaków");
 
@@ -120,7 +120,7 @@ TEST_F(DecodePages, StatusLineFormsFollowTheTextAndClearAndCopyWork) {
               "6 B (4 znaków)");
     // Edits change the character count, never the stored length.
     h.frame();
-    h.click("##decoded_text");
+    h.click("###decoded_text");
     h.key(ImGuiKey_End);
     h.type("xy");
     EXPECT_EQ(app::decoded_status(h.state),
@@ -149,13 +149,13 @@ TEST_F(DecodePages, ANewImageEmptiesThePasswordBeingTypedForReal) {
     h.state.current_tab = Tab::Decode;
     h.frame();
     h.file_dialog.choose(image("a.png", "pierwsza", PASSWORD));
-    h.click("załaduj obraz##decode");
+    h.click("###decode");
     h.click("OK");
 
     // The field is being edited when the next image comes, by a drop or by the button: the
     // typed text must not come back from the field's own copy.
     const auto typed_then = [&](const auto& load) {
-        h.click("##decode_password");
+        h.click("###decode_password");
         h.type("stare hasło");
         ASSERT_EQ(h.state.decode_password, "stare hasło");
         load();
@@ -174,7 +174,7 @@ TEST_F(DecodePages, ANewImageEmptiesThePasswordBeingTypedForReal) {
     });
     typed_then([&] {
         h.file_dialog.choose(image("c.png", "trzecia", PASSWORD));
-        h.click("załaduj obraz##decode");
+        h.click("###decode");
     });
     h.click("Odszyfruj");
     ASSERT_TRUE(h.state.pending_dialog);

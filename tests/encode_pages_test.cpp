@@ -79,7 +79,7 @@ TEST(EncodePages, TheNoteTellsWhatToLoadThenWhatWasLoaded) {
               "LSB gwarantuje nienaruszone dane.");
 
     h.file_dialog.choose(write_png(dir.path() / "kot.png", 800, 600));
-    h.click("załaduj obraz##cover");
+    h.click("###cover");
     EXPECT_EQ(app::cover_note(h.state),
               "Plik obrazu: kot.png — 800 × 600 px\nDostępna pojemność (LSB RGB): 180 000 B "
               "(175,78 KiB)");
@@ -90,13 +90,13 @@ TEST(EncodePages, PasswordFieldIsEnabledOnlyWithTheOptionAndEmptiedWhenUnticked)
     Harness h;
     h.frame();
     // Disabled: a click and typing change nothing.
-    h.click("##encode_password");
+    h.click("###encode_password");
     h.type("abc");
     EXPECT_EQ(h.state.encode_password, "");
 
     h.click("użyj hasła");
     EXPECT_TRUE(h.state.use_password);
-    h.click("##encode_password");
+    h.click("###encode_password");
     h.type("tajne hasło");
     EXPECT_EQ(h.state.encode_password, "tajne hasło");
     h.click("użyj hasła");
@@ -202,7 +202,7 @@ TEST(EncodePages, TheFitGaugeFollowsTheMessageAndThePasswordBox) {
         }
 
         h.file_dialog.choose(cover);
-        h.click("załaduj obraz##cover");
+        h.click("###cover");
         ASSERT_EQ(h.state.cover_capacity, 96U);
         const struct {
             std::size_t message;
@@ -259,13 +259,12 @@ TEST(EncodePages, LabelsBesideButtonsAreCentredOnTheirRow) {
         h.ui.scale = scale;
         h.frame();
         h.file_dialog.choose(cover);
-        h.click("załaduj obraz##cover");
+        h.click("###cover");
         h.frame();
         // The default font's ink sits up to 2 pixels below its line's centre; a label pushed
         // down by the button's inner margin sits 6 points low.
         const float tolerance = 2.5F;
-        EXPECT_NEAR(label_offset(h, "załaduj obraz##cover", IM_COL32(22, 101, 52, 255)), 0.0F,
-                    tolerance)
+        EXPECT_NEAR(label_offset(h, "###cover", IM_COL32(22, 101, 52, 255)), 0.0F, tolerance)
             << scale;
         EXPECT_NEAR(label_offset(h, "Zaszyfruj", IM_COL32(100, 116, 139, 255)), 0.0F, tolerance)
             << scale;
@@ -313,7 +312,7 @@ TEST(EncodePages, ZaszyfrujAsksWhereToSaveWhenTheCoversFolderRefuses) {
     Harness h;
     h.frame();
     h.file_dialog.choose(write_png(card / "kot.png", 32, 32));
-    h.click("załaduj obraz##cover");
+    h.click("###cover");
     fs::permissions(card, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                               fs::perms::others_exec);
     h.state.message_text = "Hello";
@@ -339,7 +338,7 @@ TEST(EncodePages, MessageCounterFollowsTypingAndImports) {
     h.state.current_tab = Tab::MessageText;
     h.frame();
     EXPECT_EQ(h.state.message_counter, "Znaków: 0 | Rozmiar UTF-8: 0 B");
-    h.click("##message");
+    h.click("###message");
     h.type("ą");
     EXPECT_EQ(h.state.message_text, "ą");
     h.frame();
@@ -364,7 +363,7 @@ TEST(EncodePages, ADroppedFileIsTheCoverOnKodowanieAndTheTextOnTheMessagePage) {
     EXPECT_EQ(h.state.cover_info, "kot.png — 8 × 8 px");
 
     h.click("Tekst do zakodowania");
-    h.click("##message");
+    h.click("###message");
     h.type("Moja treść");
     // The same image dropped on the message page is no text: refused, and the message stays.
     h.dropped = {image};
@@ -383,7 +382,7 @@ TEST(EncodePages, ADroppedFileIsTheCoverOnKodowanieAndTheTextOnTheMessagePage) {
     EXPECT_EQ(h.state.message_counter, "Znaków: 5 | Rozmiar UTF-8: 5 B");
 
     // Replacing the message by a drop is one step that Ctrl+Z takes back.
-    h.click("##message");
+    h.click("###message");
     ImGuiIO& io = ImGui::GetIO();
     io.AddKeyEvent(ImGuiMod_Ctrl, true);
     h.key(ImGuiKey_Z);

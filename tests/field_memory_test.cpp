@@ -59,7 +59,7 @@ TEST(FieldMemory, APasteOrATextTooLargeForMemoryIsADialogAndTheFieldGoesOn) {
     ui_test::Harness h;
     h.state.current_tab = app::Tab::MessageText;
     h.frame();
-    h.click("##message");
+    h.click("###message");
     h.type("zachowany tekst");
 
     const std::string large(4 * MIB, 'x');
@@ -87,7 +87,7 @@ TEST(FieldMemory, APasteOrATextTooLargeForMemoryIsADialogAndTheFieldGoesOn) {
     EXPECT_EQ(h.state.pending_dialog->title, "Za mało pamięci");
     EXPECT_EQ(h.state.event_log.size(), lines_before + 1);
     h.click("OK");
-    h.click("##message");
+    h.click("###message");
     h.type("z");
     EXPECT_EQ(h.state.message_text.size(), 2 * MIB + 1);
     EXPECT_FALSE(h.state.pending_dialog);

@@ -190,7 +190,7 @@ TEST_F(FontFallbackTest, TextShownInTheWindowGetsItsGlyphsByTheNextFrame) {
     ASSERT_TRUE(h.use_fonts(&finder));
     h.state.current_tab = app::Tab::MessageText;
     h.frame();
-    h.click("##message");
+    h.click("###message");
     const std::string typed = "Zdanie 中文 😀 Ελλάδα";
     h.type(typed);
     h.frame();
@@ -227,7 +227,7 @@ TEST_F(StartSizes, CoverEveryPageInItsStates) {
     h.file_dialog.choose(cover);
     h.state.current_tab = app::Tab::Encode;
     h.frame();
-    h.click("załaduj obraz##cover");
+    h.click("###cover");
     h.state.pending_dialog.reset();
     const fs::path sealed = dir_ / "tajne.png";
     test_support::write_png(sealed,
@@ -235,7 +235,7 @@ TEST_F(StartSizes, CoverEveryPageInItsStates) {
     h.file_dialog.choose(sealed);
     h.state.current_tab = app::Tab::Decode;
     h.frame();
-    h.click("załaduj obraz##decode");
+    h.click("###decode");
     ASSERT_TRUE(h.state.password_required);
     every_page("with a dialog up and images loaded");
     h.state.pending_dialog.reset();

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/frame.hpp"
+#include "app/main_window.hpp"
 #include "support/workflow_fixture.hpp"
 #include "ui_harness.hpp"
 
@@ -116,10 +116,10 @@ TEST_F(SecretMemory, NoPasswordOrRevealedTextStaysOnTheHeapAfterUse) {
     const std::filesystem::path cover = dir_ / "okładka.png";
     test_support::write_png(cover, test_support::picture(64, 48));
     h.file_dialog.choose(cover);
-    h.click("załaduj obraz##cover");
+    h.click("###cover");
     h.state.message_text = "jawna wiadomość";
     h.click("użyj hasła");
-    h.click("##encode_password");
+    h.click("###encode_password");
     type_literal(h, HIDE_PASSWORD);
     h.click("Zaszyfruj");
     ASSERT_TRUE(h.state.pending_dialog);
@@ -134,11 +134,11 @@ TEST_F(SecretMemory, NoPasswordOrRevealedTextStaysOnTheHeapAfterUse) {
                                                                REVEALED, REVEAL_PASSWORD));
     h.click("Dekodowanie");
     h.file_dialog.choose(sealed);
-    h.click("załaduj obraz##decode");
+    h.click("###decode");
     ASSERT_TRUE(h.state.pending_dialog);
     ASSERT_EQ(h.state.pending_dialog->title, "Wymagane hasło");
     h.click("OK");
-    h.click("##decode_password");
+    h.click("###decode_password");
     type_literal(h, REVEAL_PASSWORD);
     h.click("Odszyfruj");
     ASSERT_EQ(h.state.current_tab, Tab::DecodedText);

@@ -25,7 +25,7 @@ std::optional<ImRect> cursor_box() {
     const ImDrawData* data = ImGui::GetDrawData();
     for (int l = 0; l < data->CmdListsCount; ++l) {
         for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
-            if (v.col == app::TEXT_CURSOR_COLOUR) {
+            if (v.col == app::palette::TEXT_CURSOR) {
                 box = box ? *box : ImRect(v.pos, v.pos);
                 box->Add(v.pos);
             }
@@ -43,7 +43,7 @@ class MessageField : public ::testing::Test {
     }
 
     [[nodiscard]] ImRect field() const {
-        const auto item = h.find("##message");
+        const auto item = h.find("###message");
         EXPECT_TRUE(item);
         return item ? item->rect : ImRect();
     }
@@ -84,7 +84,7 @@ class MessageField : public ::testing::Test {
     }
 
     [[nodiscard]] app::TextFieldSelection selection() const {
-        const auto item = h.find("##message");
+        const auto item = h.find("###message");
         const auto s = item ? app::text_field_selection(item->id) : std::nullopt;
         EXPECT_TRUE(s);
         return s.value_or(app::TextFieldSelection{});
@@ -142,7 +142,7 @@ TEST_F(MessageField, WrapsAtSpacesInsideLongWordsAndAtLineFeedsWithoutChangingTh
     // Typed, the same: the stored bytes are what was typed, no line feed added.
     h.state.message_text.clear();
     h.frame();
-    h.click("##message");
+    h.click("###message");
     h.type(a + " cdefg");
     EXPECT_EQ(h.state.message_text, a + " cdefg");
     EXPECT_EQ(drawn_rows(), (std::map<int, int>{{0, n - 3}, {1, 5}}));
@@ -246,7 +246,7 @@ TEST_F(MessageField, ClicksAndKeysMoveByVisualLinesKeepingTheColumn) {
     // Tab is not typed: the focus moves on.
     h.key(ImGuiKey_Tab);
     ASSERT_TRUE(h.focused());
-    EXPECT_NE(h.focused()->label, "##message");
+    EXPECT_NE(h.focused()->own_id(), "message");
     EXPECT_EQ(h.state.message_text.find('\t'), std::string::npos);
 }
 
@@ -354,10 +354,10 @@ TEST(PasswordField, DrawsTheThemeCursorInsteadOfTheToolkitOne) {
     Harness h;
     h.frame();
     h.click("użyj hasła");
-    h.click("##encode_password");
+    h.click("###encode_password");
     ImGui::GetIO().DeltaTime = 0.3F;
     h.type("ab");
-    const auto field = h.find("##encode_password");
+    const auto field = h.find("###encode_password");
     ASSERT_TRUE(field);
     auto box = cursor_box();
     ASSERT_TRUE(box);

@@ -169,9 +169,27 @@ void Harness::frame() {
     ImGui::Render();
 }
 
-std::optional<Item> Harness::find(const std::string& label) const {
+std::string_view Item::shown() const {
+    const std::string_view s = label;
+    return s.substr(0, s.find("##"));
+}
+
+std::string_view Item::own_id() const {
+    const std::string_view s = label;
+    const std::size_t at = s.rfind("###");
+    return at == std::string_view::npos ? std::string_view() : s.substr(at + 3);
+}
+
+bool Item::named(std::string_view name) const {
+    if (name.starts_with("###")) {
+        return !own_id().empty() && own_id() == name.substr(3);
+    }
+    return shown() == name;
+}
+
+std::optional<Item> Harness::find(const std::string& name) const {
     for (const Item& item : recorded_items()) {
-        if (item.label == label) {
+        if (item.named(name)) {
             return item;
         }
     }
@@ -224,11 +242,16 @@ std::optional<Item> Harness::focused() const {
     return std::nullopt;
 }
 
-void Harness::click(const std::string& label) {
+void Harness::click(const std::string& name) {
     frame();  // where the item is now: a dialog raised by the last frame appears in this one
     let_dialog_stand();
-    const auto item = find(label);
-    ASSERT_TRUE(item.has_value()) << "no item labelled \"" << label << "\" in the last frame";
+    const auto item = find(name);
+    ASSERT_TRUE(item.has_value()) << "no item named \"" << name << "\" in the last frame";
+    for (const Item& other : recorded_items()) {
+        ASSERT_FALSE(other.id != item->id && other.named(name))
+            << "\"" << name << "\" names both \"" << item->label << "\" and \"" << other.label
+            << "\"";
+    }
     click_at(item->rect.GetCenter());
 }
 
@@ -239,11 +262,15 @@ void ImGuiTestEngineHook_ItemAdd(ImGuiContext*, ImGuiID id, const ImRect& bb,
     ui_test::rects()[id] = bb;
 }
 
-void ImGuiTestEngineHook_ItemInfo(ImGuiContext*, ImGuiID id, const char* label,
+void ImGuiTestEngineHook_ItemInfo(ImGuiContext* context, ImGuiID id, const char* label,
                                   ImGuiItemStatusFlags) {
     const auto it = ui_test::rects().find(id);
-    ui_test::recorded_items().push_back(
-        {id, label != nullptr ? label : "", it != ui_test::rects().end() ? it->second : ImRect()});
+    // A window being begun is recorded with its ID stack emptied for the moment.
+    const ImGuiWindow* window = context->CurrentWindow;
+    const ImGuiID seed = window != nullptr && !window->IDStack.empty() ? window->IDStack.back() : 0;
+    ui_test::recorded_items().push_back({id, label != nullptr ? label : "",
+                                         it != ui_test::rects().end() ? it->second : ImRect(),
+                                         seed});
 }
 
 void ImGuiTestEngineHook_Log(ImGuiContext*, const char*, ...) {}

@@ -1,5 +1,6 @@
 // Headless frames of the real update: a Dear ImGui context with no renderer, fixed display
-// size and time step, input fed as events, widgets found by label through the item hooks.
+// size and time step, input fed as events, widgets found through the item hooks by the text they
+// show or by their own ID.
 #pragma once
 
 #include <imgui.h>
@@ -8,10 +9,11 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app_state.hpp"
-#include "app/frame.hpp"
+#include "app/main_window.hpp"
 #include "app/ui.hpp"
 #include "support/scripted_file_dialog.hpp"
 
@@ -35,8 +37,16 @@ class FakeTextures : public platform::TextureFactory {
 
 struct Item {
     ImGuiID id = 0;
-    std::string label;
+    std::string label;  // as the toolkit got it: the text shown, then "###" and the own ID
     ImRect rect;
+    ImGuiID seed = 0;  // the ID stack's top the label was hashed with
+
+    // The text the item shows: its label up to any "##".
+    [[nodiscard]] std::string_view shown() const;
+    // The item's own ID, after the last "###" of its label; empty when the label is its ID.
+    [[nodiscard]] std::string_view own_id() const;
+    // name is "###" and the item's own ID, or else the text it shows.
+    [[nodiscard]] bool named(std::string_view name) const;
 };
 
 class Harness {
@@ -50,10 +60,10 @@ class Harness {
     // Draws with the program's real fonts from here on, baking wanted glyphs between frames as
     // the window does; finder may be null.
     bool use_fonts(platform::FontFinder* finder);
-    // Draws a frame, then moves the mouse to the item's centre, presses and releases over three
-    // frames.
-    // Fails the test when no item with that label was drawn in the last frame.
-    void click(const std::string& label);
+    // Draws a frame, then moves the mouse to the centre of the item named (Item::named), presses
+    // and releases over three frames. Fails the test when no item, or more than one, of that
+    // name was drawn in the last frame.
+    void click(const std::string& name);
     void click_at(ImVec2 pos);
     // Presses and releases a key, then draws until its effect shows.
     void key(ImGuiKey key);
@@ -64,7 +74,8 @@ class Harness {
     void type(const std::string& utf8);
     // The item the keyboard focus is on, if any was drawn in the last frame.
     [[nodiscard]] std::optional<Item> focused() const;
-    [[nodiscard]] std::optional<Item> find(const std::string& label) const;
+    // The first item of the last frame with that name (Item::named).
+    [[nodiscard]] std::optional<Item> find(const std::string& name) const;
 
     app::AppState state = app::new_app_state();
     app::FontSet fonts;

@@ -4,9 +4,12 @@
 #include <imgui_internal.h>
 
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
-#include "app/frame_pacing.hpp"
+#include "app/busy_input.hpp"
+#include "app/frame_schedule.hpp"
 #include "app/theme.hpp"
 #include "files/png_writer.hpp"
 #include "ui_harness.hpp"
@@ -43,8 +46,43 @@ TEST(Ui, StatusBarLinkOpensTheLogFromAnyPage) {
     Harness h;
     h.state.current_tab = Tab::Decode;
     h.frame();
-    h.click("##open_log");
+    h.click("###open_log");
     EXPECT_EQ(h.state.current_tab, Tab::EventLog);
+}
+
+// Every widget's ID is hashed from an ID of its own, never from the text it shows: any other text
+// gives the same ID, so a translated label keeps the widget's focus, state and identity. The
+// dialog's window keeps one ID whatever its title.
+TEST(Ui, WidgetIdsDoNotDependOnTheirLabels) {
+    Harness h;
+    h.state.password_required = true;  // the decoding page's password prompt
+    h.state.show_dialog("Brak obrazu", "Najpierw załaduj obraz.", app::DialogKind::Warning);
+    std::size_t widgets = 0;
+    for (std::size_t tab = 0; tab < 7; ++tab) {
+        h.state.current_tab = static_cast<Tab>(tab);
+        h.frame();
+        std::set<std::string> own_ids;
+        for (const ui_test::Item& item : ui_test::recorded_items()) {
+            if (ImGui::FindWindowByID(item.id) != nullptr) {
+                continue;  // a window, named by its parent and its own label
+            }
+            ++widgets;
+            const std::string where = std::to_string(tab) + ": \"" + item.label + "\"";
+            ASSERT_FALSE(item.own_id().empty()) << where;
+            const std::string relabelled = "Inny tekst###" + std::string(item.own_id());
+            EXPECT_EQ(ImHashStr(relabelled.c_str(), 0, item.seed), item.id) << where;
+            EXPECT_TRUE(own_ids.emplace(item.own_id()).second) << where << " twice";
+        }
+    }
+    EXPECT_GT(widgets, 7U * 9U);  // the navigation, the link and the dialog's OK on every page
+
+    const ImGuiID dialog = GImGui->OpenPopupStack[0].PopupId;
+    h.key(ImGuiKey_Enter);
+    ASSERT_FALSE(h.state.pending_dialog);
+    h.state.show_dialog("Gotowe", "Zapisano obraz:\n/tmp/a.png", app::DialogKind::Info);
+    h.frame();
+    ASSERT_EQ(GImGui->OpenPopupStack.Size, 1);
+    EXPECT_EQ(GImGui->OpenPopupStack[0].PopupId, dialog);
 }
 
 TEST(Ui, PendingDialogBlocksTheWindowUntilOk) {
@@ -55,8 +93,10 @@ TEST(Ui, PendingDialogBlocksTheWindowUntilOk) {
     h.state.show_dialog("Pierwszy", "a", app::DialogKind::Warning);
     h.state.show_dialog("Brak obrazu", "Najpierw załaduj obraz.", app::DialogKind::Warning);
     h.frame();
-    EXPECT_NE(ImGui::FindWindowByName("Brak obrazu##lumenquill_dialog"), nullptr);
-    EXPECT_EQ(ImGui::FindWindowByName("Pierwszy##lumenquill_dialog"), nullptr);
+    // The window keeps the name it was first drawn with: the replaced dialog never was.
+    const ImGuiWindow* dialog = ImGui::FindWindowByName("###lumenquill_dialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_STREQ(dialog->Name, "Brak obrazu###lumenquill_dialog");
 
     h.click_at(nav->rect.GetCenter());
     EXPECT_EQ(h.state.current_tab, Tab::Encode);
@@ -128,7 +168,8 @@ TEST(Ui, NoFramesAreRequestedWhileIdle) {
     }
     const ImGuiContext& g = *ImGui::GetCurrentContext();
     EXPECT_EQ(app::plan_frames(g).frames, 0);
-    EXPECT_LT(app::plan_frames(g).wait_timeout, 0.0);  // wait for the next event, however long
+    // Wait for the next event, however long.
+    EXPECT_LT(app::after_frame({}, app::plan_frames(g), false).wait_timeout, 0.0);
 
     // A quick click: press and release arrive together and leave in separate frames.
     const auto nav = h.find("Instrukcja");
@@ -178,13 +219,13 @@ TEST(Ui, TabMovesTheFocusThroughTheNavigationAndSpaceOrEnterPressesIt) {
     h.key(ImGuiKey_Tab);
     auto focused = h.focused();
     ASSERT_TRUE(focused);
-    EXPECT_EQ(focused->label, "Kodowanie");
+    EXPECT_EQ(focused->shown(), "Kodowanie");
     // Every page in navigation order, then the status bar's link.
     for (std::size_t i = 1; i < 7; ++i) {
         h.key(ImGuiKey_Tab);
         focused = h.focused();
         ASSERT_TRUE(focused) << i;
-        EXPECT_EQ(focused->label, app::page_info(static_cast<Tab>(i)).title);
+        EXPECT_EQ(focused->shown(), app::page_info(static_cast<Tab>(i)).title);
     }
     EXPECT_EQ(h.state.current_tab, Tab::Encode);  // focus alone switches nothing
     // The ring is drawn in the accent colour around the focused item.
@@ -196,17 +237,17 @@ TEST(Ui, TabMovesTheFocusThroughTheNavigationAndSpaceOrEnterPressesIt) {
 
     h.key(ImGuiKey_Tab);
     ASSERT_TRUE(h.focused());
-    EXPECT_EQ(h.focused()->label, "##open_log");
+    EXPECT_EQ(h.focused()->own_id(), "open_log");
     h.key(ImGuiKey_Tab);
     ASSERT_TRUE(h.focused());
-    EXPECT_EQ(h.focused()->label, "Wyczyść log");
+    EXPECT_EQ(h.focused()->shown(), "Wyczyść log");
     h.key(ImGuiKey_Enter);
     ASSERT_EQ(h.state.event_log.size(), 1U);  // cleared
 
     h.key(ImGuiKey_Tab);
     h.key(ImGuiKey_Tab);
     ASSERT_TRUE(h.focused());
-    EXPECT_EQ(h.focused()->label, "Automatyczne przewijanie");
+    EXPECT_EQ(h.focused()->shown(), "Automatyczne przewijanie");
     h.key(ImGuiKey_Space);
     EXPECT_FALSE(h.state.log_auto_scroll);
 }
@@ -391,8 +432,7 @@ TEST(Ui, ADialogGrowsWithItsTextThenScrollsItKeepingOkInView) {
             h.state.show_dialog("Plik już istnieje", c.text, app::DialogKind::Warning);
             h.frame();
             h.frame();  // a window sized by its content settles in its second frame
-            const ImGuiWindow* window =
-                ImGui::FindWindowByName("Plik już istnieje##lumenquill_dialog");
+            const ImGuiWindow* window = ImGui::FindWindowByName("###lumenquill_dialog");
             ASSERT_TRUE(window);
             // 420 x 180 points, the margins of 20 and the title bar.
             const ImVec2 least{460.0F * scale, 220.0F * scale + window->TitleBarHeight()};

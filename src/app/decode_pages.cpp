@@ -16,36 +16,36 @@ namespace app {
 
 namespace {
 
-const ButtonFills AMBER{IM_COL32(217, 119, 6, 255), IM_COL32(194, 105, 5, 255),
-                        IM_COL32(180, 83, 9, 255)};
+const ButtonFills AMBER{palette::WARNING, palette::WARNING_HOVERED, palette::WARNING_PRESSED};
 
 // The prompt for a protected message: texts, the password field and "Odszyfruj".
 void password_box(AppState& state, const Ui& ui) {
     FrameStyle box;
-    box.fill = rgb(254, 243, 199);
-    box.stroke = rgb(245, 158, 11);
+    box.fill = palette::PROMPT_FILL;
+    box.stroke = palette::PROMPT_OUTLINE;
     box.rounding = 6.0F;
     box.margin = {14.0F, 12.0F};
     const FrameScope frame(ui, box);
-    text(ui, Face::Bold, 13.5F, rgb(146, 64, 14),
-         "⚠ Wykryto wiadomość zabezpieczoną hasłem AES-256-GCM!");
+    text(ui, text_style::PROMPT_TITLE, "⚠ Wykryto wiadomość zabezpieczoną hasłem AES-256-GCM!");
     space(ui, 6.0F);
-    text_wrapped(ui, Face::Regular, 12.5F, rgb(120, 53, 15),
+    text_wrapped(ui, text_style::PROMPT_TEXT,
                  "Wprowadź hasło, którym zaszyfrowano wiadomość, a następnie kliknij „Odszyfruj”.");
     space(ui, 10.0F);
     Row row(ui.px(30.0F));
-    row_label(ui, row, Face::Bold, 13.0F, rgb(69, 26, 3), "Hasło do odszyfrowania:");
+    row_label(ui, row, text_style::PROMPT_LABEL, "Hasło do odszyfrowania:");
     row.next(ui.px(30.0F));
     bool enter = false;
     if (state.focus_decode_password && !state.pending_dialog) {
         ImGui::SetKeyboardFocusHere();
         state.focus_decode_password = false;
     }
-    password_field(ui, "##decode_password", "Wpisz hasło...", state.decode_password,
+    password_field(ui, "###decode_password", "Wpisz hasło...", state.decode_password,
                    {260.0F, 30.0F}, true, &enter);
     row.next(ui.px(30.0F));
     // Enter in the field answers like the button, as in any password prompt.
-    if (primary_button(ui, "Odszyfruj", {110.0F, 30.0F}, 13.0F, Face::Bold, AMBER) || enter) {
+    if (primary_button(ui, "Odszyfruj###decrypt", {110.0F, 30.0F}, text_style::BUTTON_STRONG,
+                       AMBER) ||
+        enter) {
         decrypt_loaded_image(state);
     }
 }
@@ -81,7 +81,7 @@ void draw_decode_page(std::string_view section_title, AppState& state, const Ui&
     section_heading(ui, section_title);
     info_note(ui, decode_note(state));
     space(ui, 14.0F);
-    if (primary_button(ui, "załaduj obraz##decode", {140.0F, 32.0F}, 13.0F) &&
+    if (primary_button(ui, "załaduj obraz###decode", {140.0F, 32.0F}) &&
         ui.file_dialog != nullptr && ui.textures != nullptr) {
         load_image_for_decoding(state, *ui.file_dialog, *ui.textures);
     }
@@ -91,8 +91,9 @@ void draw_decode_page(std::string_view section_title, AppState& state, const Ui&
     }
     space(ui, 16.0F);
     if (state.decode_preview) {
-        preview_image(ui, Face::Bold, "Podgląd analizowanego obrazu:", state.decode_preview,
-                      "decode_preview", state.decode_image);
+        preview_image(ui, text_style::CAPTION_STRONG,
+                      "Podgląd analizowanego obrazu:", state.decode_preview, "decode_preview",
+                      state.decode_image);
     }
 }
 
@@ -103,22 +104,23 @@ void draw_decoded_text_page(std::string_view section_title, AppState& state, con
     {
         Row row(ui.px(30.0F));
         row.next(ui.px(30.0F));
-        if (light_button(ui, "czyść", 100.0F, 30.0F)) {
+        if (light_button(ui, "czyść###clear_decoded_text", 100.0F, 30.0F)) {
             clear_decoded_text(state);
         }
         row.next(ui.px(30.0F));
-        if (light_button(ui, "Kopiuj tekst", 120.0F, 30.0F) && ui.clipboard != nullptr) {
+        if (light_button(ui, "Kopiuj tekst###copy_decoded_text", 120.0F, 30.0F) &&
+            ui.clipboard != nullptr) {
             copy_decoded_text(state, *ui.clipboard);
         }
     }
     space(ui, 14.0F);
-    text(ui, Face::Bold, 13.0F, rgb(30, 41, 59), "Treść odczytanej wiadomości:");
+    text(ui, text_style::CAPTION_STRONG, "Treść odczytanej wiadomości:");
     space(ui, 4.0F);
-    const FontScope font(ui, Face::Regular, 13.0F);
+    const FontScope font(ui, text_style::BODY);
     const float height =
         std::max(ui.px(360.0F), multiline_line_pitch(ImGui::GetFontSize()) * 16.0F +
                                     2.0F * ImGui::GetStyle().FramePadding.y);
-    if (multiline_field(ui, "##decoded_text", "Tutaj pojawi się odczytany tekst...",
+    if (multiline_field(ui, "###decoded_text", "Tutaj pojawi się odczytany tekst...",
                         state.decoded_text, height)
             .out_of_memory) {
         report_text_out_of_memory(state);

@@ -1,11 +1,12 @@
 // The modal message dialog over a dimmed window. The toolkit's modal pop-up swallows input to
 // everything beneath it until "OK" closes it.
+#include "app/dialog_view.hpp"
+
 #include <imgui_internal.h>
 
 #include <algorithm>
 #include <string>
 
-#include "app/frame.hpp"
 #include "app/widgets.hpp"
 
 namespace app {
@@ -23,13 +24,13 @@ struct KindLook {
 KindLook look(DialogKind kind) {
     switch (kind) {
         case DialogKind::Warning:
-            return {"⚠", IM_COL32(217, 119, 6, 255)};
+            return {"⚠", palette::WARNING};
         case DialogKind::Error:
-            return {"❌", IM_COL32(220, 38, 38, 255)};
+            return {"❌", palette::DANGER};
         case DialogKind::Info:
             break;
     }
-    return {"ℹ", IM_COL32(37, 99, 235, 255)};
+    return {"ℹ", palette::ACCENT};
 }
 
 }  // namespace
@@ -41,15 +42,18 @@ void draw_dialog(AppState& state, const Ui& ui) {
     ImGuiContext& g = *GImGui;
     // After an operation the frame's own start time is long past: the dialog shows now.
     const double now = ui.clock != nullptr ? ui.clock() : g.Time;
-    if (state.pending_dialog->shown_at < 0.0) {
+    // Drawn for the first time: a new dialog, maybe replacing one still shown.
+    const bool fresh = state.pending_dialog->shown_at < 0.0;
+    if (fresh) {
         state.pending_dialog->shown_at = now;
     }
     // Copies: the state may change while the dialog is drawn.
     const MessageDialog dialog = *state.pending_dialog;
     const double answerable_from = dialog.shown_at + g.IO.MouseDoubleClickTime;
     const bool ready = now >= answerable_from;
-    const std::string id = dialog.title + "##lumenquill_dialog";
-    if (!ImGui::IsPopupOpen(id.c_str())) {
+    // One ID whatever the title; a new dialog still opens afresh, sized for its own text.
+    const std::string id = widget_label(dialog.title, "lumenquill_dialog");
+    if (fresh || !ImGui::IsPopupOpen(id.c_str())) {
         ImGui::OpenPopup(id.c_str());
     }
 
@@ -67,7 +71,7 @@ void draw_dialog(AppState& state, const Ui& ui) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, ui.px(8.0F));
     // The outline is drawn below on the pixel grid; the toolkit's own border is half a pixel off.
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0F);
-    ImGui::PushStyleColor(ImGuiCol_PopupBg, IM_COL32_WHITE);
+    ImGui::PushStyleColor(ImGuiCol_PopupBg, palette::WHITE);
     const bool open = ImGui::BeginPopupModal(
         id.c_str(), nullptr,
         ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
@@ -82,25 +86,28 @@ void draw_dialog(AppState& state, const Ui& ui) {
         ImGuiWindow* window = ImGui::GetCurrentWindow();
         const ImVec2 max{window->Pos.x + window->Size.x, window->Pos.y + window->Size.y};
         window->DrawList->PushClipRect(window->Pos, max, false);
-        stroke_rect(window->DrawList, window->Pos, max, IM_COL32(203, 213, 225, 255), ui.px(8.0F),
-                    ui.px(1.0F));
+        stroke_rect(window->DrawList, window->Pos, max, palette::OUTLINE, ui.px(8.0F), ui.px(1.0F));
         window->DrawList->PopClipRect();
     }
     const KindLook kind = look(dialog.kind);
-    text(ui, Face::Regular, 24.0F, kind.colour, kind.icon);
+    text(ui, text_style::DIALOG_ICON.in(kind.colour), kind.icon);
     ImGui::SameLine(0.0F, ui.px(8.0F));
-    text(ui, Face::Bold, 16.0F, IM_COL32(15, 23, 42, 255), dialog.title);
+    text(ui, text_style::DIALOG_TITLE, dialog.title);
     space(ui, 12.0F);
     {
         // What OK and the space above it take below the text.
         const float spacing = ImGui::GetStyle().ItemSpacing.y;
         const float below = spacing + ui.px(18.0F) + ui.px(30.0F) + margin.y;
         const float room = most - ImGui::GetCursorPosY() - below;
-        const float needed = wrapped_text_height(ui, Face::Regular, 13.0F, dialog.text, content.x);
+        const float needed =
+            wrapped_text_height(ui, text_style::DIALOG_TEXT, dialog.text, content.x);
         if (needed > room) {
-            ImGui::BeginChild("##dialog_text", {content.x, std::max(room, 0.0F)});
+            if (ImGui::IsWindowAppearing()) {
+                ImGui::SetNextWindowScroll({0.0F, 0.0F});  // a new text is read from its start
+            }
+            ImGui::BeginChild("###dialog_text", {content.x, std::max(room, 0.0F)});
         }
-        text_wrapped(ui, Face::Regular, 13.0F, IM_COL32(51, 65, 85, 255), dialog.text);
+        text_wrapped(ui, text_style::DIALOG_TEXT, dialog.text);
         if (needed > room) {
             ImGui::EndChild();
         }
@@ -113,7 +120,7 @@ void draw_dialog(AppState& state, const Ui& ui) {
     const bool enter = ready && !ImGui::IsWindowAppearing() && ImGui::IsWindowFocused() &&
                        (ImGui::IsKeyPressed(ImGuiKey_Enter, false) ||
                         ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false));
-    bool clicked = primary_button(ui, "OK", {80.0F, 30.0F}, 13.0F, Face::Bold);
+    bool clicked = primary_button(ui, "OK###dialog_ok", {80.0F, 30.0F}, text_style::BUTTON_STRONG);
     if (clicked && g.NavActivateId != ImGui::GetItemID()) {
         // A click counts from its press, which must have come after the dialog stood a while.
         clicked = now - (g.Time - g.IO.MouseClickedTime[0]) >= answerable_from;

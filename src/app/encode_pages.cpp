@@ -34,13 +34,13 @@ constexpr float GAUGE_HEIGHT = 8.0F;
 ImU32 gauge_colour(FitLevel level) {
     switch (level) {
         case FitLevel::NearlyFull:
-            return rgb(217, 119, 6);
+            return palette::WARNING;
         case FitLevel::TooBig:
-            return rgb(220, 38, 38);
+            return palette::DANGER;
         case FitLevel::Fits:
             break;
     }
-    return rgb(37, 99, 235);
+    return palette::ACCENT;
 }
 
 // The bar, filled as far as the packet fills the cover, and the figures beside it.
@@ -53,11 +53,11 @@ void fit_gauge_row(const Ui& ui, const FitGauge& gauge) {
     ImGui::Dummy(size);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const float rounding = ui.px(GAUGE_HEIGHT * 0.5F);
-    dl->AddRectFilled(at, {at.x + size.x, at.y + size.y}, rgb(226, 232, 240), rounding);
+    dl->AddRectFilled(at, {at.x + size.x, at.y + size.y}, palette::GAUGE_TRACK, rounding);
     // At least a round dot, so a short message still shows its colour.
     const float filled = std::max(size.y, std::round(size.x * gauge.fraction));
     dl->AddRectFilled(at, {at.x + filled, at.y + size.y}, colour, rounding);
-    row_label(ui, row, Face::Regular, 12.0F, colour, gauge.text);
+    row_label(ui, row, text_style::GAUGE.in(colour), gauge.text);
 }
 
 }  // namespace
@@ -70,20 +70,20 @@ void draw_encode_page(std::string_view section_title, AppState& state, const Ui&
     {
         Row row(ui.px(32.0F));
         row.next(ui.px(32.0F));
-        if (primary_button(ui, "załaduj obraz##cover", {140.0F, 32.0F}, 13.0F) &&
+        if (primary_button(ui, "załaduj obraz###cover", {140.0F, 32.0F}) &&
             ui.file_dialog != nullptr && ui.textures != nullptr) {
             load_cover_image(state, *ui.file_dialog, *ui.textures);
         }
         if (state.cover_image) {
-            row_label(ui, row, Face::Regular, 12.5F, rgb(22, 101, 52), "✔ Załadowano poprawnie");
+            row_label(ui, row, text_style::LOADED, "✔ Załadowano poprawnie");
         }
     }
     space(ui, 16.0F);
 
-    text(ui, Face::Regular, 14.0F, rgb(30, 41, 59), "Zabezpieczenie hasłem (AES-256-GCM)");
+    text(ui, text_style::SUBHEADING, "Zabezpieczenie hasłem (AES-256-GCM)");
     space(ui, 6.0F);
     const bool had_password = state.use_password;
-    check_box(ui, "użyj hasła", &state.use_password);
+    check_box(ui, "użyj hasła###use_password", &state.use_password);
     if (had_password && !state.use_password) {
         empty_encode_password(state);
     }
@@ -91,9 +91,9 @@ void draw_encode_page(std::string_view section_title, AppState& state, const Ui&
 
     {
         Row row(ui.px(30.0F));
-        row_label(ui, row, Face::Regular, 12.5F, rgb(71, 85, 105), "Hasło do szyfrowania:");
+        row_label(ui, row, text_style::LABEL, "Hasło do szyfrowania:");
         row.next(ui.px(30.0F));
-        password_field(ui, "##encode_password", "Wpisz bezpieczne hasło...", state.encode_password,
+        password_field(ui, "###encode_password", "Wpisz bezpieczne hasło...", state.encode_password,
                        {340.0F, 30.0F}, state.use_password);
     }
     space(ui, 16.0F);
@@ -101,16 +101,16 @@ void draw_encode_page(std::string_view section_title, AppState& state, const Ui&
     {
         Row row(ui.px(36.0F));
         row.next(ui.px(36.0F));
-        if (primary_button(ui, "Zaszyfruj", {140.0F, 36.0F}, 13.5F)) {
+        if (primary_button(ui, "Zaszyfruj###hide", {140.0F, 36.0F}, text_style::BUTTON_LARGE)) {
             hide_message(state, ui.file_dialog);
         }
-        row_label(ui, row, Face::Regular, 12.0F, rgb(100, 116, 139),
+        row_label(ui, row, text_style::REMARK,
                   "Wiadomość tekstowa zostanie pobrana z zakładki „Tekst do zakodowania”.");
     }
     space(ui, 16.0F);
 
     if (state.encode_preview) {
-        preview_image(ui, Face::Regular, "Podgląd załadowanego obrazu:", state.encode_preview,
+        preview_image(ui, text_style::CAPTION, "Podgląd załadowanego obrazu:", state.encode_preview,
                       "encode_preview", state.cover_image, [&] {
                           space(ui, 6.0F);
                           fit_gauge_row(ui, fit_gauge(state.message_text.size(), state.use_password,
@@ -127,7 +127,7 @@ void draw_message_text_page(std::string_view section_title, AppState& state, con
     {
         Row row(ui.px(32.0F));
         row.next(ui.px(32.0F));
-        if (primary_button(ui, "załaduj tekst", {140.0F, 32.0F}, 13.0F) &&
+        if (primary_button(ui, "załaduj tekst###load_text", {140.0F, 32.0F}) &&
             ui.file_dialog != nullptr) {
             load_text_file(state, *ui.file_dialog);
             state.message_counter_stale = true;
@@ -136,18 +136,18 @@ void draw_message_text_page(std::string_view section_title, AppState& state, con
             state.message_counter = counter_line(state.message_text);
             state.message_counter_stale = false;
         }
-        row_label(ui, row, Face::Regular, 12.5F, rgb(71, 85, 105), state.message_counter);
+        row_label(ui, row, text_style::LABEL, state.message_counter);
     }
     space(ui, 14.0F);
 
-    text(ui, Face::Regular, 13.0F, rgb(30, 41, 59), "Treść wiadomości:");
+    text(ui, text_style::CAPTION, "Treść wiadomości:");
     space(ui, 4.0F);
-    const FontScope font(ui, Face::Regular, 13.0F);
+    const FontScope font(ui, text_style::BODY);
     const float height =
         std::max(ui.px(360.0F), multiline_line_pitch(ImGui::GetFontSize()) * 16.0F +
                                     2.0F * ImGui::GetStyle().FramePadding.y);
     const TextFieldResult field =
-        multiline_field(ui, "##message", "Wpisz lub wklej treść wiadomości tutaj...",
+        multiline_field(ui, "###message", "Wpisz lub wklej treść wiadomości tutaj...",
                         state.message_text, height, OutsideChange::Undoable);
     if (field.changed) {
         state.message_counter_stale = true;

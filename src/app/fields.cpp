@@ -15,8 +15,6 @@ namespace app {
 
 namespace {
 
-const ImU32 HINT = IM_COL32(148, 163, 184, 255);
-
 // A password field draws every character with the glyph of '*'; for as long as this lives,
 // that glyph is the bullet.
 class BulletForAsterisk {
@@ -118,13 +116,13 @@ void outline_last_item(const Ui& ui) {
 
 bool password_field(const Ui& ui, const char* id, const char* hint, std::string& value, ImVec2 size,
                     bool enabled, bool* enter) {
-    const FontScope font(ui, Face::Regular, 13.0F);
+    const FontScope font(ui, text_style::BODY);
     const ImVec2 px = ui.px(size.x, size.y);
     // Taller inner margins give the field its height; the horizontal ones stay.
     const float pad_y =
         std::max((px.y - ImGui::GetFontSize()) * 0.5F, ImGui::GetStyle().FramePadding.y);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {ImGui::GetStyle().FramePadding.x, pad_y});
-    ImGui::PushStyleColor(ImGuiCol_TextDisabled, HINT);
+    ImGui::PushStyleColor(ImGuiCol_TextDisabled, palette::HINT);
     ImGui::BeginDisabled(!enabled);
     bool changed = false;
     {
@@ -155,7 +153,7 @@ bool password_field(const Ui& ui, const char* id, const char* hint, std::string&
 
 TextFieldResult multiline_field(const Ui& ui, const char* id, const char* hint, std::string& value,
                                 float height, OutsideChange outside) {
-    ImGui::PushStyleColor(ImGuiCol_TextDisabled, HINT);
+    ImGui::PushStyleColor(ImGuiCol_TextDisabled, palette::HINT);
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const TextFieldResult field =
         wrapping_text_field(id, hint, value, {available_width(), height}, ui.scale, outside);
@@ -167,20 +165,20 @@ TextFieldResult multiline_field(const Ui& ui, const char* id, const char* hint, 
     return field;
 }
 
-void row_label(const Ui& ui, Row& row, Face face, float points, ImU32 colour, std::string_view s) {
-    const FontScope font(ui, face, points);
+void row_label(const Ui& ui, Row& row, const TextStyle& style, std::string_view s) {
+    const FontScope font(ui, style);
     want_glyphs(ui, s);
     row.next(ImGui::GetTextLineHeight());
-    ImGui::PushStyleColor(ImGuiCol_Text, colour);
+    ImGui::PushStyleColor(ImGuiCol_Text, style.colour);
     ImGui::TextUnformatted(s.data(), s.data() + s.size());
     ImGui::PopStyleColor();
 }
 
-void preview_image(const Ui& ui, Face caption_face, std::string_view caption,
+void preview_image(const Ui& ui, const TextStyle& caption_style, std::string_view caption,
                    platform::TextureHandle& texture, std::string_view texture_name,
                    const std::optional<stego_codec::PixelBuffer>& image,
                    const std::function<void()>& under_caption) {
-    text(ui, caption_face, 13.0F, rgb(30, 41, 59), caption);
+    text(ui, caption_style, caption);
     if (under_caption) {
         under_caption();
     }
@@ -194,8 +192,8 @@ void preview_image(const Ui& ui, Face caption_face, std::string_view caption,
     const PreviewSize size = image ? preview_size(image->width, image->height)
                                    : preview_size(texture->width(), texture->height());
     FrameStyle frame;
-    frame.fill = rgb(243, 246, 250);
-    frame.stroke = rgb(203, 213, 225);
+    frame.fill = palette::WIDGET_FILL;
+    frame.stroke = palette::OUTLINE;
     frame.rounding = 6.0F;
     frame.margin = {8.0F, 8.0F};
     frame.full_width = false;

@@ -17,7 +17,7 @@
 namespace app {
 
 // A single-line password field `size` points large (the height through its inner margins),
-// every character drawn as a bullet •, the hint in rgb(148,163,184). Disabled fields take no
+// every character drawn as a bullet •, the hint in the hint colour. Disabled fields take no
 // input. True when the text changed; *enter is set when Enter was pressed in it.
 bool password_field(const Ui& ui, const char* id, const char* hint, std::string& value, ImVec2 size,
                     bool enabled = true, bool* enter = nullptr);
@@ -28,12 +28,12 @@ TextFieldResult multiline_field(const Ui& ui, const char* id, const char* hint, 
                                 float height, OutsideChange outside = OutsideChange::Forget);
 
 // A label centred on its row.
-void row_label(const Ui& ui, Row& row, Face face, float points, ImU32 colour, std::string_view s);
+void row_label(const Ui& ui, Row& row, const TextStyle& style, std::string_view s);
 
 // The caption, what under_caption draws, 6 points of space and the framed preview at the
 // image's own size. The texture is remade from image, by area averaging, whenever the size it
 // is drawn at in pixels changes; without image it is drawn as it is.
-void preview_image(const Ui& ui, Face caption_face, std::string_view caption,
+void preview_image(const Ui& ui, const TextStyle& caption_style, std::string_view caption,
                    platform::TextureHandle& texture, std::string_view texture_name,
                    const std::optional<stego_codec::PixelBuffer>& image,
                    const std::function<void()>& under_caption = nullptr);

@@ -9,8 +9,8 @@ namespace {
 
 // Headings wrap too, so a narrow card never cuts a line off at its edge.
 void draw_section(const Ui& ui, const help_texts::Section& section) {
-    text_wrapped(ui, Face::Bold, 14.0F, rgb(30, 41, 59), section.heading);
-    text_wrapped(ui, Face::Regular, 13.0F, rgb(71, 85, 105), section.paragraph);
+    text_wrapped(ui, text_style::HELP_HEADING, section.heading);
+    text_wrapped(ui, text_style::HELP_PARAGRAPH, section.paragraph);
 }
 
 void draw_help_body(std::string_view section_title, const help_texts::Page& page, const Ui& ui) {

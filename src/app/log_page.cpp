@@ -9,21 +9,21 @@ namespace {
 
 void console(AppState& state, const Ui& ui) {
     FrameStyle style;
-    style.fill = rgb(15, 23, 42);
-    style.stroke = rgb(30, 41, 59);
+    style.fill = palette::CONSOLE_FILL;
+    style.stroke = palette::CONSOLE_OUTLINE;
     style.rounding = 6.0F;
     style.margin = {12.0F, 12.0F};
     const FrameScope frame(ui, style);
 
-    const FontScope mono(ui, Face::Mono, 12.0F);
+    const FontScope mono(ui, text_style::LOG_LINE);
     const float line_height = ImGui::GetTextLineHeightWithSpacing();
     // No spacing after the last line: the frame's bottom margin is its own.
     const float content = line_height * static_cast<float>(state.event_log.size()) -
                           (state.event_log.empty() ? 0.0F : ImGui::GetStyle().ItemSpacing.y);
     const float height = std::min(content, ui.px(420.0F));
     const float width = available_width();
-    ImGui::PushStyleColor(ImGuiCol_ScrollbarBg, rgb(15, 23, 42));
-    ImGui::BeginChild("##console", ImVec2(width, std::max(height, 1.0F)), ImGuiChildFlags_None,
+    ImGui::PushStyleColor(ImGuiCol_ScrollbarBg, palette::CONSOLE_FILL);
+    ImGui::BeginChild("###console", ImVec2(width, std::max(height, 1.0F)), ImGuiChildFlags_None,
                       ImGuiWindowFlags_NoBackground);
     // Stick to the bottom only while the view already shows the end.
     const bool at_bottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1.0F;
@@ -52,14 +52,15 @@ void draw_log_page(std::string_view section_title, AppState& state, const Ui& ui
     {
         Row row(ui.px(30.0F));
         row.next(ui.px(30.0F));
-        if (light_button(ui, "Wyczyść log", 120.0F, 30.0F)) {
+        if (light_button(ui, "Wyczyść log###clear_log", 120.0F, 30.0F)) {
             state.clear_log();
         }
         row.next(ui.px(30.0F));
-        if (light_button(ui, "Kopiuj dziennik", 130.0F, 30.0F) && ui.clipboard != nullptr) {
+        if (light_button(ui, "Kopiuj dziennik###copy_log", 130.0F, 30.0F) &&
+            ui.clipboard != nullptr) {
             ui.clipboard->set_text(state.log_as_text());
         }
-        check_box(ui, "Automatyczne przewijanie", &state.log_auto_scroll, &row);
+        check_box(ui, "Automatyczne przewijanie###log_auto_scroll", &state.log_auto_scroll, &row);
     }
     space(ui, 12.0F);
     console(state, ui);

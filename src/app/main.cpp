@@ -13,15 +13,16 @@
 
 #include "app/app_state.hpp"
 #include "app/embedded_fonts.hpp"
-#include "app/frame_pacing.hpp"
 #include "app/frame_schedule.hpp"
 #include "app/given_image.hpp"
 #include "app/program_arguments.hpp"
+#include "app/theme.hpp"
 #include "app/ui.hpp"
-#include "app/window_frame.hpp"
+#include "app/window_loop.hpp"
 #include "app/window_session.hpp"
 #include "base/running_mark.hpp"
 #include "platform/gl_textures.hpp"
+#include "platform/imgui_clipboard.hpp"
 #include "platform/start_up.hpp"
 #ifdef _WIN32
 #include "platform/win_file_dialog.hpp"
@@ -107,7 +108,8 @@ int main(int argc, char** argv) {
         int height = 0;
         glfwGetFramebufferSize(window.get(), &width, &height);
         glViewport(0, 0, width, height);
-        glClearColor(244.0F / 255.0F, 247.0F / 255.0F, 251.0F / 255.0F, 1.0F);
+        const ImVec4 clear = app::vec4(app::palette::PAGE_FILL);
+        glClearColor(clear.x, clear.y, clear.z, clear.w);
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         glfwSwapBuffers(window.get());

@@ -7,58 +7,49 @@
 
 namespace app {
 
-namespace {
-
-constexpr ImVec4 col(int r, int g, int b, int a = 255) {
-    return {static_cast<float>(r) / 255.0F, static_cast<float>(g) / 255.0F,
-            static_cast<float>(b) / 255.0F, static_cast<float>(a) / 255.0F};
-}
-
-}  // namespace
-
 void apply_theme(ImGuiStyle& style, float scale) {
     ImGuiStyle s;  // the toolkit's defaults for everything the theme leaves alone
     ImGui::StyleColorsLight(&s);
     ImVec4* c = s.Colors;
-    c[ImGuiCol_Text] = col(15, 23, 42);          // foreground of inactive/hovered/active widgets
-    c[ImGuiCol_TextDisabled] = col(80, 80, 80);  // non-interactive foreground
-    c[ImGuiCol_WindowBg] = col(255, 255, 255);   // window fill
-    c[ImGuiCol_ChildBg] = col(0, 0, 0, 0);       // panels paint their own fills
-    c[ImGuiCol_PopupBg] = col(255, 255, 255);    // pop-ups share the window fill
-    c[ImGuiCol_Border] = col(190, 190, 190);     // window stroke and non-interactive stroke
-    c[ImGuiCol_BorderShadow] = col(0, 0, 0, 0);
-    c[ImGuiCol_FrameBg] = col(243, 246, 250);         // inactive fill = extreme background (fields)
-    c[ImGuiCol_FrameBgHovered] = col(238, 242, 248);  // hovered fill
-    c[ImGuiCol_FrameBgActive] = col(232, 238, 246);   // active fill
-    c[ImGuiCol_TitleBg] = col(248, 248, 248);         // non-interactive fill
-    c[ImGuiCol_TitleBgActive] = col(243, 246, 250);   // inactive fill
-    c[ImGuiCol_TitleBgCollapsed] = col(248, 248, 248);
-    c[ImGuiCol_MenuBarBg] = col(244, 247, 251);             // panel fill
-    c[ImGuiCol_ScrollbarBg] = col(243, 246, 250);           // extreme background: scroll-bar trough
-    c[ImGuiCol_ScrollbarGrab] = col(203, 213, 225);         // idle widget outline colour
-    c[ImGuiCol_ScrollbarGrabHovered] = col(148, 163, 184);  // hovered outline colour
-    c[ImGuiCol_ScrollbarGrabActive] = col(37, 99, 235);     // active outline colour
-    c[ImGuiCol_CheckMark] = col(15, 23, 42);                // foreground stroke
-    c[ImGuiCol_SliderGrab] = col(148, 163, 184);
-    c[ImGuiCol_SliderGrabActive] = col(37, 99, 235);
-    c[ImGuiCol_Button] = col(243, 246, 250);         // inactive fill
-    c[ImGuiCol_ButtonHovered] = col(238, 242, 248);  // hovered fill
-    c[ImGuiCol_ButtonActive] = col(232, 238, 246);   // active fill
-    c[ImGuiCol_Header] = col(191, 219, 254);         // selection fill (selected items)
-    c[ImGuiCol_HeaderHovered] = col(238, 242, 248);  // hovered fill
-    c[ImGuiCol_HeaderActive] = col(232, 238, 246);   // active fill
-    c[ImGuiCol_Separator] = col(190, 190, 190);      // non-interactive stroke
-    c[ImGuiCol_SeparatorHovered] = col(148, 163, 184);
-    c[ImGuiCol_SeparatorActive] = col(37, 99, 235);
-    c[ImGuiCol_ResizeGrip] = col(0, 0, 0, 0);
-    c[ImGuiCol_ResizeGripHovered] = col(148, 163, 184);
-    c[ImGuiCol_ResizeGripActive] = col(37, 99, 235);
-    c[ImGuiCol_TableRowBgAlt] = col(5, 5, 5, 0);       // faint background: grey 5, alpha 0
-    c[ImGuiCol_TextSelectedBg] = col(191, 219, 254);   // selection fill (selected text)
-    c[ImGuiCol_NavHighlight] = col(37, 99, 235);       // focus: accent
-    c[ImGuiCol_ModalWindowDimBg] = col(0, 0, 0, 100);  // dialog backdrop
-    c[ImGuiCol_PlotLines] = col(37, 99, 235);          // hyperlinks and accents
-    c[ImGuiCol_DragDropTarget] = col(37, 99, 235);
+    c[ImGuiCol_Text] = vec4(palette::INK);  // foreground of inactive/hovered/active widgets
+    c[ImGuiCol_TextDisabled] = vec4(palette::STATIC_TEXT);  // non-interactive foreground
+    c[ImGuiCol_WindowBg] = vec4(palette::WHITE);            // window fill
+    c[ImGuiCol_ChildBg] = vec4(palette::NO_FILL);           // panels paint their own fills
+    c[ImGuiCol_PopupBg] = vec4(palette::WHITE);             // pop-ups share the window fill
+    c[ImGuiCol_Border] = vec4(palette::STATIC_STROKE);  // window stroke and non-interactive stroke
+    c[ImGuiCol_BorderShadow] = vec4(palette::NO_FILL);
+    c[ImGuiCol_FrameBg] = vec4(palette::WIDGET_FILL);  // inactive fill, fields' interiors
+    c[ImGuiCol_FrameBgHovered] = vec4(palette::WIDGET_FILL_HOVERED);  // hovered fill
+    c[ImGuiCol_FrameBgActive] = vec4(palette::WIDGET_FILL_ACTIVE);    // active fill
+    c[ImGuiCol_TitleBg] = vec4(palette::STATIC_FILL);                 // non-interactive fill
+    c[ImGuiCol_TitleBgActive] = vec4(palette::WIDGET_FILL);           // inactive fill
+    c[ImGuiCol_TitleBgCollapsed] = vec4(palette::STATIC_FILL);
+    c[ImGuiCol_MenuBarBg] = vec4(palette::PAGE_FILL);      // panel fill
+    c[ImGuiCol_ScrollbarBg] = vec4(palette::WIDGET_FILL);  // extreme background: scroll-bar trough
+    c[ImGuiCol_ScrollbarGrab] = vec4(palette::OUTLINE);    // idle widget outline colour
+    c[ImGuiCol_ScrollbarGrabHovered] = vec4(palette::OUTLINE_HOVERED);  // hovered outline colour
+    c[ImGuiCol_ScrollbarGrabActive] = vec4(palette::ACCENT);            // active outline colour
+    c[ImGuiCol_CheckMark] = vec4(palette::INK);                         // foreground stroke
+    c[ImGuiCol_SliderGrab] = vec4(palette::OUTLINE_HOVERED);
+    c[ImGuiCol_SliderGrabActive] = vec4(palette::ACCENT);
+    c[ImGuiCol_Button] = vec4(palette::WIDGET_FILL);                 // inactive fill
+    c[ImGuiCol_ButtonHovered] = vec4(palette::WIDGET_FILL_HOVERED);  // hovered fill
+    c[ImGuiCol_ButtonActive] = vec4(palette::WIDGET_FILL_ACTIVE);    // active fill
+    c[ImGuiCol_Header] = vec4(palette::SELECTION);  // selection fill (selected items)
+    c[ImGuiCol_HeaderHovered] = vec4(palette::WIDGET_FILL_HOVERED);  // hovered fill
+    c[ImGuiCol_HeaderActive] = vec4(palette::WIDGET_FILL_ACTIVE);    // active fill
+    c[ImGuiCol_Separator] = vec4(palette::STATIC_STROKE);            // non-interactive stroke
+    c[ImGuiCol_SeparatorHovered] = vec4(palette::OUTLINE_HOVERED);
+    c[ImGuiCol_SeparatorActive] = vec4(palette::ACCENT);
+    c[ImGuiCol_ResizeGrip] = vec4(palette::NO_FILL);
+    c[ImGuiCol_ResizeGripHovered] = vec4(palette::OUTLINE_HOVERED);
+    c[ImGuiCol_ResizeGripActive] = vec4(palette::ACCENT);
+    c[ImGuiCol_TableRowBgAlt] = vec4(palette::FAINT);        // faint background: grey 5, alpha 0
+    c[ImGuiCol_TextSelectedBg] = vec4(palette::SELECTION);   // selection fill (selected text)
+    c[ImGuiCol_NavHighlight] = vec4(palette::ACCENT);        // focus: accent
+    c[ImGuiCol_ModalWindowDimBg] = vec4(palette::BACKDROP);  // dialog backdrop
+    c[ImGuiCol_PlotLines] = vec4(palette::ACCENT);           // hyperlinks and accents
+    c[ImGuiCol_DragDropTarget] = vec4(palette::ACCENT);
 
     s.WindowRounding = 6.0F;  // window rounding
     s.PopupRounding = 6.0F;   // menu rounding
@@ -80,12 +71,12 @@ void apply_theme(ImGuiStyle& style, float scale) {
 
 WidgetOutline widget_outline(bool hovered, bool active) {
     if (active) {
-        return {IM_COL32(37, 99, 235, 255), 1.5F, 1.0F};
+        return {palette::ACCENT, 1.5F, 1.0F};
     }
     if (hovered) {
-        return {IM_COL32(148, 163, 184, 255), 1.0F, 1.0F};
+        return {palette::OUTLINE_HOVERED, 1.0F, 1.0F};
     }
-    return {IM_COL32(203, 213, 225, 255), 1.0F, 0.0F};
+    return {palette::OUTLINE, 1.0F, 0.0F};
 }
 
 bool text_cursor_on(double seconds_since_input) {
@@ -97,7 +88,7 @@ void draw_text_cursor(ImDrawList* dl, float x, float top, float height, float sc
     // Centred on the boundary between two characters, on whole pixels so it stays sharp.
     const float half = TEXT_CURSOR_WIDTH * scale * 0.5F;
     const float left = std::round(x - half);
-    dl->AddRectFilled({left, top}, {left + 2.0F * half, top + height}, TEXT_CURSOR_COLOUR);
+    dl->AddRectFilled({left, top}, {left + 2.0F * half, top + height}, palette::TEXT_CURSOR);
 }
 
 }  // namespace app

@@ -38,30 +38,42 @@ struct Ui {
     [[nodiscard]] ImVec2 px(float x, float y) const { return {x * scale, y * scale}; }
 };
 
-[[nodiscard]] inline ImU32 rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b,
-                               std::uint8_t a = 255) {
+[[nodiscard]] constexpr ImU32 rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                                  std::uint8_t a = 255) {
     return IM_COL32(r, g, b, a);
 }
 [[nodiscard]] inline ImU32 rgb(Rgb c) {
     return IM_COL32(c.r, c.g, c.b, 255);
 }
 
-// A label in a face, size and colour; returns nothing, advances the layout like ImGui::Text.
-void text(const Ui& ui, Face face, float points, ImU32 colour, std::string_view s);
+// A text style: a face at a size of the type scale (points), in a colour. The program's own
+// are named in theme.hpp.
+struct TextStyle {
+    Face face = Face::Regular;
+    float points = 13.0F;
+    ImU32 colour = 0;
+
+    // The same face and size in another colour.
+    [[nodiscard]] constexpr TextStyle in(ImU32 other) const { return {face, points, other}; }
+};
+
+// A label in a text style; returns nothing, advances the layout like ImGui::Text.
+void text(const Ui& ui, const TextStyle& style, std::string_view s);
 // The same, wrapped to the available width. A space between two digits groups a number and
 // is no place to break.
-void text_wrapped(const Ui& ui, Face face, float points, ImU32 colour, std::string_view s);
+void text_wrapped(const Ui& ui, const TextStyle& style, std::string_view s);
 // The height text_wrapped takes for s wrapped width pixels wide.
-[[nodiscard]] float wrapped_text_height(const Ui& ui, Face face, float points, std::string_view s,
+[[nodiscard]] float wrapped_text_height(const Ui& ui, const TextStyle& style, std::string_view s,
                                         float width);
 
 // Asks for the glyphs of s that the current font lacks, baked before the next frame.
 void want_glyphs(const Ui& ui, std::string_view s);
 
-// RAII font push for a face and size.
+// RAII font push for a face and size, or for those of a text style.
 class FontScope {
   public:
     FontScope(const Ui& ui, Face face, float points);
+    FontScope(const Ui& ui, const TextStyle& style) : FontScope(ui, style.face, style.points) {}
     ~FontScope();
     FontScope(const FontScope&) = delete;
     FontScope& operator=(const FontScope&) = delete;

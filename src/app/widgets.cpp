@@ -30,10 +30,10 @@ void want_glyphs(const Ui& ui, std::string_view s) {
     }
 }
 
-void text(const Ui& ui, Face face, float points, ImU32 colour, std::string_view s) {
-    const FontScope font(ui, face, points);
+void text(const Ui& ui, const TextStyle& style, std::string_view s) {
+    const FontScope font(ui, style);
     want_glyphs(ui, s);
-    ImGui::PushStyleColor(ImGuiCol_Text, colour);
+    ImGui::PushStyleColor(ImGuiCol_Text, style.colour);
     ImGui::TextUnformatted(s.data(), s.data() + s.size());
     ImGui::PopStyleColor();
 }
@@ -67,12 +67,12 @@ std::string digit_groups_joined(std::string_view s) {
 
 }  // namespace
 
-void text_wrapped(const Ui& ui, Face face, float points, ImU32 colour, std::string_view text) {
-    const FontScope font(ui, face, points);
+void text_wrapped(const Ui& ui, const TextStyle& style, std::string_view text) {
+    const FontScope font(ui, style);
     const std::string joined = digit_groups_joined(text);
     const std::string_view s = joined.empty() ? text : std::string_view(joined);
     want_glyphs(ui, s);
-    ImGui::PushStyleColor(ImGuiCol_Text, colour);
+    ImGui::PushStyleColor(ImGuiCol_Text, style.colour);
     // Inside a frame the frame's wrap position holds; elsewhere wrap at the region's edge.
     const bool own_wrap = ImGui::GetCurrentWindow()->DC.TextWrapPos < 0.0F;
     if (own_wrap) {
@@ -85,12 +85,19 @@ void text_wrapped(const Ui& ui, Face face, float points, ImU32 colour, std::stri
     ImGui::PopStyleColor();
 }
 
-float wrapped_text_height(const Ui& ui, Face face, float points, std::string_view text,
+float wrapped_text_height(const Ui& ui, const TextStyle& style, std::string_view text,
                           float width) {
-    const FontScope font(ui, face, points);
+    const FontScope font(ui, style);
     const std::string joined = digit_groups_joined(text);
     const std::string_view s = joined.empty() ? text : std::string_view(joined);
     return ImGui::CalcTextSize(s.data(), s.data() + s.size(), false, width).y;
+}
+
+std::string widget_label(std::string_view shown, std::string_view id) {
+    std::string label;
+    label.reserve(shown.size() + 3 + id.size());
+    label.append(shown).append("###").append(id);
+    return label;
 }
 
 void space(const Ui& ui, float points) {
@@ -128,7 +135,7 @@ void focus_ring(ImVec2 min, ImVec2 max) {
 }
 
 void section_heading(const Ui& ui, std::string_view title) {
-    text(ui, Face::Bold, 17.0F, rgb(15, 23, 42), title);
+    text(ui, text_style::SECTION_HEADING, title);
     space(ui, 12.0F);
 }
 
@@ -177,16 +184,16 @@ FrameScope::~FrameScope() {
 
 void info_note(const Ui& ui, std::string_view note) {
     FrameStyle style;
-    style.fill = rgb(239, 246, 255);
-    style.stroke = rgb(191, 219, 254);
+    style.fill = palette::NOTE_FILL;
+    style.stroke = palette::NOTE_OUTLINE;
     style.rounding = 6.0F;
     style.margin = {14.0F, 10.0F};
     style.full_width = false;
-    framed(ui, style, [&] { text_wrapped(ui, Face::Regular, 12.5F, rgb(30, 64, 175), note); });
+    framed(ui, style, [&] { text_wrapped(ui, text_style::NOTE, note); });
 }
 
 bool outlined_button(const Ui& ui, const char* label, ImVec2 size) {
-    const FontScope font(ui, Face::Regular, 13.0F);
+    const FontScope font(ui, text_style::BODY);
     const bool clicked = ImGui::Button(label, size);
     const WidgetOutline o = widget_outline(ImGui::IsItemHovered(), ImGui::IsItemActive());
     const float grow = ui.px(o.expansion);
@@ -218,17 +225,17 @@ void Row::next(float item_height) {
 }
 
 bool light_button(const Ui& ui, const char* label, float width, float height) {
-    ImGui::PushStyleColor(ImGuiCol_Text, rgb(30, 41, 59));
-    ImGui::PushStyleColor(ImGuiCol_Button, rgb(241, 245, 249));
+    ImGui::PushStyleColor(ImGuiCol_Text, text_style::LIGHT_BUTTON.colour);
+    ImGui::PushStyleColor(ImGuiCol_Button, palette::LIGHT_BUTTON_FILL);
     const bool clicked = outlined_button(ui, label, ui.px(width, height));
     ImGui::PopStyleColor(2);
     return clicked;
 }
 
-bool primary_button(const Ui& ui, const char* label, ImVec2 size, float points, Face face,
+bool primary_button(const Ui& ui, const char* label, ImVec2 size, const TextStyle& style,
                     const ButtonFills& fills) {
-    const FontScope font(ui, face, points);
-    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32_WHITE);
+    const FontScope font(ui, style);
+    ImGui::PushStyleColor(ImGuiCol_Text, style.colour);
     ImGui::PushStyleColor(ImGuiCol_Button, fills.idle);
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, fills.hovered);
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, fills.pressed);
@@ -240,7 +247,7 @@ bool primary_button(const Ui& ui, const char* label, ImVec2 size, float points, 
 }
 
 bool check_box(const Ui& ui, const char* label, bool* value, Row* row) {
-    const FontScope font(ui, Face::Regular, 13.0F);
+    const FontScope font(ui, text_style::BODY);
     if (row != nullptr) {
         row->next(ImGui::GetFrameHeight());
     }
@@ -254,22 +261,22 @@ bool check_box(const Ui& ui, const char* label, bool* value, Row* row) {
     return changed;
 }
 
-bool link_text(const Ui& ui, const char* id, std::string_view label, float points, ImU32 colour) {
-    const FontScope font(ui, Face::Regular, points);
+bool link_text(const Ui& ui, std::string_view label, std::string_view id, const TextStyle& style) {
+    const FontScope font(ui, style);
     const ImVec2 size = ImGui::CalcTextSize(label.data(), label.data() + label.size());
     const ImVec2 pos = ImGui::GetCursorScreenPos();
-    const bool clicked = ImGui::InvisibleButton(id, size);
+    const bool clicked = ImGui::InvisibleButton(widget_label(label, id).c_str(), size);
     const bool hovered = ImGui::IsItemHovered();
     focus_ring(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddText(pos, colour, label.data(), label.data() + label.size());
+    dl->AddText(pos, style.colour, label.data(), label.data() + label.size());
     if (hovered) {
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
         // Below the descenders, not through them.
         const ImFont* font = ImGui::GetFont();
         const float y = IM_ROUND(pos.y + font->Ascent - font->Descent);
         const float w = std::max(1.0F, IM_ROUND(ui.px(1.0F)));
-        dl->AddRectFilled({IM_ROUND(pos.x), y}, {IM_ROUND(pos.x + size.x), y + w}, colour);
+        dl->AddRectFilled({IM_ROUND(pos.x), y}, {IM_ROUND(pos.x + size.x), y + w}, style.colour);
     }
     return clicked;
 }

@@ -2,11 +2,19 @@
 // outlined buttons and the hyperlink-style text.
 #pragma once
 
+#include <string>
 #include <string_view>
 
+#include "app/theme.hpp"
 #include "app/ui.hpp"
 
 namespace app {
+
+// A widget's label as the toolkit takes it: the text shown, then "###" and the widget's own ID.
+// The ID is hashed from that part alone, so a label in another language, or a dialog's title,
+// leaves the widget's identity (its focus, scroll and the accessibility tree's node) as it was.
+// Fixed labels write the same form as a literal: "Zaszyfruj###hide".
+[[nodiscard]] std::string widget_label(std::string_view shown, std::string_view id);
 
 // Every widget is followed by the vertical item spacing; N points of space between two widgets
 // make their gap item spacing + N. The one way pages add vertical space.
@@ -22,14 +30,13 @@ void stroke_rect(ImDrawList* dl, ImVec2 min, ImVec2 max, ImU32 colour, float rou
 // The keyboard focus ring around the last item, for widgets the toolkit does not ring itself.
 void focus_ring(ImVec2 min, ImVec2 max);
 
-// 17 points, strong, rgb(15,23,42), then 12 points of space. First line of every page card.
+// The section heading style, then 12 points of space. First line of every page card.
 void section_heading(const Ui& ui, std::string_view title);
 
 // Width left on the current line: up to the enclosing frame's inner edge, else the region's.
 [[nodiscard]] float available_width();
 
-// Light-blue note box: wrapping 12.5-point text, as wide as the text needs up to the
-// available width.
+// Light-blue note box: wrapping note text, as wide as the text needs up to the available width.
 void info_note(const Ui& ui, std::string_view text);
 
 // A themed button: the toolkit's fill per state plus the outline the style cannot express.
@@ -54,25 +61,25 @@ class Row {
     bool first_ = true;
 };
 
-// Light button: 13-point label rgb(30,41,59), fill rgb(241,245,249), 1-point outline; size in
-// points.
+// Light button: the light button's text style and fill, 1-point outline; size in points.
 bool light_button(const Ui& ui, const char* label, float width, float height);
 
-// A filled button with a white label centred, corner radius 6, exactly size points; blue
-// rgb(37,99,235) unless other fills are given. True when clicked or activated from the keyboard.
+// A filled button with its label centred in style, corner radius 6, exactly size points; in the
+// accent unless other fills are given. True when clicked or activated from the keyboard.
 struct ButtonFills {
-    ImU32 idle = IM_COL32(37, 99, 235, 255);
-    ImU32 hovered = IM_COL32(29, 78, 216, 255);
-    ImU32 pressed = IM_COL32(30, 64, 175, 255);
+    ImU32 idle = palette::ACCENT;
+    ImU32 hovered = palette::ACCENT_HOVERED;
+    ImU32 pressed = palette::ACCENT_PRESSED;
 };
-bool primary_button(const Ui& ui, const char* label, ImVec2 size, float points,
-                    Face face = Face::Regular, const ButtonFills& fills = {});
+bool primary_button(const Ui& ui, const char* label, ImVec2 size,
+                    const TextStyle& style = text_style::BUTTON, const ButtonFills& fills = {});
 
 // A check box with the theme's outline per state, placed on row when one is given.
 bool check_box(const Ui& ui, const char* label, bool* value, Row* row = nullptr);
 
-// Hyperlink-style text: pointing hand and underline while hovered; true when clicked.
-bool link_text(const Ui& ui, const char* id, std::string_view label, float points, ImU32 colour);
+// Hyperlink-style text: pointing hand and underline while hovered; true when clicked. id is the
+// widget's own ID, apart from label.
+bool link_text(const Ui& ui, std::string_view label, std::string_view id, const TextStyle& style);
 
 // A filled frame with inner margins around content drawn by body; the frame grows with the
 // content and spans the available width when full_width is set.

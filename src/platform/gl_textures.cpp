@@ -2,10 +2,6 @@
 // entry points are used, which every OpenGL library exports without a loader.
 #include "platform/gl_textures.hpp"
 
-#include <imgui.h>
-
-#include <string>
-
 #if defined(_WIN32)
 #include <windows.h>
 #endif
@@ -63,15 +59,6 @@ std::uint32_t GlTextureFactory::max_size() const {
     GLint size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
     return size > 0 ? static_cast<std::uint32_t>(size) : 2048U;  // 2048: every GL 3 driver
-}
-
-// The stored text keeps its own line ends; only the clipboard's copy gets the system's.
-void ImGuiClipboard::set_text(std::string_view utf8) {
-#ifdef _WIN32
-    ImGui::SetClipboardText(crlf_line_ends(utf8).c_str());
-#else
-    ImGui::SetClipboardText(std::string(utf8).c_str());
-#endif
 }
 
 }  // namespace platform

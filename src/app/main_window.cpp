@@ -1,6 +1,6 @@
 // The main window's four panels. The header is laid out first, then the navigation panel down
 // the left edge, then the status bar to its right, and the page area fills what remains.
-#include "app/frame.hpp"
+#include "app/main_window.hpp"
 
 #include <imgui_internal.h>
 
@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/dialog_view.hpp"
 #include "app/dropped_files.hpp"
 #include "app/pages.hpp"
 #include "app/theme.hpp"
@@ -25,24 +26,24 @@ constexpr float HEADER_HEIGHT = 72.0F;
 constexpr float NAV_WIDTH = 230.0F;
 constexpr float STATUS_HEIGHT = 34.0F;
 constexpr float HEADER_ICON = 42.0F;
-const ImU32 SEPARATOR = IM_COL32(190, 190, 190, 255);
 
 constexpr std::array<PageInfo, 7> PAGES = {{
     {"Kodowanie", "Wybierz obraz źródłowy, wprowadź hasło i ukryj wiadomość tekstową w pikselach.",
-     "Obraz źródłowy i parametry zapisu"},
+     "Obraz źródłowy i parametry zapisu", "nav_encode"},
     {"Tekst do zakodowania",
      "Wprowadź ręcznie lub wczytaj z pliku tekst, który ma zostać ukryty w obrazie.",
-     "Wiadomość do ukrycia"},
+     "Wiadomość do ukrycia", "nav_message_text"},
     {"Dekodowanie", "Wybierz obraz zawierający ukrytą wiadomość i odczytaj tekst.",
-     "Wybór obrazu i odszyfrowanie"},
+     "Wybór obrazu i odszyfrowanie", "nav_decode"},
     {"Tekst zdekodowany", "Pomyślnie odczytana wiadomość tekstowa z obrazu.",
-     "Zdekodowana treść wiadomości"},
+     "Zdekodowana treść wiadomości", "nav_decoded_text"},
     {"Jak to działa ?",
      "Zasada działania steganografii cyfrowej i technologia zastosowana w Lumenquill.",
-     "Architektura i mechanizmy bezpieczeństwa"},
-    {"Instrukcja", "Krótki przewodnik obsługi programu krok po kroku.", "Instrukcja użytkownika"},
+     "Architektura i mechanizmy bezpieczeństwa", "nav_how_it_works"},
+    {"Instrukcja", "Krótki przewodnik obsługi programu krok po kroku.", "Instrukcja użytkownika",
+     "nav_instructions"},
     {"Dziennik zdarzeń", "Pełny rejestr operacji, parametrów kodowania, błędów i ostrzeżeń.",
-     "Historia operacji"},
+     "Historia operacji", "nav_event_log"},
 }};
 
 // A fixed panel: a child window with its own fill and inner margins.
@@ -99,26 +100,26 @@ void edge_line(const Ui& ui, Edge edge) {
     // Filled bands rather than lines: crisp on the pixel grid, no anti-aliased fringe.
     switch (edge) {
         case Edge::Bottom:
-            dl->AddRectFilled({min.x, max.y - w}, max, SEPARATOR);
+            dl->AddRectFilled({min.x, max.y - w}, max, palette::STATIC_STROKE);
             break;
         case Edge::Right:
-            dl->AddRectFilled({max.x - w, min.y}, max, SEPARATOR);
+            dl->AddRectFilled({max.x - w, min.y}, max, palette::STATIC_STROKE);
             break;
         case Edge::Top:
-            dl->AddRectFilled(min, {max.x, min.y + w}, SEPARATOR);
+            dl->AddRectFilled(min, {max.x, min.y + w}, palette::STATIC_STROKE);
             break;
     }
     dl->PopClipRect();
 }
 
-// Height of a line of text in a face and size of the type scale.
-float line_height(const Ui& ui, Face face, float points) {
-    const FontScope font(ui, face, points);
+// Height of a line of text in a text style.
+float line_height(const Ui& ui, const TextStyle& style) {
+    const FontScope font(ui, style);
     return ImGui::GetTextLineHeight();
 }
 
 void draw_header(const AppState& state, const Ui& ui, ImVec2 origin, float width) {
-    const Panel panel(ui, "##header", origin, {width, ui.px(HEADER_HEIGHT)}, rgb(19, 34, 71),
+    const Panel panel(ui, "###header", origin, {width, ui.px(HEADER_HEIGHT)}, palette::HEADER_FILL,
                       {24.0F, 14.0F});
     edge_line(ui, Edge::Bottom);
     const float inner = ui.px(HEADER_HEIGHT - 28.0F);
@@ -131,26 +132,28 @@ void draw_header(const AppState& state, const Ui& ui, ImVec2 origin, float width
             {at.x + size, at.y + size}, {0, 0}, {1, 1}, IM_COL32_WHITE, ui.px(8.0F));
         ImGui::SetCursorScreenPos({at.x + size + ui.px(8.0F), top.y});
     }
-    const float group_h = line_height(ui, Face::Bold, 22.0F) + ImGui::GetStyle().ItemSpacing.y +
-                          line_height(ui, Face::Regular, 12.5F);
+    const float group_h = line_height(ui, text_style::HEADER_TITLE) +
+                          ImGui::GetStyle().ItemSpacing.y +
+                          line_height(ui, text_style::HEADER_SUBTITLE);
     const ImVec2 text_at = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos({text_at.x, IM_ROUND(top.y + (inner - group_h) * 0.5F)});
     ImGui::BeginGroup();
-    text(ui, Face::Bold, 22.0F, IM_COL32_WHITE, "Lumenquill");
-    text(ui, Face::Regular, 12.5F, rgb(160, 178, 209),
+    text(ui, text_style::HEADER_TITLE, "Lumenquill");
+    text(ui, text_style::HEADER_SUBTITLE,
          "Ukrywanie i odczytywanie wiadomości tekstowej w obrazach");
     ImGui::EndGroup();
 
     // The status badge, a pill at the right end of the row.
-    const FontScope badge_font(ui, Face::Bold, 11.5F);
+    const FontScope badge_font(ui, text_style::BADGE);
     const ImVec2 label = ImGui::CalcTextSize(state.status_text.c_str());
     const ImVec2 pad = ui.px(16.0F, 7.0F);
     const ImVec2 size{label.x + 2.0F * pad.x, label.y + 2.0F * pad.y};
     const float right = top.x + ImGui::GetContentRegionAvail().x;
     const ImVec2 min{right - size.x, top.y + (inner - size.y) * 0.5F};
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddRectFilled(min, {min.x + size.x, min.y + size.y}, rgb(29, 64, 175), ui.px(16.0F));
-    dl->AddText({min.x + pad.x, min.y + pad.y}, rgb(240, 245, 255), state.status_text.c_str());
+    dl->AddRectFilled(min, {min.x + size.x, min.y + size.y}, palette::BADGE_FILL, ui.px(16.0F));
+    dl->AddText({min.x + pad.x, min.y + pad.y}, text_style::BADGE.colour,
+                state.status_text.c_str());
 }
 
 // The seven items: clicks are taken first, then every item is painted, so the new page and
@@ -165,7 +168,9 @@ void draw_nav_items(AppState& state, const Ui& ui) {
     for (std::size_t i = 0; i < COUNT; ++i) {
         const auto tab = static_cast<Tab>(i);
         const ImVec2 at = ImGui::GetCursorScreenPos();
-        if (ImGui::InvisibleButton(std::string(page_info(tab).title).c_str(), {width, height})) {
+        if (ImGui::InvisibleButton(
+                widget_label(page_info(tab).title, page_info(tab).nav_id).c_str(),
+                {width, height})) {
             state.current_tab = tab;
         }
         hovered[i] = ImGui::IsItemHovered();
@@ -174,27 +179,28 @@ void draw_nav_items(AppState& state, const Ui& ui) {
         space(ui, 2.0F);
     }
 
-    const FontScope font(ui, Face::Bold, 13.0F);
+    const FontScope font(ui, text_style::NAV_ITEM);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     for (std::size_t i = 0; i < COUNT; ++i) {
         const bool selected = static_cast<std::size_t>(state.current_tab) == i;
         if (selected) {
-            dl->AddRectFilled(rects[i].Min, rects[i].Max, rgb(219, 232, 250), ui.px(6.0F));
+            dl->AddRectFilled(rects[i].Min, rects[i].Max, palette::NAV_ITEM_SELECTED, ui.px(6.0F));
         } else if (hovered[i]) {
-            dl->AddRectFilled(rects[i].Min, rects[i].Max, rgb(228, 236, 248), ui.px(6.0F));
+            dl->AddRectFilled(rects[i].Min, rects[i].Max, palette::NAV_ITEM_HOVERED, ui.px(6.0F));
         }
         const std::string_view title = page_info(static_cast<Tab>(i)).title;
         const float y = rects[i].Min.y + margin.y + (ui.px(20.0F) - ImGui::GetFontSize()) * 0.5F;
-        dl->AddText({rects[i].Min.x + margin.x, y}, selected ? rgb(20, 50, 110) : rgb(70, 85, 110),
-                    title.data(), title.data() + title.size());
+        const TextStyle& style = selected ? text_style::NAV_ITEM_SELECTED : text_style::NAV_ITEM;
+        dl->AddText({rects[i].Min.x + margin.x, y}, style.colour, title.data(),
+                    title.data() + title.size());
     }
 }
 
 void draw_navigation(AppState& state, const Ui& ui, ImVec2 origin, float height) {
-    const Panel panel(ui, "##navigation", origin, {ui.px(NAV_WIDTH), height}, rgb(238, 243, 250),
+    const Panel panel(ui, "###navigation", origin, {ui.px(NAV_WIDTH), height}, palette::NAV_FILL,
                       {14.0F, 18.0F});
     edge_line(ui, Edge::Right);
-    text(ui, Face::Bold, 11.0F, rgb(110, 130, 160), "ZAKŁADKI");
+    text(ui, text_style::NAV_HEADING, "ZAKŁADKI");
     space(ui, 8.0F);
     draw_nav_items(state, ui);
     space(ui, 16.0F);
@@ -206,33 +212,33 @@ void draw_navigation(AppState& state, const Ui& ui, ImVec2 origin, float height)
         "Bezstratna steganografia LSB RGB.\nObraz wynikowy to zawsze format PNG.";
     float footer_h = 0.0F;
     {
-        const FontScope small(ui, Face::Regular, 11.0F);
+        const FontScope small(ui, text_style::NAV_FOOTER);
         footer_h += ImGui::CalcTextSize(FOOTER.data(), FOOTER.data() + FOOTER.size()).y;
     }
     const float gap = ImGui::GetStyle().ItemSpacing.y;
     const float block = ui.px(6.0F) + gap + ui.px(8.0F) + footer_h + gap + ui.px(14.0F) +
-                        line_height(ui, Face::Bold, 12.0F) + gap +
-                        line_height(ui, Face::Regular, 11.5F);
+                        line_height(ui, text_style::VERSION) + gap +
+                        line_height(ui, text_style::RELEASE_DATE);
     const float bottom = ImGui::GetWindowPos().y + ImGui::GetWindowHeight() - ui.px(18.0F);
     const float y = std::max(IM_ROUND(bottom - block), ImGui::GetCursorScreenPos().y);
     ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x, y});
     separator(ui, 6.0F);
     space(ui, 8.0F);
-    text(ui, Face::Regular, 11.0F, rgb(110, 130, 155), FOOTER);
+    text(ui, text_style::NAV_FOOTER, FOOTER);
     space(ui, 14.0F);
-    text(ui, Face::Bold, 12.0F, rgb(90, 110, 140), "Wersja 1.1");
-    text(ui, Face::Regular, 11.5F, rgb(120, 135, 160), "Wydanie 02.11.2026");
+    text(ui, text_style::VERSION, "Wersja 1.1");
+    text(ui, text_style::RELEASE_DATE, "Wydanie 02.11.2026");
 }
 
 void draw_status_bar(AppState& state, const Ui& ui, ImVec2 origin, float width) {
-    const Panel panel(ui, "##status", origin, {width, ui.px(STATUS_HEIGHT)}, rgb(235, 240, 248),
+    const Panel panel(ui, "###status", origin, {width, ui.px(STATUS_HEIGHT)}, palette::STATUS_FILL,
                       {20.0F, 8.0F});
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const ImVec2 wmin = ImGui::GetWindowPos();
     const ImVec2 wmax{wmin.x + ImGui::GetWindowWidth(), wmin.y + ImGui::GetWindowHeight()};
     dl->PushClipRect(wmin, wmax, false);
     const float w = ui.px(1.0F);
-    const ImU32 stroke = rgb(215, 225, 238);
+    const ImU32 stroke = palette::STATUS_STROKE;
     dl->AddRectFilled({wmin.x, wmax.y - w}, wmax, stroke);
     dl->AddRectFilled(wmin, {wmin.x + w, wmax.y}, stroke);
     dl->AddRectFilled({wmax.x - w, wmin.y}, wmax, stroke);
@@ -241,52 +247,52 @@ void draw_status_bar(AppState& state, const Ui& ui, ImVec2 origin, float width) 
 
     const float inner = ui.px(STATUS_HEIGHT - 16.0F);
     const ImVec2 top = ImGui::GetCursorScreenPos();
-    const float h = line_height(ui, Face::Regular, 11.5F);
+    const float h = line_height(ui, text_style::STATUS_LINE);
     const float y = top.y + (inner - h) * 0.5F;
 
     constexpr std::string_view LINK = "Otwórz pełny dziennik →";
     float link_w = 0.0F;
     {
-        const FontScope font(ui, Face::Regular, 11.5F);
+        const FontScope font(ui, text_style::STATUS_LINK);
         link_w = ImGui::CalcTextSize(LINK.data(), LINK.data() + LINK.size()).x;
     }
     const float right = top.x + ImGui::GetContentRegionAvail().x;
 
     ImGui::SetCursorScreenPos({top.x, y});
-    text(ui, Face::Bold, 11.5F, rgb(60, 80, 110), "Dziennik:");
+    text(ui, text_style::STATUS_LABEL, "Dziennik:");
     ImGui::SameLine();
     const auto latest = state.latest_log_line();
     const float text_right = right - link_w - ui.px(8.0F);
     ImGui::PushClipRect({ImGui::GetCursorScreenPos().x, wmin.y}, {text_right, wmax.y}, true);
-    text(ui, Face::Regular, 11.5F, rgb(70, 85, 115), latest ? *latest : "Brak wpisów");
+    text(ui, text_style::STATUS_LINE, latest ? *latest : "Brak wpisów");
     ImGui::PopClipRect();
 
     ImGui::SetCursorScreenPos({right - link_w, y});
-    if (link_text(ui, "##open_log", LINK, 11.5F, rgb(37, 99, 235))) {
+    if (link_text(ui, LINK, "open_log", text_style::STATUS_LINK)) {
         state.current_tab = Tab::EventLog;
     }
 }
 
 void draw_page(AppState& state, const Ui& ui, ImVec2 origin, ImVec2 size) {
-    const Panel panel(ui, "##central", origin, size, rgb(244, 247, 251), {24.0F, 20.0F});
-    ImGui::BeginChild("##page_scroll", ImGui::GetContentRegionAvail(), ImGuiChildFlags_None,
+    const Panel panel(ui, "###central", origin, size, palette::PAGE_FILL, {24.0F, 20.0F});
+    ImGui::BeginChild("###page_scroll", ImGui::GetContentRegionAvail(), ImGuiChildFlags_None,
                       ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NavFlattened);
     const PageInfo& page = page_info(state.current_tab);
     ImGui::BeginGroup();
-    text(ui, Face::Bold, 24.0F, rgb(15, 23, 42), page.title);
+    text(ui, text_style::PAGE_TITLE, page.title);
     space(ui, 2.0F);
-    text(ui, Face::Regular, 13.5F, rgb(100, 116, 139), page.subtitle);
+    text(ui, text_style::PAGE_SUBTITLE, page.subtitle);
     ImGui::EndGroup();
     space(ui, 16.0F);
 
     FrameStyle card;
-    card.fill = IM_COL32_WHITE;
-    card.stroke = rgb(226, 232, 240);
+    card.fill = palette::WHITE;
+    card.stroke = palette::CARD_OUTLINE;
     card.rounding = 10.0F;
     card.margin = {24.0F, 24.0F};
     {
         const FrameScope frame(ui, card);
-        const FontScope body_font(ui, Face::Regular, 13.0F);
+        const FontScope body_font(ui, text_style::BODY);
         switch (state.current_tab) {
             case Tab::Encode:
                 draw_encode_page(page.section, state, ui);
@@ -343,7 +349,7 @@ void update(AppState& state, const Ui& ui) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0F, 0.0F});
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0F);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0F);
-    ImGui::Begin("##main", nullptr,
+    ImGui::Begin("###main", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                      ImGuiWindowFlags_NoScrollWithMouse);

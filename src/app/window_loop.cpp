@@ -1,5 +1,5 @@
 // GLFW's part of each frame of the window loop.
-#include "app/window_frame.hpp"
+#include "app/window_loop.hpp"
 
 #include <GLFW/glfw3.h>
 
@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "app/app_state.hpp"
+#include "app/busy_input.hpp"
 #include "app/embedded_fonts.hpp"
-#include "app/frame.hpp"
+#include "app/main_window.hpp"
 #include "app/ui.hpp"
 #include "files/image_reader.hpp"
 #include "files/resample.hpp"
