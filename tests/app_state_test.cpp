@@ -5,6 +5,7 @@
 
 #include "app/app_state.hpp"
 #include "app/event_log.hpp"
+#include "app/wiped_text.hpp"
 
 using namespace app;
 
@@ -98,4 +99,16 @@ TEST(Dialog, ANewDialogReplacesThePendingOneAndLogsNothing) {
     EXPECT_EQ(s.event_log.size(), 1U);
     s.close_dialog();
     EXPECT_FALSE(s.pending_dialog.has_value());
+}
+
+// A text short enough for the string's own buffer is copied out by a move, not handed over: a
+// plain move leaves all but its first byte where it was.
+TEST(WipedText, MoveLeavesNothingOfAShortTextBehind) {
+    std::string to = "stare";
+    std::string from = "tajne";
+    const char* const left = from.data();
+    wiped_move(to, from);
+    EXPECT_EQ(to, "tajne");
+    EXPECT_TRUE(from.empty());
+    EXPECT_EQ(std::string_view(left, 5), std::string_view("\0\0\0\0\0", 5));
 }
