@@ -35,8 +35,9 @@ TEST(AppState, FreshStateDefaults) {
     EXPECT_FALSE(s.use_password);
     EXPECT_FALSE(s.password_required);
     ASSERT_EQ(s.event_log.size(), 1U);
-    EXPECT_TRUE(
-        stamped(s.event_log[0].line, "Lumenquill v1.1 uruchomiony. Wybierz obraz do pracy."));
+    // The version is project()'s major.minor: 1.1 for 1.1.0.
+    EXPECT_TRUE(stamped(s.event_log[0].line, "Lumenquill v" LQ_EXPECTED_MAJOR_MINOR
+                                             " uruchomiony. Wybierz obraz do pracy."));
     EXPECT_EQ(classify_log_line(s.event_log[0].line), LogKind::Info);
     static_assert(sizeof(Tab) == 1 && sizeof(DialogKind) == 1);
 }

@@ -16,6 +16,7 @@
 #include "app/widgets.hpp"
 #include "files/image_reader.hpp"
 #include "files/resample.hpp"
+#include "lq_version.hpp"
 
 namespace app {
 
@@ -220,8 +221,8 @@ void draw_navigation(AppState& state, const Ui& ui, ImVec2 origin, float height)
     space(ui, 8.0F);
     text(ui, Face::Regular, 11.0F, rgb(110, 130, 155), FOOTER);
     space(ui, 14.0F);
-    text(ui, Face::Bold, 12.0F, rgb(90, 110, 140), "Wersja 1.1");
-    text(ui, Face::Regular, 11.5F, rgb(120, 135, 160), "Wydanie 02.11.2026");
+    text(ui, Face::Bold, 12.0F, rgb(90, 110, 140), "Wersja " LQ_VERSION_SHORT);
+    text(ui, Face::Regular, 11.5F, rgb(120, 135, 160), "Wydanie " LQ_RELEASE_DAY);
 }
 
 void draw_status_bar(AppState& state, const Ui& ui, ImVec2 origin, float width) {
