@@ -70,6 +70,8 @@ class Cli : public ::testing::Test {
         rlim_t address_space = RLIM_INFINITY;
         std::vector<std::string> env;  // variables set in the child's environment
         int out_fd = -1;               // standard output instead of out, when set
+        // The test build reads the test variables; the shipped program does not.
+        const char* program = LQ_CLI_PATH;
     };
 
     CliRun run(const std::vector<std::string>& args, const std::string& input = "",
@@ -111,12 +113,12 @@ class Cli : public ::testing::Test {
             for (const auto& name : child.env) {
                 setenv(name.c_str(), "1", 1);
             }
-            std::vector<char*> argv{const_cast<char*>(LQ_CLI_PATH)};
+            std::vector<char*> argv{const_cast<char*>(child.program)};
             for (const auto& a : args) {
                 argv.push_back(const_cast<char*>(a.c_str()));
             }
             argv.push_back(nullptr);
-            execv(LQ_CLI_PATH, argv.data());
+            execv(child.program, argv.data());
             _exit(127);
         }
         return pid;
@@ -760,6 +762,7 @@ TEST_F(Cli, ASignalDuringTheWriteLeavesNothingBehind) {
         SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.named ? ", named" : ", unnamed"));
         // The test hook holds the finished, synced file back from its name until the signal.
         Child child;
+        child.program = LQ_CLI_PROBED_PATH;
         child.env = {"LUMENQUILL_TEST_PAUSE_BEFORE_COMMIT"};
         if (c.named) {
             child.env.emplace_back("LUMENQUILL_TEST_NAMED_TEMPORARY");

@@ -45,9 +45,7 @@ using WriteResult = base::Result<void, WriteError>;
 // that name is still free; on any failure, and when a signal ends the process, nothing is left
 // behind. On Linux the temporary file has no name (O_TMPFILE), so not even SIGKILL or a power
 // cut leaves it; where the file system has no such files, a hidden named one is removed by
-// every signal that can be caught. The file's mode is 0666 less the umask. With
-// LUMENQUILL_TEST_PAUSE_BEFORE_COMMIT set, the finished file waits ten seconds for its name;
-// with LUMENQUILL_TEST_NAMED_TEMPORARY set, the temporary file is always a named one.
+// every signal that can be caught. The file's mode is 0666 less the umask.
 [[nodiscard]] WriteResult write_output_png(const base::PixelBuffer& pixels,
                                            const std::filesystem::path& path);
 
@@ -86,6 +84,12 @@ struct WriteFaults {
     // Creating the temporary file fails with this errno, as in a folder the user cannot write.
     int create_errno = 0;
 };
+
+// The faults the two programs write with: none as shipped. Their test builds, which the
+// end-to-end tests interrupt in the middle of a write, link write_faults_probed.cpp instead:
+// with LUMENQUILL_TEST_PAUSE_BEFORE_COMMIT set, the finished file waits ten seconds for its
+// name; with LUMENQUILL_TEST_NAMED_TEMPORARY set, the temporary file is always a named one.
+[[nodiscard]] WriteFaults program_faults();
 
 // The name remove_unfinished_output would remove now, or null.
 [[nodiscard]] const std::filesystem::path::value_type* unfinished_output_name() noexcept;
