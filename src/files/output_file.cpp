@@ -6,11 +6,9 @@
 #include <new>
 #include <optional>
 #include <system_error>
-#include <vector>
 
 #include "base/system_error_text.hpp"
 #include "files/png_stream.hpp"
-#include "files/png_writer.hpp"
 #include "files/temp_file.hpp"
 
 namespace files {
@@ -129,25 +127,7 @@ WriteResult write_output_png_rows(std::uint32_t width, std::uint32_t height, con
         });
 }
 
-WriteResult write_output_png(const base::PixelBuffer& pixels, const fs::path& path,
-                             const WriteFaults& faults) {
-    std::vector<std::uint8_t> png;
-    try {
-        png = files::encode_png(pixels);
-    } catch (const std::bad_alloc&) {
-        return WriteError{"Za mało pamięci, by zakodować obraz PNG."};
-    }
-    if (png.empty()) {
-        return WriteError{"Nie udało się zakodować obrazu PNG."};
-    }
-    return write_new_file(png, path, faults);
-}
-
 }  // namespace detail
-
-WriteResult write_output_png(const base::PixelBuffer& pixels, const fs::path& path) {
-    return detail::write_output_png(pixels, path, detail::program_faults());
-}
 
 WriteResult write_output_png_rows(std::uint32_t width, std::uint32_t height, const RowSource& rows,
                                   const fs::path& path, bool deflate_thread) {
