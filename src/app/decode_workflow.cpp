@@ -32,8 +32,9 @@ void forget_decoded(AppState& state) {
 }
 
 // A verified message becomes the decoded text, with its report in the log and the decoded
-// text page shown. The text is moved, never copied: decoded_text is its only holder.
-void report_decoded_message(AppState& state, DecodedMessage message) {
+// text page shown. The text is moved out of message, never copied, and what a short text
+// leaves behind in it is wiped: decoded_text is its only holder.
+void report_decoded_message(AppState& state, DecodedMessage& message) {
     const std::uint64_t characters = text::count_scalar_values(message.text);
     forget_decoded(state);
     wiped_move(state.decoded_text, message.text);
@@ -56,7 +57,7 @@ void report_decoded_message(AppState& state, DecodedMessage message) {
 void probe_loaded_image(AppState& state) {
     auto found = ops::reveal(*state.decode_image, std::nullopt);
     if (found) {
-        report_decoded_message(state, std::move(found).value());
+        report_decoded_message(state, found.value());
         return;
     }
     const ops::RevealError& error = found.error();
@@ -148,7 +149,7 @@ void decrypt_loaded_image(AppState& state) {
     // The field itself is read: no second copy of the password to wipe.
     auto opened = ops::reveal(*state.decode_image, std::string_view(state.decode_password));
     if (opened) {
-        report_decoded_message(state, std::move(opened).value());
+        report_decoded_message(state, opened.value());
         empty_decode_password(state);
         state.password_required = false;
         return;
