@@ -7,6 +7,7 @@
 
 #include "crypto/crypto.hpp"
 #include "stego_codec/stego_codec.hpp"
+#include "support/library_pbkdf2.hpp"
 
 namespace {
 
@@ -67,8 +68,8 @@ BENCHMARK(BM_DeriveKey_600000)->Unit(benchmark::kMillisecond);
 void BM_GenericPbkdf2_600000(benchmark::State& state) {
     const std::array<std::uint8_t, SALT_LEN> salt{1, 2, 3};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(crypto::pbkdf2_hmac_sha256_generic("correct horse battery staple",
-                                                                    salt, PBKDF2_ITERATIONS));
+        benchmark::DoNotOptimize(test_support::library_pbkdf2_hmac_sha256(
+            "correct horse battery staple", salt, PBKDF2_ITERATIONS));
     }
 }
 BENCHMARK(BM_GenericPbkdf2_600000)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 
 #include "app/app_state.hpp"
 #include "app/event_log.hpp"
+#include "app/wiped_text.hpp"
 
 using namespace app;
 
@@ -34,8 +35,9 @@ TEST(AppState, FreshStateDefaults) {
     EXPECT_FALSE(s.use_password);
     EXPECT_FALSE(s.password_required);
     ASSERT_EQ(s.event_log.size(), 1U);
-    EXPECT_TRUE(
-        stamped(s.event_log[0].line, "Lumenquill v1.1 uruchomiony. Wybierz obraz do pracy."));
+    // The version is project()'s major.minor: 1.1 for 1.1.0.
+    EXPECT_TRUE(stamped(s.event_log[0].line, "Lumenquill v" LQ_EXPECTED_MAJOR_MINOR
+                                             " uruchomiony. Wybierz obraz do pracy."));
     EXPECT_EQ(classify_log_line(s.event_log[0].line), LogKind::Info);
     static_assert(sizeof(Tab) == 1 && sizeof(DialogKind) == 1);
 }
@@ -98,4 +100,16 @@ TEST(Dialog, ANewDialogReplacesThePendingOneAndLogsNothing) {
     EXPECT_EQ(s.event_log.size(), 1U);
     s.close_dialog();
     EXPECT_FALSE(s.pending_dialog.has_value());
+}
+
+// A text short enough for the string's own buffer is copied out by a move, not handed over: a
+// plain move leaves all but its first byte where it was.
+TEST(WipedText, MoveLeavesNothingOfAShortTextBehind) {
+    std::string to = "stare";
+    std::string from = "tajne";
+    const char* const left = from.data();
+    wiped_move(to, from);
+    EXPECT_EQ(to, "tajne");
+    EXPECT_TRUE(from.empty());
+    EXPECT_EQ(std::string_view(left, 5), std::string_view("\0\0\0\0\0", 5));
 }

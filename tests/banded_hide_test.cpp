@@ -282,7 +282,12 @@ TEST_F(Banded, EveryKindOfCoverGivesTheWholeDecodesPixelsAndOutput) {
     for (std::size_t i = 0; i < holes.data.size(); ++i) {
         holes.data[i] = i % 4 != 3 ? static_cast<std::uint8_t>(rng()) : i / 4 % 5 == 0 ? 17 : 255;
     }
-    ASSERT_TRUE(files::write_output_png(holes, dir_ / "holes.png"));
+    const files::RowSource holes_rows = [&holes](std::uint32_t first, std::uint32_t count) {
+        const std::size_t row = std::size_t{4} * holes.width;
+        return std::span<const std::uint8_t>(holes.data.data() + first * row, count * row);
+    };
+    ASSERT_TRUE(
+        files::write_output_png_rows(holes.width, holes.height, holes_rows, dir_ / "holes.png"));
     expect_as_whole(dir_ / "holes.png", "RGBA with translucent pixels");
     fs::remove(dir_ / "holes.png");
 

@@ -55,14 +55,15 @@ void put(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
-// In a forked child: becomes the CLI with these arguments.
-[[noreturn]] void exec_cli(const std::vector<std::string>& args) {
-    std::vector<char*> argv{const_cast<char*>(LQ_CLI_PATH)};
+// In a forked child: becomes the CLI (or its test build) with these arguments.
+[[noreturn]] void exec_cli(const std::vector<std::string>& args,
+                           const char* program = LQ_CLI_PATH) {
+    std::vector<char*> argv{const_cast<char*>(program)};
     for (const auto& a : args) {
         argv.push_back(const_cast<char*>(a.c_str()));
     }
     argv.push_back(nullptr);
-    execv(LQ_CLI_PATH, argv.data());
+    execv(program, argv.data());
     _exit(127);
 }
 
@@ -83,6 +84,8 @@ class Cli : public ::testing::Test {
         rlim_t address_space = RLIM_INFINITY;
         std::vector<std::string> env;  // variables set in the child's environment
         int out_fd = -1;               // standard output instead of out, when set
+        // The test build reads the test variables; the shipped program does not.
+        const char* program = LQ_CLI_PATH;
     };
 
     CliRun run(const std::vector<std::string>& args, const std::string& input = "",
@@ -124,7 +127,7 @@ class Cli : public ::testing::Test {
             for (const auto& name : child.env) {
                 setenv(name.c_str(), "1", 1);
             }
-            exec_cli(args);
+            exec_cli(args, child.program);
         }
         return pid;
     }
@@ -774,6 +777,7 @@ TEST_F(Cli, ASignalDuringTheWriteLeavesNothingBehind) {
         SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.named ? ", named" : ", unnamed"));
         // The test hook holds the finished, synced file back from its name until the signal.
         Child child;
+        child.program = LQ_CLI_PROBED_PATH;
         child.env = {"LUMENQUILL_TEST_PAUSE_BEFORE_COMMIT"};
         if (c.named) {
             child.env.emplace_back("LUMENQUILL_TEST_NAMED_TEMPORARY");

@@ -10,6 +10,7 @@
 #include "crypto/crypto.hpp"
 #include "crypto/pbkdf2.hpp"
 #include "crypto/sha256_block.hpp"
+#include "support/library_pbkdf2.hpp"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST(Pbkdf2, MatchesTheSystemLibraryAcrossBlockBoundaries) {
             const std::span<const std::uint8_t> salt(bytes.data() + 50, salt_len);
             for (std::uint32_t count : {1U, 2U, 1000U}) {
                 EXPECT_EQ(crypto::pbkdf2_hmac_sha256(password, salt, count),
-                          crypto::pbkdf2_hmac_sha256_generic(password, salt, count))
+                          test_support::library_pbkdf2_hmac_sha256(password, salt, count))
                     << "password " << password_len << " salt " << salt_len << " count " << count;
             }
         }

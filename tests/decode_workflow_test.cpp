@@ -24,7 +24,6 @@
 
 using namespace app;
 using base::PixelBuffer;
-using stego_codec::DecodedMessage;
 using test_support::picture;
 using test_support::ScriptedFileDialog;
 using test_support::with_message;
@@ -65,7 +64,7 @@ class Decoding : public test_support::WorkflowTest {
         std::string info;
         std::uint64_t capacity;
         std::string text;
-        std::optional<DecodedMessage> message;
+        std::optional<DecodedFacts> message;
         bool password_required;
         std::string status;
         Tab tab;
@@ -147,7 +146,7 @@ TEST_F(ImageAnalysis, UnprotectedMessageIsReportedAndShownWithoutADialog) {
         EXPECT_EQ(state_.current_tab, Tab::DecodedText);
         EXPECT_EQ(state_.status_text, "ODKODOWANO");
         EXPECT_EQ(state_.decoded_text, c.message);
-        const DecodedMessage want{c.message, c.message.size(), false, 1, 0};
+        const DecodedFacts want{c.message.size(), false, 1, 0};
         EXPECT_EQ(state_.decoded_message, want);
         EXPECT_FALSE(state_.password_required);
         EXPECT_EQ(state_.decode_path, dir_ / "list.png");
@@ -354,7 +353,7 @@ TEST_F(Decryption, EmptyThenWrongThenRightPassword) {
     EXPECT_EQ(state_.current_tab, Tab::DecodedText);
     EXPECT_EQ(state_.status_text, "ODKODOWANO");
     EXPECT_EQ(state_.decoded_text, "Zażółć gęślą jaźń");
-    const DecodedMessage want{"Zażółć gęślą jaźń", 26, true, 2, 1};
+    const DecodedFacts want{26, true, 2, 1};
     EXPECT_EQ(state_.decoded_message, want);
     EXPECT_EQ(state_.decode_image->data, image.data);
 

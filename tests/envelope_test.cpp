@@ -6,6 +6,7 @@
 
 #include "crypto/crypto.hpp"
 #include "stego_codec/envelope.hpp"
+#include "support/library_pbkdf2.hpp"
 #include "text/text_decode.hpp"
 
 using namespace stego_codec;
@@ -69,7 +70,7 @@ TEST(DeriveKey, MatchesGenericPbkdf2ForRandomInputs) {
         }
         const std::uint32_t count = 1 + rng() % 3000;
         EXPECT_EQ(derive_key(password, salt, count),
-                  crypto::pbkdf2_hmac_sha256_generic(password, salt, count))
+                  test_support::library_pbkdf2_hmac_sha256(password, salt, count))
             << "password length " << password_len << " count " << count;
     }
 }

@@ -390,10 +390,25 @@ class WriteOutput : public ::testing::Test {
     fs::path mounted_;
 };
 
+// The rows of p, as the hide gives them; none past the end of its data.
+files::RowSource rows_of(const PixelBuffer& p) {
+    return [&p](std::uint32_t first, std::uint32_t count) {
+        const std::size_t row = std::size_t{4} * p.width;
+        if ((std::size_t{first} + count) * row > p.data.size()) {
+            return std::span<const std::uint8_t>();
+        }
+        return std::span<const std::uint8_t>(p.data.data() + first * row, count * row);
+    };
+}
+
+files::WriteResult write_whole(const PixelBuffer& p, const fs::path& path) {
+    return files::write_output_png_rows(p.width, p.height, rows_of(p), path);
+}
+
 TEST_F(WriteOutput, WritesANewFileWithOrdinaryPermissions) {
     const PixelBuffer pixels = with_transparency(40, 30);
     const fs::path out = root_ / "kot_lumenquill.png";
-    ASSERT_EQ(failure(files::write_output_png(pixels, out)), std::nullopt);
+    ASSERT_EQ(failure(write_whole(pixels, out)), std::nullopt);
 
     EXPECT_EQ(listing(root_), std::vector<std::string>{"kot_lumenquill.png"});
     std::uint32_t w = 0;
@@ -468,8 +483,7 @@ TEST_F(WriteOutput, RefusesAnExistingFileAndLeavesItUntouched) {
         .write(reinterpret_cast<const char*>(original.data()),
                static_cast<std::streamsize>(original.size()));
 
-    EXPECT_EQ(failure(files::write_output_png(photo(16, 16), out)),
-              "Plik wynikowy już istnieje: " + utf8(out));
+    EXPECT_EQ(failure(write_whole(photo(16, 16), out)), "Plik wynikowy już istnieje: " + utf8(out));
     EXPECT_EQ(read_file(out), original);
     EXPECT_EQ(listing(root_), std::vector<std::string>{"kot_lumenquill.png"});
 }
@@ -492,11 +506,11 @@ TEST_F(WriteOutput, ReadOnlyFolderIsReportedAndLeftEmpty) {
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
         why = "brak dostępu";
     }
-    const auto error = failure(files::write_output_png(photo(8, 8), folder / "kot_lumenquill.png"));
+    const auto error = failure(write_whole(photo(8, 8), folder / "kot_lumenquill.png"));
     EXPECT_EQ(error, "Nie można utworzyć pliku w folderze " + folder.string() + ": " + why);
     EXPECT_TRUE(listing(folder).empty());
     // The window offers another folder for this one.
-    const auto again = files::write_output_png(photo(8, 8), folder / "kot_lumenquill.png");
+    const auto again = write_whole(photo(8, 8), folder / "kot_lumenquill.png");
     EXPECT_TRUE(!again.ok() && again.error().folder_not_writable);
 }
 
@@ -505,8 +519,7 @@ TEST_F(WriteOutput, FullDiskIsReportedAndLeavesNothing) {
         GTEST_SKIP() << "cannot mount a 64 KiB tmpfs here (needs root or CAP_SYS_ADMIN)";
     }
     // Noise does not compress, so the PNG is about 256 KiB.
-    const auto error =
-        failure(files::write_output_png(noise(256, 256, 10), mounted_ / "kot_lumenquill.png"));
+    const auto error = failure(write_whole(noise(256, 256, 10), mounted_ / "kot_lumenquill.png"));
     EXPECT_EQ(error, "Zapis pliku nie powiódł się: brak miejsca na dysku");
     EXPECT_TRUE(listing(mounted_).empty());
 }
@@ -550,7 +563,7 @@ TEST_F(WriteOutput, TellsWhetherTheFolderRefusedTheFile) {
 
 TEST_F(WriteOutput, MissingFolderIsReported) {
     const fs::path folder = root_ / "brak";
-    EXPECT_EQ(failure(files::write_output_png(photo(4, 4), folder / "kot_lumenquill.png")),
+    EXPECT_EQ(failure(write_whole(photo(4, 4), folder / "kot_lumenquill.png")),
               "Nie można utworzyć pliku w folderze " + utf8(folder) +
                   ": nie ma takiego pliku ani folderu");
     EXPECT_TRUE(listing(root_).empty());
@@ -563,20 +576,13 @@ TEST_F(WriteOutput, ImageThatCannotBeEncodedCreatesNothing) {
                                  std::move(too_short)};
     for (const auto& pixels : cases) {
         EXPECT_TRUE(files::encode_png(pixels).empty());
-        EXPECT_EQ(failure(files::write_output_png(pixels, root_ / "kot_lumenquill.png")),
+        EXPECT_EQ(failure(write_whole(pixels, root_ / "kot_lumenquill.png")),
                   "Nie udało się zakodować obrazu PNG.");
     }
     EXPECT_TRUE(listing(root_).empty());
 }
 
 // ---- The streamed write ----
-
-files::RowSource rows_of(const PixelBuffer& p) {
-    return [&p](std::uint32_t first, std::uint32_t count) {
-        const std::size_t row = std::size_t{4} * p.width;
-        return std::span<const std::uint8_t>(p.data.data() + first * row, count * row);
-    };
-}
 
 TEST_F(WriteOutput, StreamedRowsBecomeTheSamePixelsAndNeverReplaceAFile) {
     // Tall enough for several bands of rows.

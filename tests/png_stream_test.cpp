@@ -107,7 +107,6 @@ TEST(PngStream, DecodesToThePixelsGivenWithLibpngLibspngAndPillow) {
     fs::create_directories(dir);
     int files_written = 0;
     for (const DeflateEngine engine : {DeflateEngine::isal, DeflateEngine::zlib}) {
-        ASSERT_TRUE(files::deflate_engine_available(engine));
         for (const PngFilterChoice filter : {PngFilterChoice::paeth, PngFilterChoice::adaptive}) {
             for (const Shape s : SHAPES) {
                 const Bytes p = pixels(s.w, s.h, s.w * 131 + s.h);
@@ -189,8 +188,7 @@ TEST(PngStream, StopsWhenTheSinkRefuses) {
             const auto sink = [&](std::span<const std::uint8_t>) { return calls++ < allowed; };
             {
                 auto w = PngStreamWriter::start(
-                    301, 600, sink,
-                    {PngFilterChoice::paeth, files::default_deflate_engine(), 4096, thread});
+                    301, 600, sink, {PngFilterChoice::paeth, DeflateEngine::isal, 4096, thread});
                 if (!w) {
                     EXPECT_LT(allowed, 2U);  // the signature or IHDR was refused
                     continue;

@@ -68,12 +68,13 @@ std::vector<Mapping> heap_mappings() {
 }
 
 // Freed blocks are poisoned under the address sanitizer, and reading them is the point here.
-__attribute__((no_sanitize("address"))) bool contains(const Mapping& m, const void* needle,
-                                                      std::size_t n) {
+__attribute__((no_sanitize("address"))) int occurrences(const Mapping& m, const void* needle,
+                                                        std::size_t n) {
     const auto* p = static_cast<const unsigned char*>(needle);
     if (n == 0 || m.size < n) {
-        return false;
+        return 0;
     }
+    int found = 0;
     for (std::size_t i = 0; i + n <= m.size; ++i) {
         if (m.begin[i] != p[0]) {
             continue;
@@ -82,18 +83,16 @@ __attribute__((no_sanitize("address"))) bool contains(const Mapping& m, const vo
         while (j < n && m.begin[i + j] == p[j]) {
             ++j;
         }
-        if (j == n) {
-            return true;
-        }
+        found += j == n ? 1 : 0;
     }
-    return false;
+    return found;
 }
 
-// The bytes' copies anywhere on the heap, by mapping: none is expected.
+// The bytes' copies anywhere on the heap.
 int copies_on_heap(const void* bytes, std::size_t n) {
     int found = 0;
     for (const Mapping& m : heap_mappings()) {
-        found += contains(m, bytes, n) ? 1 : 0;
+        found += occurrences(m, bytes, n);
     }
     return found;
 }
@@ -148,6 +147,8 @@ TEST_F(SecretMemory, NoPasswordOrRevealedTextStaysOnTheHeapAfterUse) {
     EXPECT_EQ(copies_on_heap(REVEAL_PASSWORD, std::strlen(REVEAL_PASSWORD)), 0);
     EXPECT_EQ(copies_on_heap(REVEAL_PASSWORD_WIDE, sizeof REVEAL_PASSWORD_WIDE - sizeof(char32_t)),
               0);
+    // The revealed text is held once, in the state, plus the copy the text field lays out.
+    EXPECT_EQ(copies_on_heap(REVEALED, std::strlen(REVEALED)), 2);
 
     // "czyść": the text shown, and every copy made to show it, go. Searched without its first
     // byte, as emptying a string in place overwrites only that one.

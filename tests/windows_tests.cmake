@@ -38,7 +38,7 @@ set_tests_properties(windows.resources PROPERTIES LABELS windows)
 add_test(NAME windows.window
          COMMAND ${LQ_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/wine_window_test.py
                  ${LQ_WINE_RUN} $<TARGET_FILE:lumenquill> ${LQ_LINUX_CLI}
-                 ${CMAKE_CURRENT_BINARY_DIR}/wine_window)
+                 ${CMAKE_CURRENT_BINARY_DIR}/wine_window $<TARGET_FILE:lumenquill-probed>)
 set_tests_properties(windows.window PROPERTIES LABELS "windows;gui" FIXTURES_REQUIRED wine TIMEOUT 300)
 # lumenquill-cli in a Wine console of its own: code pages put back also after Ctrl-C, Polish
 # output whole, a double click's console kept open.
@@ -47,7 +47,7 @@ target_link_libraries(console_code_page_probe PRIVATE shell32 lq_warnings)
 add_test(NAME windows.console
          COMMAND ${LQ_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/wine_console_test.py
                  ${LQ_WINE_RUN} $<TARGET_FILE:lumenquill-cli> $<TARGET_FILE:console_code_page_probe>
-                 ${CMAKE_CURRENT_BINARY_DIR}/wine_console)
+                 ${CMAKE_CURRENT_BINARY_DIR}/wine_console $<TARGET_FILE:lumenquill-cli-probed>)
 set_tests_properties(windows.console PROPERTIES LABELS "windows;gui" TIMEOUT 300)
 
 # The installer in a fresh prefix of its own: install, start, uninstall.

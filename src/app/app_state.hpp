@@ -11,7 +11,6 @@
 
 #include "platform/texture.hpp"
 #include "stego_codec/carrier.hpp"
-#include "stego_codec/extract.hpp"
 
 namespace app {
 
@@ -38,6 +37,17 @@ struct MessageDialog {
     double shown_at = -1.0;
 };
 
+// What the decode report keeps of a revealed message besides its text, which is held once, in
+// decoded_text: a second copy would be one more secret to wipe.
+struct DecodedFacts {
+    std::uint64_t byte_len = 0;  // payload bytes, byte-order marks included
+    bool encrypted = false;
+    std::uint8_t version = 0;
+    std::uint8_t flag = 0;
+
+    friend bool operator==(const DecodedFacts&, const DecodedFacts&) = default;
+};
+
 // One finished log line: "[HH:MM:SS] message".
 struct LogEntry {
     std::string line;
@@ -59,7 +69,7 @@ struct AppState {
     std::string decode_info = "obraz...";
     std::string decode_password;
     std::string decoded_text;
-    std::optional<stego_codec::DecodedMessage> decoded_message;
+    std::optional<DecodedFacts> decoded_message;
     std::vector<LogEntry> event_log;
     std::optional<MessageDialog> pending_dialog;
     std::uint64_t cover_capacity = 0;

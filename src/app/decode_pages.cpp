@@ -65,7 +65,7 @@ std::string decode_note(const AppState& state) {
 std::string decoded_status(const AppState& state) {
     const std::uint64_t chars = text::count_scalar_values(state.decoded_text);
     if (state.decoded_message) {
-        const stego_codec::DecodedMessage& m = *state.decoded_message;
+        const DecodedFacts& m = *state.decoded_message;
         return "Status: Zweryfikowano pomyślnie | Wersja STEG: " + std::to_string(m.version) +
                " | Zaszyfrowane: " + (m.encrypted ? "TAK (AES-256-GCM)" : "NIE") +
                " | Długość: " + files::group_digits(m.byte_len) + " B (" +

@@ -2,7 +2,6 @@
 // person reads are written out here, next to the step that produces them.
 #include "app/decode_workflow.hpp"
 
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,48 +28,39 @@ using stego_codec::DecodedMessage;
 // No text or report of an earlier image may stay visible.
 void forget_decoded(AppState& state) {
     wipe_text(state.decoded_text);
-    if (state.decoded_message) {
-        wipe_text(state.decoded_message->text);
-        state.decoded_message.reset();
-    }
+    state.decoded_message.reset();
 }
 
 // A verified message becomes the decoded text, with its report in the log and the decoded
-// text page shown. False, with nothing changed, when memory runs out.
-[[nodiscard]] bool report_decoded_message(AppState& state, DecodedMessage message) {
-    // The copy is the one allocation; it happens before anything is replaced.
+// text page shown. The text is moved out of message, never copied, and what a short text
+// leaves behind in it is wiped: decoded_text is its only holder.
+void report_decoded_message(AppState& state, DecodedMessage& message) {
     const std::uint64_t characters = text::count_scalar_values(message.text);
-    std::string shown;
-    try {
-        shown = message.text;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
     forget_decoded(state);
-    state.decoded_text = std::move(shown);
+    wiped_move(state.decoded_text, message.text);
     const std::string bytes = files::group_digits(message.byte_len);
     const std::string header = "Wykryto poprawny nagłówek STEG (wersja " +
                                std::to_string(message.version) + ", flaga " +
                                std::to_string(message.flag) + ").";
-    const bool encrypted = message.encrypted;
-    state.decoded_message = std::move(message);
+    state.decoded_message =
+        DecodedFacts{message.byte_len, message.encrypted, message.version, message.flag};
     state.current_tab = Tab::DecodedText;
     state.status_text = "ODKODOWANO";
     state.push_log(header);
-    state.push_log(encrypted ? "Pomyślnie zweryfikowano uwierzytelnienie AES-GCM i CRC-32."
-                             : "Zweryfikowano CRC-32.");
+    state.push_log(message.encrypted ? "Pomyślnie zweryfikowano uwierzytelnienie AES-GCM i CRC-32."
+                                     : "Zweryfikowano CRC-32.");
     state.push_log("Odczytano " + bytes + " B UTF-8 (" + files::group_digits(characters) +
                    " znaków).");
     state.push_log("Zakończono dekodowanie tekstu.");
-    return true;
 }
 
 void probe_loaded_image(AppState& state) {
     auto found = ops::reveal(*state.decode_image, std::nullopt);
-    if (found && report_decoded_message(state, std::move(found).value())) {
+    if (found) {
+        report_decoded_message(state, found.value());
         return;
     }
-    const ops::RevealError error = found ? ops::out_of_memory(false) : found.error();
+    const ops::RevealError& error = found.error();
     if (std::holds_alternative<ops::PasswordRequired>(error)) {
         state.push_log("Wykryto wiadomość STEG zaszyfrowaną hasłem. Oczekiwanie na hasło.");
         state.status_text = "WYMAGANE HASŁO";
@@ -158,12 +148,13 @@ void decrypt_loaded_image(AppState& state) {
     state.push_log("Rozpoczęto odszyfrowanie wiadomości AES-256-GCM.");
     // The field itself is read: no second copy of the password to wipe.
     auto opened = ops::reveal(*state.decode_image, std::string_view(state.decode_password));
-    if (opened && report_decoded_message(state, std::move(opened).value())) {
+    if (opened) {
+        report_decoded_message(state, opened.value());
         empty_decode_password(state);
         state.password_required = false;
         return;
     }
-    const ops::RevealError error = opened ? ops::out_of_memory(true) : opened.error();
+    const ops::RevealError& error = opened.error();
     if (std::holds_alternative<ops::NoMessage>(error)) {
         state.push_log("Nie udało się odszyfrować wiadomości: " + ops::error_text(error));
         state.show_dialog("Nieprawidłowe hasło lub dane",

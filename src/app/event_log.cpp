@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "app/app_state.hpp"
+#include "lq_version.hpp"
 
 namespace app {
 
@@ -107,7 +108,7 @@ void AppState::close_dialog() {
 
 AppState new_app_state() {
     AppState state;
-    state.push_log("Lumenquill v1.1 uruchomiony. Wybierz obraz do pracy.");
+    state.push_log("Lumenquill v" LQ_VERSION_SHORT " uruchomiony. Wybierz obraz do pracy.");
     return state;
 }
 

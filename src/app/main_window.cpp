@@ -17,6 +17,7 @@
 #include "app/widgets.hpp"
 #include "files/image_reader.hpp"
 #include "files/resample.hpp"
+#include "lq_version.hpp"
 
 namespace app {
 
@@ -226,8 +227,8 @@ void draw_navigation(AppState& state, const Ui& ui, ImVec2 origin, float height)
     space(ui, 8.0F);
     text(ui, text_style::NAV_FOOTER, FOOTER);
     space(ui, 14.0F);
-    text(ui, text_style::VERSION, "Wersja 1.1");
-    text(ui, text_style::RELEASE_DATE, "Wydanie 02.11.2026");
+    text(ui, text_style::VERSION, "Wersja " LQ_VERSION_SHORT);
+    text(ui, text_style::RELEASE_DATE, "Wydanie " LQ_RELEASE_DAY);
 }
 
 void draw_status_bar(AppState& state, const Ui& ui, ImVec2 origin, float width) {

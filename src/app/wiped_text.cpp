@@ -21,6 +21,14 @@ void wipe_text(std::string& s) noexcept {
     s.clear();
 }
 
+void wiped_move(std::string& to, std::string& from) noexcept {
+    wipe_text(to);
+    to = std::move(from);
+    // Within the capacity a resize only writes, it never allocates.
+    from.resize(from.capacity());
+    wipe_text(from);
+}
+
 void wiped_reserve(std::string& s, std::size_t n) {
     if (n <= s.capacity()) {
         return;

@@ -14,6 +14,10 @@ void wipe_bytes(void* p, std::size_t n) noexcept;
 // Overwrites the text and empties it, keeping the (now zeroed) buffer.
 void wipe_text(std::string& s) noexcept;
 
+// to = std::move(from), wiping what to held and what from is left with: a short text is copied
+// out of the string's own buffer rather than moved, and its bytes would stay behind there.
+void wiped_move(std::string& to, std::string& from) noexcept;
+
 // s.replace(pos, len, with), except that when s must grow, its old buffer is wiped before it
 // is released. May throw std::bad_alloc, leaving s unchanged.
 void wiped_replace(std::string& s, std::size_t pos, std::size_t len, std::string_view with);

@@ -1,5 +1,5 @@
-// OpenSSL 3 behind the narrow crypto interface: random bytes, AES-256-GCM and the library's
-// own PBKDF2 as a cross-check (ours is in pbkdf2.cpp).
+// OpenSSL 3 behind the narrow crypto interface: random bytes and AES-256-GCM (PBKDF2 is our
+// own, in pbkdf2.cpp).
 #include "crypto/crypto.hpp"
 
 #include <openssl/crypto.h>
@@ -44,15 +44,6 @@ RandomResult random_bytes(std::span<std::uint8_t> out) {
         done += static_cast<std::size_t>(chunk);
     }
     return {};
-}
-
-Key256 pbkdf2_hmac_sha256_generic(std::string_view password, ByteSpan salt,
-                                  std::uint32_t iterations) {
-    Key256 key{};
-    PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
-                      static_cast<int>(salt.size()), static_cast<int>(iterations), EVP_sha256(),
-                      static_cast<int>(key.size()), key.data());
-    return key;
 }
 
 GcmOutcome aes256gcm_seal(const Key256& key, ByteSpan nonce, ByteSpan aad, ByteSpan plaintext,

@@ -29,11 +29,6 @@ using RandomResult = base::Result<void, std::string>;
 [[nodiscard]] Key256 pbkdf2_hmac_sha256(std::string_view password, ByteSpan salt,
                                         std::uint32_t iterations);
 
-// The same function through the system library's own PBKDF2 (OpenSSL or CNG), kept as an
-// independent cross-check.
-[[nodiscard]] Key256 pbkdf2_hmac_sha256_generic(std::string_view password, ByteSpan salt,
-                                                std::uint32_t iterations);
-
 // Runs `count` SHA-256 compressions of one 64-byte block through sha256_blocks, each on the
 // previous state: the floor that the key derivation is measured against.
 void sha256_compress_chain(std::array<std::uint32_t, 8>& state, ByteSpan block64,

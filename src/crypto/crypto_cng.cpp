@@ -1,5 +1,5 @@
-// Windows' CNG (bcrypt) behind the narrow crypto interface: random bytes, AES-256-GCM and the
-// system's own PBKDF2 as a cross-check (ours is in pbkdf2.cpp).
+// Windows' CNG (bcrypt) behind the narrow crypto interface: random bytes and AES-256-GCM
+// (PBKDF2 is our own, in pbkdf2.cpp).
 #include <windows.h>
 // windows.h first: bcrypt.h needs its types.
 #include <bcrypt.h>
@@ -103,22 +103,6 @@ RandomResult random_bytes(std::span<std::uint8_t> out) {
         done += chunk;
     }
     return {};
-}
-
-Key256 pbkdf2_hmac_sha256_generic(std::string_view password, ByteSpan salt,
-                                  std::uint32_t iterations) {
-    Key256 key{};
-    Algorithm hmac(BCRYPT_SHA256_ALGORITHM, BCRYPT_ALG_HANDLE_HMAC_FLAG);
-    if (BCRYPT_SUCCESS(hmac.status())) {
-        // A zero-length password is passed as a valid pointer: CNG rejects a null one.
-        static std::uint8_t none = 0;
-        auto* pw =
-            password.empty() ? &none : reinterpret_cast<PUCHAR>(const_cast<char*>(password.data()));
-        BCryptDeriveKeyPBKDF2(hmac.get(), pw, static_cast<ULONG>(password.size()),
-                              const_cast<PUCHAR>(salt.data()), static_cast<ULONG>(salt.size()),
-                              iterations, key.data(), static_cast<ULONG>(key.size()), 0);
-    }
-    return key;
 }
 
 GcmOutcome aes256gcm_seal(const Key256& key, ByteSpan nonce, ByteSpan aad, ByteSpan plaintext,

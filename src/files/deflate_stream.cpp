@@ -83,15 +83,6 @@ class IsalStream final : public DeflateStream {
 
 }  // namespace
 
-bool deflate_engine_available(DeflateEngine engine) {
-    return engine == DeflateEngine::isal || engine == DeflateEngine::zlib;
-}
-
-DeflateEngine default_deflate_engine() {
-    return deflate_engine_available(DeflateEngine::isal) ? DeflateEngine::isal
-                                                         : DeflateEngine::zlib;
-}
-
 std::unique_ptr<DeflateStream> make_deflate_stream(DeflateEngine engine) {
     switch (engine) {
         case DeflateEngine::zlib:

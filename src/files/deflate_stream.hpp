@@ -15,11 +15,6 @@ enum class DeflateEngine {
     zlib,  // zlib's level 1: smaller output, four times slower
 };
 
-// Whether this build has the engine.
-[[nodiscard]] bool deflate_engine_available(DeflateEngine engine);
-// The fastest engine the build has.
-[[nodiscard]] DeflateEngine default_deflate_engine();
-
 struct DeflateStep {
     std::size_t consumed = 0;  // input bytes taken
     std::size_t produced = 0;  // output bytes written
@@ -41,8 +36,8 @@ class DeflateStream {
                                                           bool last) = 0;
 };
 
-// A new zlib-wrapped stream at the engine's fastest level; null when the build lacks the
-// engine. Throws std::bad_alloc when memory runs out.
+// A new zlib-wrapped stream at the engine's fastest level; every build has both engines.
+// Throws std::bad_alloc when memory runs out.
 [[nodiscard]] std::unique_ptr<DeflateStream> make_deflate_stream(DeflateEngine engine);
 
 }  // namespace files

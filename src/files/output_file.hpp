@@ -10,7 +10,6 @@
 #include <span>
 #include <string>
 
-#include "base/pixel_buffer.hpp"
 #include "base/result.hpp"
 
 namespace files {
@@ -41,24 +40,19 @@ struct WriteError {
 // Nothing on success, or why not.
 using WriteResult = base::Result<void, WriteError>;
 
-// Encodes pixels as PNG into a temporary file in path's folder and gives it path's name only if
-// that name is still free; on any failure, and when a signal ends the process, nothing is left
-// behind. On Linux the temporary file has no name (O_TMPFILE), so not even SIGKILL or a power
-// cut leaves it; where the file system has no such files, a hidden named one is removed by
-// every signal that can be caught. The file's mode is 0666 less the umask. With
-// LUMENQUILL_TEST_PAUSE_BEFORE_COMMIT set, the finished file waits ten seconds for its name;
-// with LUMENQUILL_TEST_NAMED_TEMPORARY set, the temporary file is always a named one.
-[[nodiscard]] WriteResult write_output_png(const base::PixelBuffer& pixels,
-                                           const std::filesystem::path& path);
-
 // Rows first to first + count - 1 of an image, RGBA8, top first; they need stay valid only until
 // the next call. Empty when they cannot be given.
 using RowSource =
     std::function<std::span<const std::uint8_t>(std::uint32_t first, std::uint32_t count)>;
 
-// As write_output_png, but the PNG is encoded band by band as rows gives them and written as it
-// is made: neither a second image nor the whole file is ever held. With deflate_thread, the
-// compression and the writes run on a second thread while rows gives the next bands.
+// Encodes a width × height image as PNG, band by band as rows gives them, into a temporary file
+// in path's folder, and gives it path's name only if that name is still free; on any failure,
+// and when a signal ends the process, nothing is left behind. Neither a second image nor the
+// whole file is ever held. On Linux the temporary file has no name (O_TMPFILE), so not even
+// SIGKILL or a power cut leaves it; where the file system has no such files, a hidden named one
+// is removed by every signal that can be caught. The file's mode is 0666 less the umask. With
+// deflate_thread, the compression and the writes run on a second thread while rows gives the
+// next bands.
 [[nodiscard]] WriteResult write_output_png_rows(std::uint32_t width, std::uint32_t height,
                                                 const RowSource& rows,
                                                 const std::filesystem::path& path,
@@ -87,13 +81,14 @@ struct WriteFaults {
     int create_errno = 0;
 };
 
+// The faults the two programs write with: none as shipped. Their test builds, which the
+// end-to-end tests interrupt in the middle of a write, link write_faults_probed.cpp instead:
+// with LUMENQUILL_TEST_PAUSE_BEFORE_COMMIT set, the finished file waits ten seconds for its
+// name; with LUMENQUILL_TEST_NAMED_TEMPORARY set, the temporary file is always a named one.
+[[nodiscard]] WriteFaults program_faults();
+
 // The name remove_unfinished_output would remove now, or null.
 [[nodiscard]] const std::filesystem::path::value_type* unfinished_output_name() noexcept;
-
-// write_output_png with faults injected.
-[[nodiscard]] WriteResult write_output_png(const base::PixelBuffer& pixels,
-                                           const std::filesystem::path& path,
-                                           const WriteFaults& faults);
 
 // write_output_png_rows with faults injected.
 [[nodiscard]] WriteResult write_output_png_rows(std::uint32_t width, std::uint32_t height,
@@ -102,7 +97,7 @@ struct WriteFaults {
                                                 const WriteFaults& faults,
                                                 bool deflate_thread = false);
 
-// write_output_png after encoding: bytes into a temporary file in path's folder, synced, then
+// The write without the encoding: bytes into a temporary file in path's folder, synced, then
 // given path's name only if it is still free.
 [[nodiscard]] WriteResult write_new_file(std::span<const std::uint8_t> bytes,
                                          const std::filesystem::path& path,

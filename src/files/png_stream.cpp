@@ -229,8 +229,7 @@ std::optional<PngStreamWriter> PngStreamWriter::start(std::uint32_t width, std::
                                                       PngSink sink,
                                                       const PngStreamOptions& options) {
     if (width == 0 || height == 0 || width > MAX_DIMENSION || height > MAX_DIMENSION ||
-        options.idat_size == 0 || options.idat_size > MAX_DIMENSION ||
-        !deflate_engine_available(options.engine)) {
+        options.idat_size == 0 || options.idat_size > MAX_DIMENSION) {
         return std::nullopt;
     }
     auto state = std::make_unique<State>();

@@ -21,7 +21,7 @@ enum class PngFilterChoice {
 
 struct PngStreamOptions {
     PngFilterChoice filter = PngFilterChoice::paeth;
-    DeflateEngine engine = default_deflate_engine();
+    DeflateEngine engine = DeflateEngine::isal;      // the fastest
     std::size_t idat_size = std::size_t{256} << 10;  // IDAT payload at most; at least 1
     // Deflate and the sink run on a second thread while the caller's thread filters the next
     // bands; the sink is then called from that thread, and never after finish() or the
@@ -35,8 +35,8 @@ using PngSink = std::function<bool(std::span<const std::uint8_t>)>;
 class PngStreamWriter {
   public:
     // Writes the signature and IHDR (8-bit RGBA, not interlaced). Empty when the size cannot be
-    // encoded (0 or above 2^31 - 1, or rows too long for memory), the build lacks the engine,
-    // or the sink refuses. Throws std::bad_alloc when memory runs out.
+    // encoded (0 or above 2^31 - 1, or rows too long for memory), or the sink refuses. Throws
+    // std::bad_alloc when memory runs out.
     [[nodiscard]] static std::optional<PngStreamWriter> start(std::uint32_t width,
                                                               std::uint32_t height, PngSink sink,
                                                               const PngStreamOptions& options = {});

@@ -7,7 +7,7 @@ on the next line; and started on its own, as a
 double click starts it, it keeps its console open with the usage until a key is pressed, then
 ends with the usage status.
 
-Usage: wine_console_test.py WINE_RUN CLI_EXE PROBE_EXE WORK_DIR"""
+Usage: wine_console_test.py WINE_RUN CLI_EXE PROBE_EXE WORK_DIR CLI_PROBED_EXE"""
 import glob
 import os
 import shutil
@@ -20,7 +20,8 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import check, failures, start_xvfb, wait_for  # noqa: E402
 
-WINE_RUN, CLI, PROBE, WORK = sys.argv[1:5]
+# CLI_PROBED: the CLI's test build, whose writes the environment can hold back.
+WINE_RUN, CLI, PROBE, WORK, CLI_PROBED = sys.argv[1:6]
 PREFIX = os.path.join(WORK, "prefix")
 
 
@@ -40,13 +41,13 @@ def write_png(path, width, height):
                 chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
-def in_console(name, env, event, wait, args):
+def in_console(name, env, event, wait, args, cli=CLI):
     """The program run by the probe in a console of their own, set to code page 852 before it,
     sent the console event once it is ready (see the probe); the probe's report: the code pages
     and the status after it, then the console's text."""
     report = os.path.join(WORK, name + ".txt")
     subprocess.run([WINE_RUN, "cmd", "/c", "start", "/wait", windows_path(PROBE),
-                    windows_path(report), "852", event, wait, windows_path(CLI), *args],
+                    windows_path(report), "852", event, wait, windows_path(cli), *args],
                    env=env, timeout=180, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
     if not check(os.path.exists(report), f"{name}: the probe wrote no report"):
@@ -76,7 +77,8 @@ def interrupted(env):
     held = dict(env, LUMENQUILL_TEST_PAUSE_BEFORE_COMMIT="1")
     for name, wait, extra in cases:
         first, screen = in_console(f"ctrl_c_{name}", held, "c", wait,
-                                   ["hide", windows_path(cover), windows_path(message)] + extra)
+                                   ["hide", windows_path(cover), windows_path(message)] + extra,
+                                   cli=CLI_PROBED)
         pages, _, status = first.rpartition(" ")
         check(pages == "852 852", f"Ctrl-C, {name}: code pages after it: {first!r}")
         # Wine 8 ends a process on Ctrl-C with status 0, msvcrt's default for a C signal handler

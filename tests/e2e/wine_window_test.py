@@ -4,7 +4,7 @@ fills as on Linux, "załaduj obraz" opens the shell's open-file dialog, a cover 
 and a typed message give a file that the Linux build reveals, a click on "Dziennik zdarzeń"
 switches the page, and closing the window ends the process with status 0.
 
-Usage: wine_window_test.py WINE_RUN LUMENQUILL_EXE LINUX_CLI WORK_DIR"""
+Usage: wine_window_test.py WINE_RUN LUMENQUILL_EXE LINUX_CLI WORK_DIR LUMENQUILL_PROBED_EXE"""
 import glob
 import os
 import shutil
@@ -19,7 +19,8 @@ from Xlib import X, display
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import check, close, failures, pixel, row, start_xvfb, wait_for  # noqa: E402
 
-WINE_RUN, EXE, LINUX_CLI, WORK = sys.argv[1:5]
+# EXE_PROBED: the window's test build, whose writes the environment can hold back.
+WINE_RUN, EXE, LINUX_CLI, WORK, EXE_PROBED = sys.argv[1:6]
 MESSAGE = "Tajne z Wine, 42 razy"
 
 
@@ -79,7 +80,7 @@ def ended_session_during_a_hide(d, env, log):
     cover = os.path.join(WORK, "sesja.png")
     write_png(cover, 64, 48)
     held = dict(env, LUMENQUILL_TEST_PAUSE_BEFORE_COMMIT="1")
-    app = subprocess.Popen([WINE_RUN, EXE], env=held, stderr=log)
+    app = subprocess.Popen([WINE_RUN, EXE_PROBED], env=held, stderr=log)
     found = wait_for(lambda: windows_named(d, lambda n: n == "Lumenquill"), timeout=60.0)
     if not check(bool(found), "the window did not appear a second time"):
         return app

@@ -25,7 +25,9 @@ import gtk_dialog  # noqa: E402
 from window_driver import close_window, start_window, write_png, xdotool  # noqa: E402
 from xsession import check, failures, wait_for  # noqa: E402
 
-BINARY, CLI = sys.argv[1], sys.argv[2]
+# The window as shipped, the CLI, and the window's test build, whose writes the environment can
+# hold back.
+BINARY, CLI, PROBED = sys.argv[1], sys.argv[2], sys.argv[3]
 MESSAGE = "Zażółć gęślą jaźń — wiadomość testowa 123"
 PASSWORD = "hasło-Żółw 42"
 CLI_MESSAGE = "Spotkanie o 7:00 przy moście — ściśle tajne"
@@ -38,7 +40,7 @@ def sha(path):
 
 
 def interrupted_hides(d, env, work):
-    """Logout, shutdown or kill while the window writes: the test hook holds the finished file
+    """Logout, shutdown or kill while the window writes: the test build's hook holds the finished file
     back from its name, the signal comes, and neither the temporary file nor the output stays:
     after any signal where the temporary file has no name, after every signal that can be
     caught where it has one (as on a file system without unnamed files). A hang-up the caller
@@ -74,7 +76,7 @@ def interrupted_hides(d, env, work):
         held = dict(env, LUMENQUILL_TEST_PAUSE_BEFORE_COMMIT="1")
         if named:
             held["LUMENQUILL_TEST_NAMED_TEMPORARY"] = "1"
-        app, w = start_window(BINARY, d, held, preexec_fn=keep_ignored if ignored else None)
+        app, w = start_window(PROBED, d, held, preexec_fn=keep_ignored if ignored else None)
         if w is None:
             continue
         if not w.load_cover(cover):

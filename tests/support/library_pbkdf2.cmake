@@ -1,0 +1,11 @@
+# The system library's PBKDF2, which the tests and the benchmarks compare ours with.
+include_guard(GLOBAL)
+if(WIN32)
+  add_library(lq_library_pbkdf2 STATIC ${CMAKE_CURRENT_LIST_DIR}/library_pbkdf2_cng.cpp)
+  target_link_libraries(lq_library_pbkdf2 PRIVATE bcrypt)
+else()
+  add_library(lq_library_pbkdf2 STATIC ${CMAKE_CURRENT_LIST_DIR}/library_pbkdf2_openssl.cpp)
+  target_link_libraries(lq_library_pbkdf2 PRIVATE OpenSSL::Crypto)
+endif()
+target_include_directories(lq_library_pbkdf2 PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
+target_link_libraries(lq_library_pbkdf2 PUBLIC lq_crypto PRIVATE lq_warnings)
