@@ -112,8 +112,9 @@ def ended_session_during_a_hide(d, env, log):
     if not check(bool(wait_for(lambda: glob.glob(pattern), timeout=30.0)),
                  "the hide wrote no temporary file"):
         return app
-    subprocess.run([WINE_RUN, "taskkill", "/f", "/im", "lumenquill.exe"], env=env, timeout=120,
-                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run([WINE_RUN, "taskkill", "/f", "/im", os.path.basename(EXE_PROBED)], env=env,
+                   timeout=120, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
     check(wait_for(lambda: app.poll() is not None, timeout=20.0), "the window was not ended")
     check(wait_for(lambda: not glob.glob(pattern), timeout=20.0),
           f"the forced end left {glob.glob(pattern)} behind")
