@@ -140,8 +140,10 @@ boolean note_app1(j_decompress_ptr cinfo) {
     }
     const std::size_t length = std::size_t{src->next_input_byte[0]} << 8 | src->next_input_byte[1];
     if (length < 2) {
-        cinfo->err->msg_code = JERR_BAD_LENGTH;
-        (*cinfo->err->error_exit)(reinterpret_cast<j_common_ptr>(cinfo));
+        // A bogus length, taken as libjpeg takes it for every other marker: the length field
+        // and nothing more, so that a decode with or without this handler gives one answer.
+        (*src->skip_input_data)(cinfo, 2);
+        return TRUE;
     }
     ErrorSink& sink = sink_of(reinterpret_cast<j_common_ptr>(cinfo));
     if (sink.exif == nullptr && length <= src->bytes_in_buffer &&
