@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "app/app_state.hpp"
+#include "app/window_size.hpp"
 #include "app/event_log.hpp"
 #include "app/wiped_text.hpp"
 
@@ -112,4 +113,30 @@ TEST(WipedText, MoveLeavesNothingOfAShortTextBehind) {
     EXPECT_EQ(to, "tajne");
     EXPECT_TRUE(from.empty());
     EXPECT_EQ(std::string_view(left, 5), std::string_view("\0\0\0\0\0", 5));
+}
+
+// The window opens at the pages' size where the work area has room, smaller where it has not
+// (a 1080-line screen at 150 % and 200 %, its task bar 40 pixels), and the least size gives way
+// rather than push the window off the screen.
+TEST(WindowSizes, TheFirstSizeFitsTheWorkAreaAndTheLeastGivesWay) {
+    const struct {
+        float scale;
+        app::PixelSize room;
+        app::PixelSize first;
+        app::PixelSize least;
+    } cases[] = {
+        {1.0F, {1920, 1040}, {1200, 760}, {960, 640}},
+        {1.5F, {1920, 1040}, {1800, 1040}, {1440, 960}},
+        {2.0F, {1920, 1040}, {1920, 1040}, {1920, 1040}},
+        {2.0F, {3840, 2120}, {2400, 1520}, {1920, 1280}},
+        {1.25F, {0, 0}, {1500, 950}, {1200, 800}},  // nothing known of the screen
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        const app::WindowSizes sizes = app::window_sizes(c.scale, c.room);
+        EXPECT_EQ(sizes.first.width, c.first.width);
+        EXPECT_EQ(sizes.first.height, c.first.height);
+        EXPECT_EQ(sizes.least.width, c.least.width);
+        EXPECT_EQ(sizes.least.height, c.least.height);
+    }
 }

@@ -84,14 +84,15 @@ BrandingText "${PRODUCT} ${VERSION}"
 !insertmacro MUI_LANGUAGE "Polish"
 !insertmacro MUI_LANGUAGE "English"
 
-; The CLI is not put on PATH: an installer rewriting the user's PATH can cut a long one short
-; and cannot take its entry out again safely if the user changed PATH meanwhile.
 LangString LQ_CLOSE_FIRST ${LANG_POLISH} "Lumenquill jest uruchomiony, więc jego plików nie można teraz zmienić. Zamknij okno programu Lumenquill (i lumenquill-cli, jeśli działa), a potem kliknij „Ponów”."
 LangString LQ_CLOSE_FIRST ${LANG_ENGLISH} "Lumenquill is running, so its files cannot be changed now. Close the Lumenquill window (and lumenquill-cli, if it runs), then press Retry."
+; The CLI is not put on the user's PATH: an installer rewriting it can cut a long one short and
+; cannot take its entry out again safely if the user changed PATH meanwhile. A console of its own
+; has the folder on its PATH instead.
 LangString LQ_CONSOLE_LINK ${LANG_POLISH} "Lumenquill — wiersz poleceń"
 LangString LQ_CONSOLE_LINK ${LANG_ENGLISH} "Lumenquill — command line"
-LangString LQ_FINISH_TEXT ${LANG_POLISH} "Lumenquill ${VERSION} jest zainstalowany. Program okienkowy uruchomisz z menu Start.$\r$\n$\r$\nProgram wiersza poleceń, lumenquill-cli.exe, leży w folderze:$\r$\n$INSTDIR$\r$\nW menu Start skrót „Lumenquill — wiersz poleceń” otwiera okno, w którym lumenquill-cli działa od razu. Instalator nie dopisuje folderu do zmiennej PATH."
-LangString LQ_FINISH_TEXT ${LANG_ENGLISH} "Lumenquill ${VERSION} is installed. Start the window program from the Start menu.$\r$\n$\r$\nThe command-line program, lumenquill-cli.exe, is in the folder:$\r$\n$INSTDIR$\r$\nThe Start-menu shortcut $\"Lumenquill — command line$\" opens a console in which lumenquill-cli works at once. The installer does not add the folder to PATH."
+LangString LQ_FINISH_TEXT ${LANG_POLISH} "Lumenquill ${VERSION} jest zainstalowany.$\r$\n$\r$\nProgram wiersza poleceń lumenquill-cli.exe jest w folderze:$\r$\n$INSTDIR$\r$\nSkrót „Lumenquill — wiersz poleceń” w menu Start otwiera konsolę, w której działa."
+LangString LQ_FINISH_TEXT ${LANG_ENGLISH} "Lumenquill ${VERSION} is installed.$\r$\n$\r$\nThe command-line program lumenquill-cli.exe is in the folder:$\r$\n$INSTDIR$\r$\nThe Start-menu entry $\"Lumenquill — command line$\" opens a console in which it works."
 
 VIProductVersion "${VERSION}.0"
 VIFileVersion "${VERSION}.0"

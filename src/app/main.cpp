@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     if (!fonts.loaded()) {
         return app::report_start_up_failure(app::StartUpFailure::Fonts, fonts.scale());
     }
-    window.limit_size(fonts.scale());
+    window.fit_to_work_area(fonts.scale());
     glfwMakeContextCurrent(window.get());
     glfwSwapInterval(1);
     // The context moves in: it goes with the backends, before the window.

@@ -6,6 +6,7 @@
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 
+#include <algorithm>
 #include <cmath>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "app/toolkit_memory.hpp"
+#include "app/window_size.hpp"
 #include "platform/start_up.hpp"
 #include "platform/window_hints.hpp"
 
@@ -115,9 +117,40 @@ float Window::content_scale() const {
     return scale;
 }
 
-void Window::limit_size(float scale) const {
-    glfwSetWindowSizeLimits(window_.get(), static_cast<int>(960 * scale),
-                            static_cast<int>(640 * scale), GLFW_DONT_CARE, GLFW_DONT_CARE);
+void Window::fit_to_work_area(float scale) const {
+    GLFWwindow* window = window_.get();
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    glfwGetWindowFrameSize(window, &left, &top, &right, &bottom);
+    int area_x = 0;
+    int area_y = 0;
+    int area_width = 0;
+    int area_height = 0;
+    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
+        glfwGetMonitorWorkarea(monitor, &area_x, &area_y, &area_width, &area_height);
+    }
+    const PixelSize room{area_width - left - right, area_height - top - bottom};
+    const WindowSizes sizes = window_sizes(scale, room);
+    glfwSetWindowSizeLimits(window, sizes.least.width, sizes.least.height, GLFW_DONT_CARE,
+                            GLFW_DONT_CARE);
+    int width = 0;
+    int height = 0;
+    glfwGetWindowSize(window, &width, &height);
+    if (width <= sizes.first.width && height <= sizes.first.height) {
+        return;
+    }
+    width = std::min(width, sizes.first.width);
+    height = std::min(height, sizes.first.height);
+    glfwSetWindowSize(window, width, height);
+    // Moved as far as it takes for the frame to lie inside the work area, the title bar first.
+    int x = 0;
+    int y = 0;
+    glfwGetWindowPos(window, &x, &y);
+    x = std::max(std::min(x, area_x + area_width - right - width), area_x + left);
+    y = std::max(std::min(y, area_y + area_height - bottom - height), area_y + top);
+    glfwSetWindowPos(window, x, y);
 }
 
 Window open_window_while(const std::function<void()>& work) {

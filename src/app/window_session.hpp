@@ -53,8 +53,9 @@ class Window {
     [[nodiscard]] GLFWwindow* get() const { return window_.get(); }
     // Pixels per point of the monitor the window opened on.
     [[nodiscard]] float content_scale() const;
-    // No smaller than the pages are laid out for.
-    void limit_size(float scale) const;
+    // As large as the pages are laid out for and no smaller, within the primary monitor's work
+    // area: there the window shrinks, and moves, to fit.
+    void fit_to_work_area(float scale) const;
 
   private:
     struct Destroy {

@@ -212,9 +212,47 @@ def run_window(scale):
         xvfb.wait()
 
 
+def small_screen(scale):
+    """A 1920 x 1080 screen at 150 % and 200 %: the window opens within it, as large as the
+    pages want where there is room, and still draws its header and status bar."""
+    tag = f"{scale * 100:g} % on 1920 x 1080: "
+    xvfb, name = start_xvfb("1920x1080")
+    app = None
+    try:
+        d = display.Display(name)
+        set_scale(d, scale)
+        app = subprocess.Popen([BINARY], env=dict(os.environ, DISPLAY=name))
+        window = find_window(d, "Lumenquill")
+        if not check(window is not None, tag + "no window"):
+            return
+        wait_for(lambda: pixel(d, 5, 5) == (19, 34, 71), timeout=20.0)
+        time.sleep(0.5)
+        geometry = window.get_geometry()
+        origin = window.translate_coords(d.screen().root, 0, 0)
+        x, y = -origin.x, -origin.y
+        check(x >= 0 and y >= 0 and x + geometry.width <= 1920 and y + geometry.height <= 1080,
+              f"{tag}the window at ({x}, {y}), {geometry.width} x {geometry.height}, leaves the screen")
+        check(geometry.width == min(int(1200 * scale), 1920),
+              f"{tag}width {geometry.width}, wanted {min(int(1200 * scale), 1920)}")
+        bottom = y + geometry.height - 1
+        check(pixel(d, x + 5, y + 5) == (19, 34, 71) and
+              pixel(d, x + 600, bottom) == (215, 225, 238),
+              f"{tag}the header or the status bar's outline is not drawn")
+        close(d, window)
+        app.wait(timeout=10)
+    finally:
+        if app is not None and app.poll() is None:
+            app.kill()
+            app.wait()
+        xvfb.terminate()
+        xvfb.wait()
+
+
 def main():
     run_window(1)
     run_window(2)
+    small_screen(1.5)
+    small_screen(2)
     # Advances follow the size: the same text is as many points wide at both scales.
     for what, by_scale in text_widths.items():
         one, two = by_scale.get(1, 0), by_scale.get(2, 0)
