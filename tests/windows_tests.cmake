@@ -50,12 +50,15 @@ add_test(NAME windows.console
                  ${CMAKE_CURRENT_BINARY_DIR}/wine_console $<TARGET_FILE:lumenquill-cli-probed>)
 set_tests_properties(windows.console PROPERTIES LABELS "windows;gui" TIMEOUT 300)
 
-# The installer in a fresh prefix of its own: install, start, uninstall.
+# The installer in a fresh prefix of its own: install, start, uninstall; then the wizard walked
+# to its finish page, whose text the probe measures.
+add_executable(installer_page_probe e2e/installer_page_probe.cpp)
+target_link_libraries(installer_page_probe PRIVATE shell32 user32 gdi32 lq_warnings)
 set(_lq_release "${CMAKE_BINARY_DIR}/lumenquill-${PROJECT_VERSION}-windows")
 add_test(NAME windows.installer
          COMMAND ${LQ_SYSTEM_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/wine_installer_test.py
                  ${LQ_WINE_RUN} ${_lq_release}-setup.exe ${_lq_release}.zip ${PROJECT_VERSION}
-                 ${CMAKE_CURRENT_BINARY_DIR}/wine_installer)
+                 ${CMAKE_CURRENT_BINARY_DIR}/wine_installer $<TARGET_FILE:installer_page_probe>)
 set_tests_properties(windows.installer PROPERTIES LABELS "windows;gui" TIMEOUT 600)
 if(NOT EXISTS "${LQ_LINUX_CLI}")
   set_tests_properties(windows.cross_cli windows.window PROPERTIES DISABLED ON)

@@ -5,10 +5,11 @@ the uninstaller in %LOCALAPPDATA%\\Programs\\Lumenquill, with the Start-menu sho
 offered under "Open with" for PNG, BMP and JPEG without becoming their default; the installed
 window starts in Xvfb; while it runs neither an installation over it nor the uninstaller touches
 a file, and both end with status 2; closing it ends the process with status 0, and installing
-again over the closed program succeeds; a silent uninstall leaves the prefix's files, that entry and the user's file types as
-they were before.
+again over the closed program succeeds; a silent uninstall leaves the prefix's files, that entry
+and the user's file types as they were before. Clicked through as a person does, the wizard's
+finish page shows the whole text that names the CLI's folder, above its check boxes.
 
-Usage: wine_installer_test.py WINE_RUN SETUP_EXE RELEASE_ZIP VERSION WORK_DIR"""
+Usage: wine_installer_test.py WINE_RUN SETUP_EXE RELEASE_ZIP VERSION WORK_DIR PAGE_PROBE_EXE"""
 import os
 import shutil
 import subprocess
@@ -19,9 +20,9 @@ import zipfile
 from Xlib import display
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import check, close, failures, find_window, start_xvfb  # noqa: E402
+from xsession import check, close, failures, find_window, start_xvfb, wait_for  # noqa: E402
 
-WINE_RUN, SETUP, ZIP, VERSION, WORK = sys.argv[1:6]
+WINE_RUN, SETUP, ZIP, VERSION, WORK, PAGE_PROBE = sys.argv[1:7]
 PREFIX = os.path.join(WORK, "prefix")
 KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumenquill"
 
@@ -76,6 +77,30 @@ def user_classes(env):
         elif line.strip() and key is not None:
             found.add(key + " = " + " ".join(line.split()))
     return found
+
+
+def finish_page(env):
+    """The wizard clicked through to its finish page: the text naming lumenquill-cli.exe's
+    folder needs no more height than its box has, so none of it hides under the check boxes."""
+    wizard = subprocess.Popen([WINE_RUN, SETUP], env=env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    report = os.path.join(WORK, "finish_page.txt")
+    windows_report = "Z:" + report.replace("/", "\\")
+    try:
+        # No pipes: a Wine service started by the probe would hold them open long after it.
+        def probed():
+            return subprocess.run([WINE_RUN, PAGE_PROBE, windows_report], env=env, timeout=60,
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL).returncode == 0
+
+        shown = wait_for(lambda: probed() or time.sleep(1.0), timeout=120.0)
+        if not check(bool(shown) and os.path.exists(report), "the finish page did not show"):
+            return
+        needed, box = (int(n) for n in open(report).read().split())
+        check(0 < needed <= box, f"the finish page's text needs {needed} px, its box has {box}")
+    finally:
+        wizard.kill()
+        wizard.wait()
 
 
 def main():
@@ -211,6 +236,7 @@ def main():
         # Wine makes the Programs folder for any installer; anything else new is left over.
         left = {f for f in files_under(drive) - before}
         check(not left, f"the uninstall left files behind: {sorted(left)}")
+        finish_page(env)
     finally:
         if app is not None and app.poll() is None:
             app.kill()
