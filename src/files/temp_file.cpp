@@ -39,6 +39,31 @@ Registering::~Registering() {
     --registering;
 }
 
+std::error_code TempFile::create_named(const fs::path& target) {
+    TemporaryNames names(target);
+    signal_guard_.emplace();
+    for (int attempt = 0; attempt < TemporaryNames::ATTEMPTS; ++attempt) {
+        fs::path candidate = names.next();
+        int error = 0;
+        with_signals_held([&] {
+            [[maybe_unused]] const Registering registration;
+            fd_ = create_exclusive(candidate);
+            if (fd_ >= 0) {
+                adopt(std::move(candidate));
+            } else {
+                error = errno;
+            }
+        });
+        if (fd_ >= 0) {
+            return {};
+        }
+        if (error != EEXIST) {
+            return {error, std::generic_category()};
+        }
+    }
+    return std::make_error_code(std::errc::file_exists);
+}
+
 TemporaryNames::TemporaryNames(const fs::path& target) : folder_(target.parent_path()) {
     // Keeps the temporary name within the usual 255-byte limit for long output names.
     constexpr std::size_t MAX_NAME_PART = 200;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <random>
 #include <span>
@@ -89,6 +90,9 @@ class Registering {
 
 // ---- The system's side ----
 
+// Runs work with this thread's signals held, so that none sees a file half-registered; on
+// Windows, whose console events come on a thread of their own, Registering alone holds them.
+void with_signals_held(const std::function<void()>& work);
 // Creates the file only if the name is free; -1 with errno on failure.
 int create_exclusive(const std::filesystem::path& path);
 // Some of n bytes written, or -1 with errno.

@@ -104,6 +104,11 @@ class SignalsHeld {
 
 }  // namespace
 
+void with_signals_held(const std::function<void()>& work) {
+    [[maybe_unused]] const SignalsHeld held;
+    work();
+}
+
 int create_exclusive(const fs::path& path) {
     int fd = -1;
     do {
@@ -145,25 +150,6 @@ std::error_code TempFile::create(const fs::path& target, bool without_unnamed) {
         close_file(std::exchange(fd_, -1));
     }
     return create_named(target);
-}
-
-std::error_code TempFile::create_named(const fs::path& target) {
-    TemporaryNames names(target);
-    signal_guard_.emplace();
-    for (int attempt = 0; attempt < TemporaryNames::ATTEMPTS; ++attempt) {
-        fs::path candidate = names.next();
-        [[maybe_unused]] const SignalsHeld held;
-        [[maybe_unused]] const Registering registration;
-        fd_ = create_exclusive(candidate);
-        if (fd_ >= 0) {
-            adopt(std::move(candidate));
-            return {};
-        }
-        if (errno != EEXIST) {
-            return last_errno();
-        }
-    }
-    return std::make_error_code(std::errc::file_exists);
 }
 
 std::error_code TempFile::sync_and_close() {

@@ -101,6 +101,10 @@ int create_exclusive(const fs::path& path) {
     return fd;
 }
 
+void with_signals_held(const std::function<void()>& work) {
+    work();
+}
+
 long long write_some(int fd, const std::uint8_t* bytes, std::size_t n) {
     constexpr std::size_t MAX_WRITE = 1U << 30;
     return _write(fd, bytes, static_cast<unsigned>(std::min(n, MAX_WRITE)));
@@ -124,26 +128,6 @@ TempFile::~TempFile() {
 // Always named: Windows has no unnamed files.
 std::error_code TempFile::create(const fs::path& target, bool) {
     return create_named(target);
-}
-
-std::error_code TempFile::create_named(const fs::path& target) {
-    TemporaryNames names(target);
-    signal_guard_.emplace();
-    for (int attempt = 0; attempt < TemporaryNames::ATTEMPTS; ++attempt) {
-        fs::path candidate = names.next();
-        // No signals to hold: console events reach their handler on a thread of its own,
-        // which waits for the registration.
-        [[maybe_unused]] const Registering registration;
-        fd_ = create_exclusive(candidate);
-        if (fd_ >= 0) {
-            adopt(std::move(candidate));
-            return {};
-        }
-        if (errno != EEXIST) {
-            return last_errno();
-        }
-    }
-    return std::make_error_code(std::errc::file_exists);
 }
 
 // Kept open until commit: closing it now would delete it.
