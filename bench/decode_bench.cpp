@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/decode_workflow.hpp"
-#include "app/encode_workflow.hpp"
+#include "app/workflows/decode_workflow.hpp"
+#include "app/workflows/encode_workflow.hpp"
 #include "bench_support.hpp"
-#include "files/png_writer.hpp"
+#include "files/write/png_writer.hpp"
 #include "ops/reveal.hpp"
 #include "photo.hpp"
 #include "stego_codec/stego_codec.hpp"

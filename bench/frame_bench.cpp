@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "app/app_state.hpp"
-#include "app/main_window.hpp"
+#include "app/pages/main_window.hpp"
+#include "app/state/app_state.hpp"
 #include "platform/font_finder.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "files/png_writer.hpp"
+#include "files/write/png_writer.hpp"
 #include "photo.hpp"
 #include "real_photo.hpp"
 #include "stego_codec/carrier.hpp"

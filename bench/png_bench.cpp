@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "files/png_writer.hpp"
+#include "files/write/png_writer.hpp"
 #include "photo.hpp"
 
 namespace {

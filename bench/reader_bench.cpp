@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "files/image_reader.hpp"
-#include "files/png_writer.hpp"
-#include "files/turn_upright.hpp"
+#include "files/read/image_reader.hpp"
+#include "files/read/turn_upright.hpp"
+#include "files/write/png_writer.hpp"
 #include "photo.hpp"
 
 namespace {

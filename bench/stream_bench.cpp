@@ -1,18 +1,22 @@
 // The streamed PNG output against today's whole-image encoder, on a real photograph and on the
 // synthetic photo-like cover: the deflate engines over bands of filtered rows (isa-l and zlib
-// streaming, libdeflate whole-image), the filters (Paeth alone, adaptive), and the streaming
-// encoder whole. Counters: bytes out, and output as a share of the 48 MB of pixels.
+// streaming, libdeflate whole-image), the filters (Paeth alone, adaptive), the streaming
+// encoder whole, and the written stream inflated back by each engine. Counters: bytes out, and
+// output as a share of the 48 MB of pixels.
 #include <benchmark/benchmark.h>
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
-#include "files/deflate_stream.hpp"
-#include "files/png_filter.hpp"
-#include "files/png_stream.hpp"
-#include "files/png_writer.hpp"
+#include "files/write/deflate_stream.hpp"
+#include "files/write/png_filter.hpp"
+#include "files/write/png_stream.hpp"
+#include "files/write/png_writer.hpp"
 #include "photo.hpp"
 #include "real_photo.hpp"
 
@@ -123,6 +127,98 @@ void BM_deflate_libdeflate_whole(benchmark::State& state) {
     report(state, total);
 }
 
+// Reading back: the zlib stream of the PNG the program writes (the default streaming encoder,
+// as hide writes it), inflated whole. Every check that reads the whole stream costs at least
+// this; zlib and isa-l stream through a 128 KiB window, libdeflate needs the 48 MB at once.
+const std::vector<std::uint8_t>& written_stream(std::int64_t which) {
+    static std::vector<std::uint8_t> streams[2];
+    auto& z = streams[which];
+    if (z.empty()) {
+        const PixelBuffer& p = cover(which);
+        std::vector<std::uint8_t> png;
+        auto writer = files::PngStreamWriter::start(p.width, p.height, [&png](auto bytes) {
+            png.insert(png.end(), bytes.begin(), bytes.end());
+            return true;
+        });
+        if (!writer || !writer->write_rows(p.data) || !writer->finish()) {
+            std::fprintf(stderr, "stream_bench: the cover could not be encoded\n");
+            std::exit(1);
+        }
+        for (std::size_t at = 8; at + 12 <= png.size();) {
+            const std::size_t n = std::size_t{png[at]} << 24U | std::size_t{png[at + 1]} << 16U |
+                                  std::size_t{png[at + 2]} << 8U | png[at + 3];
+            if (std::memcmp(png.data() + at + 4, "IDAT", 4) == 0) {
+                z.insert(z.end(), png.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                         png.begin() + static_cast<std::ptrdiff_t>(at + 8 + n));
+            }
+            at += 12 + n;
+        }
+    }
+    return z;
+}
+
+void BM_inflate_zlib(benchmark::State& state) {
+    const auto& z = written_stream(state.range(0));
+    std::vector<std::uint8_t> window(std::size_t{128} << 10);
+    std::size_t total = 0;
+    for (auto _ : state) {
+        z_stream s{};
+        inflateInit(&s);
+        s.next_in = const_cast<std::uint8_t*>(z.data());
+        s.avail_in = static_cast<uInt>(z.size());
+        total = 0;
+        int rc = Z_OK;
+        while (rc == Z_OK) {
+            s.next_out = window.data();
+            s.avail_out = static_cast<uInt>(window.size());
+            rc = inflate(&s, Z_NO_FLUSH);
+            total += window.size() - s.avail_out;
+        }
+        inflateEnd(&s);
+        benchmark::DoNotOptimize(window.data());
+    }
+    state.SetLabel(cover_name(state.range(0)));
+    report(state, total);
+}
+
+void BM_inflate_isal(benchmark::State& state) {
+    const auto& z = written_stream(state.range(0));
+    std::vector<std::uint8_t> window(std::size_t{128} << 10);
+    std::size_t total = 0;
+    for (auto _ : state) {
+        inflate_state s;
+        isal_inflate_init(&s);
+        s.crc_flag = ISAL_ZLIB;
+        s.next_in = const_cast<std::uint8_t*>(z.data());
+        s.avail_in = static_cast<std::uint32_t>(z.size());
+        total = 0;
+        int rc = ISAL_DECOMP_OK;
+        while (rc == ISAL_DECOMP_OK && s.block_state != ISAL_BLOCK_FINISH) {
+            s.next_out = window.data();
+            s.avail_out = static_cast<std::uint32_t>(window.size());
+            rc = isal_inflate(&s);
+            total += window.size() - s.avail_out;
+        }
+        benchmark::DoNotOptimize(window.data());
+    }
+    state.SetLabel(cover_name(state.range(0)));
+    report(state, total);
+}
+
+void BM_inflate_libdeflate_whole(benchmark::State& state) {
+    const auto& z = written_stream(state.range(0));
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    std::vector<std::uint8_t> out(std::size_t{3000} * (4000 * 4 + 1));
+    std::size_t total = 0;
+    for (auto _ : state) {
+        libdeflate_zlib_decompress(d, z.data(), z.size(), out.data(), out.size(), &total);
+        benchmark::DoNotOptimize(out.data());
+    }
+    libdeflate_free_decompressor(d);
+    state.SetLabel(cover_name(state.range(0)));
+    report(state, total);
+}
+
 // Filtering alone, row by row into one reused row.
 void BM_filter(benchmark::State& state, files::PngFilterChoice choice) {
     const PixelBuffer& p = cover(state.range(0));
@@ -215,6 +311,9 @@ const std::vector<std::vector<std::int64_t>> COVERS_AND_BANDS = {{REAL, SYNTHETI
 BENCHMARK(BM_deflate_isal)->ArgsProduct(COVERS_AND_BANDS)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_deflate_zlib)->ArgsProduct({{REAL, SYNTHETIC}, {16}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_deflate_libdeflate_whole)->Arg(REAL)->Arg(SYNTHETIC)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_inflate_zlib)->Arg(REAL)->Arg(SYNTHETIC)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_inflate_isal)->Arg(REAL)->Arg(SYNTHETIC)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_inflate_libdeflate_whole)->Arg(REAL)->Arg(SYNTHETIC)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_filter_paeth)->Arg(REAL)->Arg(SYNTHETIC)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_filter_adaptive)->Arg(REAL)->Arg(SYNTHETIC)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_png_stream_paeth_isal)->ArgsProduct(COVERS_AND_BANDS)->Unit(benchmark::kMillisecond);

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "app/encode_workflow.hpp"
+#include "app/workflows/encode_workflow.hpp"
 #include "bench_support.hpp"
-#include "files/resample.hpp"
+#include "files/read/resample.hpp"
 #include "photo.hpp"
 #include "real_photo.hpp"
 #include "text/text_decode.hpp"

@@ -1,6 +1,7 @@
 # Fails when a source file under src/ includes a header from a folder its own folder may not
-# use. A folder is a layer; each may include only the folders listed for it below, and none
-# may include anything above it. Run at build time: -DSOURCE_DIR=<src> -DSTAMP=<file>.
+# use. A folder is a layer (a sub-folder such as app/ui is a layer of its own, with its own
+# target); each may include only the layers listed for it below, which are the layers its
+# target links. Run at build time: -DSOURCE_DIR=<src> -DSTAMP=<file>.
 cmake_minimum_required(VERSION 3.25)
 
 set(LQ_LAYERS
@@ -8,50 +9,85 @@ set(LQ_LAYERS
   "text:"
   "crypto:base"
   "stego_codec:base,text,crypto"
-  "files:base,text"
-  "ops:base,text,crypto,stego_codec,files"
+  "files:"
+  "files/disk:base,text"
+  "files/read:base,text,files,files/disk"
+  "files/write:base"
+  "files/output:base,files/disk,files/read,files/write"
+  "ops:base,text,crypto,stego_codec,files,files/disk,files/read,files/write,files/output"
   "platform:base"
-  "cli:base,text,crypto,stego_codec,files,ops"
-  "app:base,text,crypto,stego_codec,files,ops,platform")
+  "cli:base,text,crypto,stego_codec,files,files/disk,files/read,files/write,files/output,ops"
+  "app/state:base,crypto,stego_codec,files,files/read,platform"
+  "app/workflows:base,text,crypto,stego_codec,files,files/disk,files/read,files/write,files/output,ops,platform,app/state"
+  "app/fonts:platform"
+  "app/ui:base,platform,stego_codec,app/state,app/fonts"
+  "app/pages:base,text,stego_codec,files,files/read,platform,app/state,app/workflows,app/fonts,app/ui"
+  "app/window:base,files,files/read,platform,app/state,app/workflows,app/fonts,app/ui,app/pages")
 
-set(_folders "")
+set(_layers "")
 foreach(_layer IN LISTS LQ_LAYERS)
   string(REGEX REPLACE "[:,]" ";" _pair "${_layer}")
-  list(GET _pair 0 _folder)
-  list(APPEND _folders "${_folder}")
+  list(GET _pair 0 _name)
+  list(APPEND _layers "${_name}")
   list(LENGTH _pair _n)
   if(_n GREATER 1)
     list(SUBLIST _pair 1 -1 _allowed)
   else()
     set(_allowed "")
   endif()
-  set(_allowed_${_folder} ${_allowed})
+  string(REPLACE "/" "__" _key "${_name}")
+  set(_allowed_${_key} ${_allowed})
 endforeach()
 
+# The deepest layer a path inside src/ lies in ("app/ui/widgets.hpp" -> "app/ui"), or "" when
+# it lies in none.
+function(lq_layer_of path out)
+  set(_best "")
+  foreach(_name IN LISTS _layers)
+    string(LENGTH "${_name}" _len)
+    string(LENGTH "${_best}" _best_len)
+    if(_len GREATER _best_len)
+      string(FIND "${path}" "${_name}/" _at)
+      if(_at EQUAL 0)
+        set(_best "${_name}")
+      endif()
+    endif()
+  endforeach()
+  set(${out} "${_best}" PARENT_SCOPE)
+endfunction()
+
 set(_violations "")
-file(GLOB _entries RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")
-foreach(_entry IN LISTS _entries)
-  if(IS_DIRECTORY "${SOURCE_DIR}/${_entry}" AND NOT _entry IN_LIST _folders)
-    list(APPEND _violations "src/${_entry}/ is no known layer; give it its place in cmake/check_layers.cmake")
+# Every folder holding sources is a known layer, so a new folder cannot slip past the rule.
+file(GLOB_RECURSE _all RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.cpp" "${SOURCE_DIR}/*.hpp"
+     "${SOURCE_DIR}/*.inc")
+set(_seen "")
+foreach(_source IN LISTS _all)
+  get_filename_component(_dir "${_source}" DIRECTORY)
+  if(_dir IN_LIST _seen)
+    continue()
+  endif()
+  list(APPEND _seen "${_dir}")
+  if(NOT _dir IN_LIST _layers)
+    list(APPEND _violations "src/${_dir}/ is no known layer; give it its place in cmake/check_layers.cmake")
   endif()
 endforeach()
 
-foreach(_folder IN LISTS _folders)
-  file(GLOB_RECURSE _sources "${SOURCE_DIR}/${_folder}/*.cpp" "${SOURCE_DIR}/${_folder}/*.hpp"
-       "${SOURCE_DIR}/${_folder}/*.inc")
-  foreach(_source IN LISTS _sources)
-    file(STRINGS "${_source}" _includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
-    foreach(_line IN LISTS _includes)
-      string(REGEX MATCH "\"([^\"/]+)/" _m "${_line}")
-      set(_used "${CMAKE_MATCH_1}")
-      if(_used STREQUAL _folder OR NOT _used IN_LIST _folders)
-        continue()
-      endif()
-      if(NOT _used IN_LIST _allowed_${_folder})
-        file(RELATIVE_PATH _rel "${SOURCE_DIR}/.." "${_source}")
-        list(APPEND _violations "${_rel}: ${_folder}/ may not include ${_used}/ (${_line})")
-      endif()
-    endforeach()
+foreach(_source IN LISTS _all)
+  get_filename_component(_folder "${_source}" DIRECTORY)
+  if(NOT _folder IN_LIST _layers)
+    continue()
+  endif()
+  string(REPLACE "/" "__" _key "${_folder}")
+  file(STRINGS "${SOURCE_DIR}/${_source}" _includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+/")
+  foreach(_line IN LISTS _includes)
+    string(REGEX MATCH "\"([^\"]+)\"" _m "${_line}")
+    lq_layer_of("${CMAKE_MATCH_1}" _used)
+    if(_used STREQUAL "" OR _used STREQUAL _folder)
+      continue()
+    endif()
+    if(NOT _used IN_LIST _allowed_${_key})
+      list(APPEND _violations "src/${_source}: ${_folder}/ may not include ${_used}/ (${_line})")
+    endif()
   endforeach()
 endforeach()
 

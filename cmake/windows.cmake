@@ -60,7 +60,7 @@ add_custom_target(lq_win_icon DEPENDS "${LQ_WIN_ICO}")
 
 # The manifest and the version record carry project()'s version.
 set(LQ_WIN_MANIFEST "${CMAKE_BINARY_DIR}/lumenquill.manifest")
-configure_file("${CMAKE_SOURCE_DIR}/src/app/windows/lumenquill.manifest.in" "${LQ_WIN_MANIFEST}" @ONLY)
+configure_file("${CMAKE_SOURCE_DIR}/src/app/window/windows/lumenquill.manifest.in" "${LQ_WIN_MANIFEST}" @ONLY)
 
 # Gives an executable the icon group, the version record with its file description, and the
 # manifest.
@@ -71,7 +71,7 @@ function(lq_win_resources target description)
   set(LQ_RC_ICO "${LQ_WIN_ICO}")
   set(LQ_RC_MANIFEST "${LQ_WIN_MANIFEST}")
   set(_rc "${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.rc")
-  configure_file("${CMAKE_SOURCE_DIR}/src/app/windows/resources.rc.in" "${_rc}" @ONLY)
+  configure_file("${CMAKE_SOURCE_DIR}/src/app/window/windows/resources.rc.in" "${_rc}" @ONLY)
   set_source_files_properties("${_rc}" PROPERTIES OBJECT_DEPENDS "${LQ_WIN_ICO};${LQ_RC_MANIFEST}")
   target_sources(${target} PRIVATE "${_rc}")
   add_dependencies(${target} lq_win_icon)

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "files/exif_orientation.hpp"
+#include "files/read/exif_orientation.hpp"
 
 namespace {
 

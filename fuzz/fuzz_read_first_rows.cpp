@@ -13,8 +13,8 @@
 #include <span>
 #include <vector>
 
-#include "files/image_reader.hpp"
-#include "files/partial_reader.hpp"
+#include "files/read/image_reader.hpp"
+#include "files/read/partial_reader.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "files/image_reader.hpp"
+#include "files/read/image_reader.hpp"
 #include "text/text_decode.hpp"
 
 namespace fuzz_input {

@@ -26,6 +26,8 @@ PACKAGES=(
   "${PACKAGE_PACKAGES[@]}"
   # fuzzing and sanitizers with clang
   clang libclang-rt-14-dev
+  # the formatting check
+  clang-format
   # tests and benchmarks; a colour emoji font and a Han font for the font fall-back tests
   libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-color-emoji fonts-wqy-microhei
   # the streamed PNG read back by two other decoders

@@ -31,6 +31,9 @@ trap failed_stage ERR
 stage "set-up"
 bash scripts/setup.sh
 
+stage "formatting"
+bash scripts/check_format.sh
+
 stage "fuzzing (${FUZZ_SECONDS} s per target)"
 cmake --preset fuzz -DLQ_WERROR=ON >/dev/null
 cmake --build --preset fuzz -j "$JOBS" --target fuzz_make_seeds \

@@ -3,10 +3,10 @@
 
 #include <regex>
 
-#include "app/app_state.hpp"
-#include "app/window_size.hpp"
-#include "app/event_log.hpp"
-#include "app/wiped_text.hpp"
+#include "app/state/app_state.hpp"
+#include "app/state/event_log.hpp"
+#include "app/state/wiped_text.hpp"
+#include "app/window/window_size.hpp"
 
 using namespace app;
 

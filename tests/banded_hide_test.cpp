@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "files/cover_bands.hpp"
-#include "files/image_reader.hpp"
-#include "files/output_file.hpp"
+#include "files/output/output_file.hpp"
+#include "files/read/cover_bands.hpp"
+#include "files/read/image_reader.hpp"
 #include "ops/hide.hpp"
 #include "stego_codec/carrier.hpp"
 

@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "files/image_reader.hpp"
-#include "files/png_writer.hpp"
+#include "files/read/image_reader.hpp"
+#include "files/write/png_writer.hpp"
 #include "stego_codec/stego_codec.hpp"
 #include "support/bmp_writer.hpp"
 #include "support/damaged_png.hpp"

@@ -2,9 +2,9 @@
 // or Enter, the status line's forms with its live character count, clear and copy, a drop.
 #include <gtest/gtest.h>
 
-#include "app/decode_pages.hpp"
-#include "app/fields.hpp"
-#include "app/frame_schedule.hpp"
+#include "app/pages/decode_pages.hpp"
+#include "app/ui/fields.hpp"
+#include "app/ui/frame_schedule.hpp"
 #include "support/workflow_fixture.hpp"
 #include "ui_harness.hpp"
 

@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_state.hpp"
-#include "app/decode_workflow.hpp"
-#include "app/dropped_files.hpp"
-#include "app/encode_workflow.hpp"
-#include "app/given_image.hpp"
-#include "files/image_reader.hpp"
-#include "files/resample.hpp"
+#include "app/state/app_state.hpp"
+#include "app/workflows/decode_workflow.hpp"
+#include "app/workflows/dropped_files.hpp"
+#include "app/workflows/encode_workflow.hpp"
+#include "app/workflows/given_image.hpp"
+#include "files/read/image_reader.hpp"
+#include "files/read/resample.hpp"
 #include "stego_codec/stego_codec.hpp"
 #include "support/scripted_file_dialog.hpp"
 #include "support/workflow_fixture.hpp"

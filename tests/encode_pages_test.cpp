@@ -8,10 +8,10 @@
 #include <cmath>
 #include <fstream>
 
-#include "app/encode_pages.hpp"
-#include "app/encode_workflow.hpp"
-#include "app/fields.hpp"
-#include "files/png_writer.hpp"
+#include "app/pages/encode_pages.hpp"
+#include "app/ui/fields.hpp"
+#include "app/workflows/encode_workflow.hpp"
+#include "files/write/png_writer.hpp"
 #include "support/unprivileged.hpp"
 #include "ui_harness.hpp"
 

@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.hpp"
-#include "app/decode_workflow.hpp"
-#include "app/dropped_files.hpp"
-#include "app/encode_workflow.hpp"
-#include "files/image_reader.hpp"
-#include "files/png_writer.hpp"
-#include "files/resample.hpp"
+#include "app/state/app_state.hpp"
+#include "app/workflows/decode_workflow.hpp"
+#include "app/workflows/dropped_files.hpp"
+#include "app/workflows/encode_workflow.hpp"
+#include "files/read/image_reader.hpp"
+#include "files/read/resample.hpp"
+#include "files/write/png_writer.hpp"
 #include "stego_codec/stego_codec.hpp"
 #include "support/exif_jpeg.hpp"
 #include "support/message_files.hpp"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/embedded_fonts.hpp"
-#include "app/font_atlas.hpp"
+#include "app/fonts/embedded_fonts.hpp"
+#include "app/fonts/font_atlas.hpp"
 
 namespace {
 

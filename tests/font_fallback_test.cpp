@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "app/font_atlas.hpp"
+#include "app/fonts/font_atlas.hpp"
 #include "platform/font_finder.hpp"
 #include "support/workflow_fixture.hpp"
 #include "ui_harness.hpp"

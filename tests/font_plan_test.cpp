@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/font_plan.hpp"
+#include "app/fonts/font_plan.hpp"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.hpp"
-#include "app/help_texts.hpp"
-#include "app/pages.hpp"
-#include "app/ui.hpp"
+#include "app/pages/help_texts.hpp"
+#include "app/pages/pages.hpp"
+#include "app/state/app_state.hpp"
+#include "app/ui/ui.hpp"
 #include "imgui.h"
 
 namespace {

@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "files/cover_bands.hpp"
-#include "files/exif_orientation.hpp"
-#include "files/image_reader.hpp"
+#include "files/read/cover_bands.hpp"
+#include "files/read/exif_orientation.hpp"
+#include "files/read/image_reader.hpp"
 #include "stego_codec/packet.hpp"
 #include "support/exif_jpeg.hpp"
 

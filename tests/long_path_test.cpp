@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "files/long_path.hpp"
+#include "files/disk/long_path.hpp"
 
 namespace fs = std::filesystem;
 

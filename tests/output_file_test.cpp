@@ -25,10 +25,10 @@
 #include <system_error>
 #include <vector>
 
-#include "files/image_reader.hpp"
-#include "files/long_path.hpp"
-#include "files/output_file.hpp"
-#include "files/png_writer.hpp"
+#include "files/disk/long_path.hpp"
+#include "files/output/output_file.hpp"
+#include "files/read/image_reader.hpp"
+#include "files/write/png_writer.hpp"
 #include "support/spng_decode.hpp"
 
 namespace {

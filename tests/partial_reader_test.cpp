@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "files/image_reader.hpp"
-#include "files/partial_reader.hpp"
-#include "files/png_stream.hpp"
+#include "files/read/image_reader.hpp"
+#include "files/read/partial_reader.hpp"
+#include "files/write/png_stream.hpp"
 #include "support/damaged_png.hpp"
 
 namespace {

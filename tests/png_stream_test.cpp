@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "files/png_stream.hpp"
+#include "files/write/png_stream.hpp"
 #include "support/spng_decode.hpp"
 
 namespace {

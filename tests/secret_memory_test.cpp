@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/main_window.hpp"
+#include "app/pages/main_window.hpp"
 #include "support/workflow_fixture.hpp"
 #include "ui_harness.hpp"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/text_editor.hpp"
+#include "app/state/text_editor.hpp"
 
 namespace {
 

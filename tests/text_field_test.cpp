@@ -7,10 +7,10 @@
 #include <map>
 #include <random>
 
-#include "app/pages.hpp"
-#include "app/text_field.hpp"
-#include "app/text_layout.hpp"
-#include "app/theme.hpp"
+#include "app/pages/pages.hpp"
+#include "app/ui/text_field.hpp"
+#include "app/ui/text_layout.hpp"
+#include "app/ui/theme.hpp"
 #include "ui_harness.hpp"
 
 using app::Tab;

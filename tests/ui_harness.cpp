@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
-#include "app/toolkit_memory.hpp"
+#include "app/ui/toolkit_memory.hpp"
 
 namespace ui_test {
 

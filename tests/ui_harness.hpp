@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_state.hpp"
-#include "app/main_window.hpp"
-#include "app/ui.hpp"
+#include "app/pages/main_window.hpp"
+#include "app/state/app_state.hpp"
+#include "app/ui/ui.hpp"
 #include "support/scripted_file_dialog.hpp"
 
 namespace ui_test {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/busy_input.hpp"
-#include "app/frame_schedule.hpp"
-#include "app/theme.hpp"
-#include "files/png_writer.hpp"
+#include "app/ui/busy_input.hpp"
+#include "app/ui/frame_schedule.hpp"
+#include "app/ui/theme.hpp"
+#include "files/write/png_writer.hpp"
 #include "ui_harness.hpp"
 
 using app::Tab;

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <vector>
 
-#include "files/image_reader.hpp"
-#include "files/png_writer.hpp"
-#include "files/resample.hpp"
+#include "files/read/image_reader.hpp"
+#include "files/read/resample.hpp"
+#include "files/write/png_writer.hpp"
 
 namespace {
 

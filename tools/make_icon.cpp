@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/pixel_buffer.hpp"
-#include "files/png_writer.hpp"
+#include "files/write/png_writer.hpp"
 
 namespace {
 

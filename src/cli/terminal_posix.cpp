@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "cli/terminal.hpp"
-#include "files/output_file.hpp"
+#include "files/output/output_file.hpp"
 
 namespace cli {
 

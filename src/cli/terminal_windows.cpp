@@ -10,8 +10,8 @@
 #include <span>
 
 #include "cli/terminal.hpp"
-#include "files/long_path.hpp"
-#include "files/output_file.hpp"
+#include "files/disk/long_path.hpp"
+#include "files/output/output_file.hpp"
 
 namespace cli {
 

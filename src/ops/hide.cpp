@@ -6,10 +6,10 @@
 #include <system_error>
 #include <vector>
 
-#include "files/cover_bands.hpp"
+#include "files/disk/long_path.hpp"
 #include "files/format.hpp"
-#include "files/long_path.hpp"
-#include "files/output_file.hpp"
+#include "files/output/output_file.hpp"
+#include "files/read/cover_bands.hpp"
 #include "stego_codec/stego_codec.hpp"
 #include "text/text_file.hpp"
 

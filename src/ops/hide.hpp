@@ -10,7 +10,7 @@
 #include <string_view>
 #include <variant>
 
-#include "files/cover_bands.hpp"
+#include "files/read/cover_bands.hpp"
 #include "stego_codec/carrier.hpp"
 #include "stego_codec/steg_error.hpp"
 

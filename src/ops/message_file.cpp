@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "files/format.hpp"
+#include "files/read/image_signature.hpp"
 #include "text/text_file.hpp"
 
 namespace ops {

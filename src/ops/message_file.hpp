@@ -11,7 +11,7 @@
 #include <variant>
 
 #include "base/result.hpp"
-#include "files/plain_file.hpp"
+#include "files/disk/plain_file.hpp"
 
 namespace ops {
 

@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-#include "files/partial_reader.hpp"
+#include "files/read/partial_reader.hpp"
 #include "stego_codec/stego_codec.hpp"
 
 namespace ops {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <variant>
 
-#include "files/image_reader.hpp"
+#include "files/read/image_reader.hpp"
 #include "stego_codec/extract.hpp"
 
 namespace ops {

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_state.hpp"
-#include "files/png_writer.hpp"
+#include "app/state/app_state.hpp"
+#include "files/write/png_writer.hpp"
 #include "platform/texture.hpp"
 #include "stego_codec/carrier.hpp"
 #include "stego_codec/envelope.hpp"

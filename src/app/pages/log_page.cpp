@@ -1,0 +1,69 @@
+// The "Dziennik zdarzeń" page: a toolbar and the dark console with every line coloured by its
+// wording. Only the visible lines are laid out, so a long log scrolls smoothly.
+#include "app/pages/pages.hpp"
+#include "app/ui/widgets.hpp"
+
+namespace app {
+
+namespace {
+
+void console(AppState& state, const Ui& ui) {
+    FrameStyle style;
+    style.fill = palette::CONSOLE_FILL;
+    style.stroke = palette::CONSOLE_OUTLINE;
+    style.rounding = 6.0F;
+    style.margin = {12.0F, 12.0F};
+    const FrameScope frame(ui, style);
+
+    const FontScope mono(ui, text_style::LOG_LINE);
+    const float line_height = ImGui::GetTextLineHeightWithSpacing();
+    // No spacing after the last line: the frame's bottom margin is its own.
+    const float content = line_height * static_cast<float>(state.event_log.size()) -
+                          (state.event_log.empty() ? 0.0F : ImGui::GetStyle().ItemSpacing.y);
+    const float height = std::min(content, ui.px(420.0F));
+    const float width = available_width();
+    ImGui::PushStyleColor(ImGuiCol_ScrollbarBg, palette::CONSOLE_FILL);
+    ImGui::BeginChild("###console", ImVec2(width, std::max(height, 1.0F)), ImGuiChildFlags_None,
+                      ImGuiWindowFlags_NoBackground);
+    // Stick to the bottom only while the view already shows the end.
+    const bool at_bottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1.0F;
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(state.event_log.size()), line_height);
+    while (clipper.Step()) {
+        for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+            const std::string& line = state.event_log[static_cast<std::size_t>(i)].line;
+            want_glyphs(ui, line);
+            ImGui::PushStyleColor(ImGuiCol_Text, rgb(log_kind_colour(classify_log_line(line))));
+            ImGui::TextUnformatted(line.data(), line.data() + line.size());
+            ImGui::PopStyleColor();
+        }
+    }
+    if (state.log_auto_scroll && at_bottom) {
+        ImGui::SetScrollHereY(1.0F);
+    }
+    ImGui::EndChild();
+    ImGui::PopStyleColor();
+}
+
+}  // namespace
+
+void draw_log_page(std::string_view section_title, AppState& state, const Ui& ui) {
+    section_heading(ui, section_title);
+    {
+        Row row(ui.px(30.0F));
+        row.next(ui.px(30.0F));
+        if (light_button(ui, "Wyczyść log###clear_log", 120.0F, 30.0F)) {
+            state.clear_log();
+        }
+        row.next(ui.px(30.0F));
+        if (light_button(ui, "Kopiuj dziennik###copy_log", 130.0F, 30.0F) &&
+            ui.clipboard != nullptr) {
+            ui.clipboard->set_text(state.log_as_text());
+        }
+        check_box(ui, "Automatyczne przewijanie###log_auto_scroll", &state.log_auto_scroll, &row);
+    }
+    space(ui, 12.0F);
+    console(state, ui);
+}
+
+}  // namespace app

@@ -1,0 +1,187 @@
+// Image analysis, the decode report, decryption and the decoded text actions. The texts the
+// person reads are written out here, next to the step that produces them.
+#include "app/workflows/decode_workflow.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "app/state/preview_texture.hpp"
+#include "app/state/wiped_text.hpp"
+#include "app/workflows/file_choice.hpp"
+#include "files/format.hpp"
+#include "files/output/output_file.hpp"
+#include "files/read/image_reader.hpp"
+#include "ops/reveal.hpp"
+#include "stego_codec/stego_codec.hpp"
+#include "text/text_decode.hpp"
+
+namespace app {
+
+namespace {
+
+namespace fs = std::filesystem;
+using stego_codec::DecodedMessage;
+
+// No text or report of an earlier image may stay visible.
+void forget_decoded(AppState& state) {
+    wipe_text(state.decoded_text);
+    state.decoded_message.reset();
+}
+
+// A verified message becomes the decoded text, with its report in the log and the decoded
+// text page shown. The text is moved out of message, never copied, and what a short text
+// leaves behind in it is wiped: decoded_text is its only holder.
+void report_decoded_message(AppState& state, DecodedMessage& message) {
+    const std::uint64_t characters = text::count_scalar_values(message.text);
+    forget_decoded(state);
+    wiped_move(state.decoded_text, message.text);
+    const std::string bytes = files::group_digits(message.byte_len);
+    const std::string header = "Wykryto poprawny nagłówek STEG (wersja " +
+                               std::to_string(message.version) + ", flaga " +
+                               std::to_string(message.flag) + ").";
+    state.decoded_message =
+        DecodedFacts{message.byte_len, message.encrypted, message.version, message.flag};
+    state.current_tab = Tab::DecodedText;
+    state.status_text = "ODKODOWANO";
+    state.push_log(header);
+    state.push_log(message.encrypted ? "Pomyślnie zweryfikowano uwierzytelnienie AES-GCM i CRC-32."
+                                     : "Zweryfikowano CRC-32.");
+    state.push_log("Odczytano " + bytes + " B UTF-8 (" + files::group_digits(characters) +
+                   " znaków).");
+    state.push_log("Zakończono dekodowanie tekstu.");
+}
+
+void probe_loaded_image(AppState& state) {
+    auto found = ops::reveal(*state.decode_image, std::nullopt);
+    if (found) {
+        report_decoded_message(state, found.value());
+        return;
+    }
+    const ops::RevealError& error = found.error();
+    if (std::holds_alternative<ops::PasswordRequired>(error)) {
+        state.push_log("Wykryto wiadomość STEG zaszyfrowaną hasłem. Oczekiwanie na hasło.");
+        state.status_text = "WYMAGANE HASŁO";
+        state.password_required = true;
+        state.focus_decode_password = true;
+        state.show_dialog("Wymagane hasło",
+                          "Ten obraz zawiera wiadomość zabezpieczoną hasłem. Wpisz hasło w "
+                          "polu na zakładce „Dekodowanie” i kliknij „Odszyfruj”.",
+                          DialogKind::Info);
+    } else if (const auto* none = std::get_if<ops::NoMessage>(&error)) {
+        state.push_log("Obraz nie zawiera poprawnej wiadomości Lumenquill: " + none->reason);
+        state.show_dialog("Brak ukrytej wiadomości",
+                          "Nie wykryto poprawnej wiadomości Lumenquill.\n\n" + none->reason,
+                          DialogKind::Info);
+    } else {
+        const std::string e = ops::error_text(error);
+        state.push_log("Błąd dekodowania obrazu: " + e);
+        state.show_dialog("Błąd dekodowania", "Nie udało się odczytać obrazu.\n\n" + e,
+                          DialogKind::Error);
+    }
+}
+
+}  // namespace
+
+void load_image_for_decoding(AppState& state, platform::FileDialog& dialog,
+                             platform::TextureFactory& textures) {
+    static const platform::FileFilter FILTERS[] = {
+        {"Pliki obrazów", {"png", "bmp", "jpg", "jpeg"}},
+        {"Wszystkie pliki", {"*"}},
+    };
+    const auto chosen = choose_file(state, dialog, "Wybierz obraz do odczytania", FILTERS,
+                                    "Anulowano wybór obrazu do dekodowania.");
+    if (!chosen) {
+        return;
+    }
+    load_image_for_decoding_from(state, textures, *chosen);
+}
+
+void load_image_for_decoding_from(AppState& state, platform::TextureFactory& textures,
+                                  const fs::path& path) {
+    const std::string name = files::file_display_name(path, "obraz");
+    empty_decode_password(state);
+    state.push_log("Wczytywanie obrazu do dekodowania: " + name);
+    const auto fail = [&](const std::string& e) {
+        state.push_log("Błąd dekodowania obrazu: " + e);
+        state.show_dialog("Błąd odczytu", "Nie udało się wczytać obrazu do dekodowania.\n\n" + e,
+                          DialogKind::Error);
+    };
+
+    // Everything that can fail happens before the first field of the decoding group changes.
+    auto loaded =
+        load_image_with_preview(textures, "decode_preview", path, files::Orientation::AsStored);
+    if (!loaded) {
+        fail(loaded.error());
+        return;
+    }
+    LoadedImage image = std::move(loaded).value();
+    const std::uint64_t capacity = stego_codec::capacity_bytes(image.pixels);
+    const std::string size = size_text(image.pixels);
+    state.decode_preview = std::move(image.preview);
+    state.decode_image = std::move(image.pixels);
+    state.decode_path = path;
+    state.decode_info = name + " — " + size;
+    state.decode_capacity = capacity;
+    forget_decoded(state);
+    state.password_required = false;
+    state.status_text = "OBRAZ ZAŁADOWANY";
+    state.push_log("Załadowano obraz do dekodowania: " + size + ".");
+    state.push_log(
+        "Sprawdzanie nagłówka STEG; pojemność LSB RGB: " + files::group_digits(capacity) + " B.");
+    probe_loaded_image(state);
+}
+
+void decrypt_loaded_image(AppState& state) {
+    if (!state.decode_image) {
+        state.push_log("Nie rozpoczęto odszyfrowania: nie załadowano obrazu.");
+        return;
+    }
+    if (state.decode_password.empty()) {
+        state.push_log("Nie rozpoczęto odszyfrowania: nie wpisano hasła.");
+        state.show_dialog("Brak hasła", "Wpisz hasło do odszyfrowania wiadomości.",
+                          DialogKind::Warning);
+        return;
+    }
+    state.push_log("Rozpoczęto odszyfrowanie wiadomości AES-256-GCM.");
+    // The field itself is read: no second copy of the password to wipe.
+    auto opened = ops::reveal(*state.decode_image, std::string_view(state.decode_password));
+    if (opened) {
+        report_decoded_message(state, opened.value());
+        empty_decode_password(state);
+        state.password_required = false;
+        return;
+    }
+    const ops::RevealError& error = opened.error();
+    if (std::holds_alternative<ops::NoMessage>(error)) {
+        state.push_log("Nie udało się odszyfrować wiadomości: " + ops::error_text(error));
+        state.show_dialog("Nieprawidłowe hasło lub dane",
+                          "Nie udało się odszyfrować wiadomości. Hasło jest nieprawidłowe "
+                          "lub dane zostały uszkodzone.",
+                          DialogKind::Warning);
+        return;
+    }
+    const std::string e = ops::error_text(error);
+    state.push_log("Błąd odszyfrowania: " + e);
+    state.show_dialog("Błąd odszyfrowania", "Nie udało się odszyfrować wiadomości.\n\n" + e,
+                      DialogKind::Error);
+}
+
+void clear_decoded_text(AppState& state) {
+    forget_decoded(state);
+    state.status_text = "GOTOWY DO PRACY";
+    state.push_log("Wyczyszczono zdekodowany tekst.");
+}
+
+void copy_decoded_text(AppState& state, platform::Clipboard& clipboard) {
+    clipboard.set_text(state.decoded_text);
+    state.push_log("Skopiowano zdekodowany tekst do schowka.");
+}
+
+void empty_decode_password(AppState& state) {
+    wipe_text(state.decode_password);
+}
+
+}  // namespace app

@@ -1,0 +1,312 @@
+// Cover loading, text import and hiding. The texts the person reads are written out here, next to
+// the step that produces them.
+#include "app/workflows/encode_workflow.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <system_error>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/state/preview_texture.hpp"
+#include "app/state/wiped_text.hpp"
+#include "app/workflows/file_choice.hpp"
+#include "files/disk/long_path.hpp"
+#include "files/disk/plain_file.hpp"
+#include "files/format.hpp"
+#include "files/output/output_file.hpp"
+#include "files/read/image_reader.hpp"
+#include "ops/hide.hpp"
+#include "ops/message_file.hpp"
+#include "stego_codec/stego_codec.hpp"
+#include "text/text_decode.hpp"
+
+namespace app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// "{bytes} B ({kib} KiB)"
+std::string bytes_and_kib(std::uint64_t n) {
+    return files::group_digits(n) + " B (" + files::format_kib(n) + " KiB)";
+}
+
+// The longest message the largest image the program reads can carry, and the largest file
+// that can hold it: two bytes a character in UTF-16, after a byte-order mark.
+constexpr std::uint64_t LARGEST_MESSAGE =
+    files::IMAGE_DECODE_LIMIT / 4 * 3 / 8 - stego_codec::STEG_HEADER_LEN;
+constexpr std::uint64_t LARGEST_TEXT_FILE = LARGEST_MESSAGE * 2 + 2;
+std::string too_large(std::string_view what, std::uint64_t size) {
+    return std::string(what) + " jest za duży: " + files::group_digits(size) +
+           " B. Żaden obsługiwany obraz nie pomieści wiadomości dłuższej niż " +
+           files::group_digits(LARGEST_MESSAGE) + " B.";
+}
+
+std::string refusal_text(const files::FileRefusal& r) {
+    switch (r.kind) {
+        case files::FileRefusal::Kind::NotRegular:
+            return "To nie jest zwykły plik, tylko potok lub urządzenie.";
+        case files::FileRefusal::Kind::TooLarge:
+            return too_large("Plik", r.size);
+        case files::FileRefusal::Kind::OutOfMemory:
+            return "Za mało pamięci, by wczytać plik (" + files::group_digits(r.size) + " B).";
+        case files::FileRefusal::Kind::System:
+            break;
+    }
+    return "Błąd odczytu pliku z dysku: " + r.detail;
+}
+
+void refuse(AppState& state, std::string_view line, std::string title, std::string text) {
+    state.push_log(line);
+    state.show_dialog(std::move(title), std::move(text), DialogKind::Warning);
+}
+
+// The hide's refusal or failure: its log line, and a dialog saying what to do.
+void report_hide_error(AppState& state, const ops::HideError& error) {
+    const std::string line = ops::error_line(error);
+    if (std::holds_alternative<ops::EmptyText>(error)) {
+        refuse(state, line, "Brak tekstu", "Najpierw wczytaj lub wklej tekst.");
+    } else if (std::holds_alternative<ops::NoPassword>(error)) {
+        refuse(state, line, "Brak hasła", "Wpisz hasło albo odznacz opcję „użyj hasła”.");
+    } else if (const auto* small = std::get_if<ops::TooSmall>(&error)) {
+        refuse(state, line, "Za mała pojemność obrazu", ops::too_small_detail(*small));
+    } else if (const auto* exists = std::get_if<ops::OutputExists>(&error)) {
+        refuse(state, line, "Plik już istnieje",
+               "Plik wynikowy już istnieje:\n" + files::path_display_text(exists->path) +
+                   "\n\nUsuń go lub zmień jego nazwę przed ponowną próbą.");
+    } else {
+        state.push_log(line);
+        state.show_dialog(
+            "Błąd zapisu",
+            "Nie udało się zapisać obrazu.\n\n" + std::get<ops::HideFailed>(error).reason,
+            DialogKind::Error);
+    }
+}
+
+// The output could not be created beside the cover because that folder may not be written to:
+// asks for another place, starting in the pictures folder with the same name. Nothing on a
+// cancel, or when the dialog cannot be shown, which is logged.
+std::optional<fs::path> ask_where_else(AppState& state, platform::FileDialog& dialog,
+                                       const fs::path& output) {
+    static const platform::FileFilter FILTERS[] = {{"Pliki PNG", {"png"}}};
+    auto answer = dialog.save("Zapisz obraz jako", dialog.pictures_folder(),
+                              files::file_display_name(output, "obraz_lumenquill.png"), FILTERS);
+    if (!answer) {
+        state.push_log("Błąd okna wyboru pliku: " + answer.error().reason);
+        return std::nullopt;
+    }
+    if (!answer.value()) {
+        return std::nullopt;
+    }
+    return files::with_png_extension(*answer.value());
+}
+
+// The sizes and the protection a hide is about to use, before its heavy work starts.
+void log_plan(AppState& state, const ops::HidePlan& p) {
+    state.push_log("Rozpoczęto ukrywanie tekstu metodą LSB RGB.");
+    state.push_log("Nagłówek STEG: " + files::group_digits(stego_codec::STEG_HEADER_LEN) +
+                   " B; wiadomość UTF-8: " + files::group_digits(p.message_bytes) +
+                   " B; wymagane: " + files::group_digits(p.required) + " B.");
+    if (p.sealed) {
+        state.push_log("Włączono szyfrowanie AES-256-GCM; PBKDF2-HMAC-SHA-256: " +
+                       files::group_digits(stego_codec::PBKDF2_ITERATIONS) + " iteracji.");
+    } else {
+        state.push_log("Szyfrowanie hasłem jest wyłączone.");
+    }
+    state.push_log("Dostępna pojemność obrazu: " + files::group_digits(p.capacity) + " B.");
+}
+
+}  // namespace
+
+void load_cover_image(AppState& state, platform::FileDialog& dialog,
+                      platform::TextureFactory& textures) {
+    static const platform::FileFilter FILTERS[] = {
+        {"Pliki obrazów", {"png", "bmp", "jpg", "jpeg"}},
+        {"Wszystkie pliki", {"*"}},
+    };
+    const auto chosen =
+        choose_file(state, dialog, "Wybierz obraz", FILTERS, "Anulowano wybór obrazu.");
+    if (!chosen) {
+        return;
+    }
+    load_cover_image_from(state, textures, *chosen);
+}
+
+void load_cover_image_from(AppState& state, platform::TextureFactory& textures,
+                           const fs::path& path) {
+    const std::string name = files::file_display_name(path, "obraz");
+    state.push_log("Wczytywanie obrazu: " + name);
+    const auto fail = [&](const std::string& e) {
+        state.push_log("Błąd wczytywania obrazu: " + e);
+        state.show_dialog("Błąd wczytywania", "Nie udało się wczytać obrazu.\n\n" + e,
+                          DialogKind::Error);
+    };
+
+    // Everything that can fail happens before the first field of the cover group changes.
+    auto loaded =
+        load_image_with_preview(textures, "encode_preview", path, files::Orientation::Upright);
+    if (!loaded) {
+        fail(loaded.error());
+        return;
+    }
+    LoadedImage image = std::move(loaded).value();
+    const std::uint64_t capacity = stego_codec::capacity_bytes(image.pixels);
+    const std::string size = size_text(image.pixels);
+    state.encode_preview = std::move(image.preview);
+    state.cover_image = std::move(image.pixels);
+    state.cover_path = path;
+    state.cover_info = name + " — " + size;
+    state.cover_capacity = capacity;
+    state.status_text = "OBRAZ ZAŁADOWANY";
+    state.push_log("Załadowano obraz: " + size + ".");
+    state.push_log("Surowa pojemność na tekst (LSB RGB): " + bytes_and_kib(capacity) + ".");
+}
+
+void load_text_file(AppState& state, platform::FileDialog& dialog) {
+    static const platform::FileFilter FILTERS[] = {
+        {"Pliki tekstowe", {"txt", "md", "csv", "log"}},
+        {"Wszystkie pliki", {"*"}},
+    };
+    const auto chosen = choose_file(state, dialog, "Wybierz plik tekstowy", FILTERS,
+                                    "Anulowano wybór pliku tekstowego.");
+    if (!chosen) {
+        return;
+    }
+    load_text_file_from(state, *chosen);
+}
+
+void load_text_file_from(AppState& state, const fs::path& path) {
+    const std::string name = files::file_display_name(path, "plik.txt");
+    state.push_log("Wczytywanie tekstu: " + name);
+    const auto fail = [&](const std::string& e) {
+        state.push_log("Błąd wczytywania tekstu: " + e);
+        state.show_dialog("Błąd wczytywania", "Nie udało się wczytać pliku tekstowego.\n\n" + e,
+                          DialogKind::Error);
+    };
+
+    // Refused before its bytes are read: anything but a regular file, and any file too large
+    // for a message.
+    auto read = ops::read_message_file(path, LARGEST_TEXT_FILE);
+    if (!read) {
+        const auto* file = std::get_if<files::FileRefusal>(&read.error());
+        fail(file != nullptr ? refusal_text(*file)
+                             : ops::refusal_text(std::get<ops::MessageRefusal>(read.error())));
+        return;
+    }
+    ops::MessageFile decoded = std::move(read).value();
+    if (decoded.text.size() > LARGEST_MESSAGE) {
+        fail(too_large("Tekst", decoded.text.size()));
+        return;
+    }
+
+    std::error_code ec;
+    std::uint64_t source_size = files::path_file_size(path, ec);
+    if (ec) {
+        source_size = 0;
+    }
+    state.message_text = std::move(decoded.text);
+    const std::uint64_t bytes = state.message_text.size();
+    state.text_source_info =
+        name + " — " + files::group_digits(bytes) + " B UTF-8 (" + decoded.format + ")";
+    state.push_log(
+        "Załadowano tekst: " + files::group_digits(text::count_scalar_values(state.message_text)) +
+        " znaków (format: " + decoded.format + ").");
+    state.push_log("Rozmiar pliku źródłowego: " + bytes_and_kib(source_size) + ".");
+    state.push_log("Rozmiar wiadomości do ukrycia (UTF-8): " + bytes_and_kib(bytes) + ".");
+}
+
+std::string counter_line(std::string_view message) {
+    return "Znaków: " + files::group_digits(text::count_scalar_values(message)) +
+           " | Rozmiar UTF-8: " + files::group_digits(message.size()) + " B";
+}
+
+FitGauge fit_gauge(std::uint64_t message_bytes, bool sealed, std::uint64_t capacity) {
+    FitGauge g;
+    g.required = ops::packet_bytes(message_bytes, sealed);
+    g.capacity = capacity;
+    if (!stego_codec::packet_fits(g.required, capacity)) {
+        g.level = FitLevel::TooBig;
+    } else if (g.required * 10 > capacity * 9) {
+        g.level = FitLevel::NearlyFull;
+    }
+    g.fraction = capacity == 0
+                     ? 1.0F
+                     : static_cast<float>(std::min(
+                           1.0, static_cast<double>(g.required) / static_cast<double>(capacity)));
+    g.text = "Zajętość: " + files::group_digits(g.required) + " B z " +
+             files::group_digits(capacity) + " B";
+    if (capacity > 0) {
+        // Towards 100 %: a message that fits never reads as past it, nor one that does not as
+        // within it.
+        const std::uint64_t up = g.level == FitLevel::TooBig ? capacity - 1 : 0;
+        const std::uint64_t hundredths = (g.required * 10000 + up) / capacity;
+        const std::uint64_t cents = hundredths % 100;
+        g.text += " (" + files::group_digits(hundredths / 100) + "," + (cents < 10 ? "0" : "") +
+                  std::to_string(cents) + " %)";
+    }
+    return g;
+}
+
+void report_text_out_of_memory(AppState& state) {
+    state.push_log("Błąd edycji tekstu: za mało pamięci.");
+    state.show_dialog("Za mało pamięci",
+                      "Za mało pamięci, by zmienić lub wyświetlić ten tekst. Zamknij inne "
+                      "programy albo użyj krótszego tekstu.",
+                      DialogKind::Error);
+}
+
+void empty_encode_password(AppState& state) {
+    wipe_text(state.encode_password);
+}
+
+void hide_message(AppState& state, platform::FileDialog* dialog) {
+    if (!state.cover_image || !state.cover_path) {
+        refuse(state, "Nie rozpoczęto ukrywania: nie załadowano obrazu.", "Brak obrazu",
+               "Najpierw załaduj obraz.");
+        return;
+    }
+    ops::HideRequest request{
+        .cover = &*state.cover_image,
+        .message = state.message_text,
+        // The field itself is read: no second copy of the password to wipe.
+        .password = state.use_password ? std::optional<std::string_view>(state.encode_password)
+                                       : std::nullopt,
+        .output = files::output_path_for(*state.cover_path),
+        .second_thread = false,
+        .cover_spent = {},
+    };
+    // Counted again: the figure from loading is for the page, not a promise.
+    const auto plan = ops::plan_hide(request, ops::capacity_of(request.cover));
+    if (!plan) {
+        report_hide_error(state, plan.error());
+        return;
+    }
+
+    const ops::HidePlan& p = plan.value();
+    log_plan(state, p);
+
+    auto hidden = ops::hide(request, p);
+    if (const auto* failed = hidden ? nullptr : std::get_if<ops::HideFailed>(&hidden.error());
+        failed != nullptr && failed->folder_not_writable && dialog != nullptr) {
+        // A cancel ends as the failure beside the cover; the chosen place gets one try.
+        if (auto elsewhere = ask_where_else(state, *dialog, request.output)) {
+            request.output = std::move(*elsewhere);
+            hidden = ops::hide(request, p);
+        }
+    }
+    if (!hidden) {
+        report_hide_error(state, hidden.error());
+        return;
+    }
+    const std::string out_text = files::path_display_text(request.output);
+    state.push_log("Zapisano obraz z ukrytą wiadomością: " + out_text);
+    state.push_log(p.sealed ? "Zakończono szyfrowanie i ukrywanie tekstu."
+                            : "Zakończono ukrywanie tekstu bez hasła.");
+    empty_encode_password(state);
+    state.status_text = "ZAKODOWANO";
+    state.show_dialog("Gotowe", "Zapisano obraz:\n" + out_text, DialogKind::Info);
+}
+
+}  // namespace app
