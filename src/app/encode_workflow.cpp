@@ -12,6 +12,7 @@
 #include "app/file_choice.hpp"
 #include "app/preview_texture.hpp"
 #include "app/wiped_text.hpp"
+#include "base/language.hpp"
 #include "files/format.hpp"
 #include "files/image_reader.hpp"
 #include "files/long_path.hpp"
@@ -235,16 +236,15 @@ FitGauge fit_gauge(std::uint64_t message_bytes, bool sealed, std::uint64_t capac
                      ? 1.0F
                      : static_cast<float>(std::min(
                            1.0, static_cast<double>(g.required) / static_cast<double>(capacity)));
-    g.text = "Zajętość: " + files::group_digits(g.required) + " B z " +
-             files::group_digits(capacity) + " B";
+    g.text = base::fill(
+        base::tr("Zajętość: {required} B z {capacity} B"),
+        {{"required", base::group_digits(g.required)}, {"capacity", base::group_digits(capacity)}});
     if (capacity > 0) {
         // Towards 100 %: a message that fits never reads as past it, nor one that does not as
         // within it.
         const std::uint64_t up = g.level == FitLevel::TooBig ? capacity - 1 : 0;
         const std::uint64_t hundredths = (g.required * 10000 + up) / capacity;
-        const std::uint64_t cents = hundredths % 100;
-        g.text += " (" + files::group_digits(hundredths / 100) + "," + (cents < 10 ? "0" : "") +
-                  std::to_string(cents) + " %)";
+        g.text += " (" + base::format_percent(hundredths) + ")";
     }
     return g;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/help_option.hpp"
+#include "base/language.hpp"
 #include "base/system_error_text.hpp"
 #include "cli/arguments.hpp"
 #include "cli/secret_text.hpp"
@@ -66,8 +67,9 @@ int usage(const Streams& io, const std::string& problem) {
     return EXIT_USAGE;
 }
 
+// The prompt's text is extracted for the catalogue as prompt's second argument.
 bool prompt(const Streams& io, const char* text, SecretText& into) {
-    if (!prompt_line(io.in, io.err, text, into)) {
+    if (!prompt_line(io.in, io.err, base::tr(text), into)) {
         io.error("Nie udało się odczytać hasła z terminala.");
         return false;
     }
@@ -426,7 +428,7 @@ int run_command(const Streams& io, std::span<const std::string_view> args) {
     }
     const std::string_view command = args[0];
     if (base::asks_for_help(command)) {
-        std::fputs(HELP_MAIN, out);
+        std::fputs(base::tr(HELP_MAIN), out);
         return finish_output(io, EXIT_OK);
     }
     if (command == "--version") {
@@ -454,7 +456,7 @@ int run_command(const Streams& io, std::span<const std::string_view> args) {
             return usage(io, parsed.error());
         }
         if (parsed.value().help) {
-            std::fputs(c.help, out);
+            std::fputs(base::tr(c.help), out);
             return finish_output(io, EXIT_OK);
         }
         return c.run(io, parsed.value());

@@ -1,15 +1,12 @@
-// Number formats shown to the user: grouped digits and kibibytes with a decimal comma.
+// Number formats shown to the user, now kept in base with the language they follow; the names
+// stay here for the code that still calls them from files.
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "base/number_format.hpp"
 
 namespace files {
 
-// "18 446 744 073 709 551 615": groups of three separated by one space.
-[[nodiscard]] std::string group_digits(std::uint64_t n);
-
-// n / 1024 with exactly two decimals (correctly rounded, ties to even) and a decimal comma.
-[[nodiscard]] std::string format_kib(std::uint64_t n);
+using base::format_kib;
+using base::group_digits;
 
 }  // namespace files
