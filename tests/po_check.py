@@ -2,7 +2,7 @@
 """The translators' catalogues against the template the code gives (po/lumenquill.pot):
 every text is in each po/*.po, translated (not fuzzy, not empty, every plural form), different
 from its Polish key unless the entry says "same as Polish" in a translator's comment, with the
-same {placeholders} and the same line feeds at its ends; nothing is left that the code no longer
+same {placeholders} (unless it says "braces are text") and the same line feeds at its ends; nothing is left that the code no longer
 has, and the number sample parses.
 
 Usage: po_check.py POT PO...   (exit 1 with every problem listed)"""
@@ -14,6 +14,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import po_file  # noqa: E402
 
 SAME_AS_POLISH = "same as Polish"
+BRACES_ARE_TEXT = "braces are text"
 
 
 def translator_comments(path):
@@ -69,8 +70,9 @@ def check_po(pot_keys, path):
             problems.append(f"{where}: the same as the Polish (if intended, say \"{SAME_AS_POLISH}\" "
                             "in a translator's comment)")
         allowed = [po_file.placeholders(s) for s in sources]
+        literal = any(BRACES_ARE_TEXT in c for c in entry_comments(path, e, comments))
         for form in forms:
-            if po_file.placeholders(form) not in allowed:
+            if not literal and po_file.placeholders(form) not in allowed:
                 problems.append(f"{where}: placeholders {po_file.placeholders(form)} instead of "
                                 f"{allowed[-1]}")
             for edge, test in (("starts", str.startswith), ("ends", str.endswith)):
