@@ -52,13 +52,22 @@ TEST_F(English, TheWindowSpeaksEnglishAndKeepsItsWidgetIds) {
     ASSERT_TRUE(load);
     EXPECT_EQ(load->shown(), "Load image…");
 
-    h.state.current_tab = Tab::DecodedText;
-    h.frame();
-    for (const auto& [id, shown] : {std::pair{"###clear_decoded_text", "Clear"},
-                                    std::pair{"###copy_decoded_text", "Copy text"}}) {
-        const auto item = h.find(id);
-        ASSERT_TRUE(item) << id;
-        EXPECT_EQ(item->shown(), shown);
+    const struct {
+        Tab tab;
+        const char* id;
+        const char* shown;
+    } on_pages[] = {
+        {Tab::DecodedText, "###clear_decoded_text", "Clear"},
+        {Tab::DecodedText, "###copy_decoded_text", "Copy text"},
+        {Tab::EventLog, "###clear_log", "Clear log"},
+        {Tab::EventLog, "###log_auto_scroll", "Scroll automatically"},
+    };
+    for (const auto& w : on_pages) {
+        h.state.current_tab = w.tab;
+        h.frame();
+        const auto item = h.find(w.id);
+        ASSERT_TRUE(item) << w.id;
+        EXPECT_EQ(item->shown(), w.shown);
     }
 }
 
