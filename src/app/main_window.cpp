@@ -217,12 +217,12 @@ void draw_navigation(AppState& state, const Ui& ui, ImVec2 origin, float height)
     space(ui, 12.0F);
 
     // The footer sits at the panel's lower edge, laid out from the bottom up.
-    const std::string_view FOOTER =
+    const std::string_view footer =
         base::tr("Bezstratna steganografia LSB RGB.\nObraz wynikowy to zawsze format PNG.");
     float footer_h = 0.0F;
     {
         const FontScope small(ui, text_style::NAV_FOOTER);
-        footer_h += ImGui::CalcTextSize(FOOTER.data(), FOOTER.data() + FOOTER.size()).y;
+        footer_h += ImGui::CalcTextSize(footer.data(), footer.data() + footer.size()).y;
     }
     const float gap = ImGui::GetStyle().ItemSpacing.y;
     const float block = ui.px(6.0F) + gap + ui.px(8.0F) + footer_h + gap + ui.px(14.0F) +
@@ -233,7 +233,7 @@ void draw_navigation(AppState& state, const Ui& ui, ImVec2 origin, float height)
     ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x, y});
     separator(ui, 6.0F);
     space(ui, 8.0F);
-    text(ui, text_style::NAV_FOOTER, FOOTER);
+    text(ui, text_style::NAV_FOOTER, footer);
     space(ui, 14.0F);
     text(ui, text_style::VERSION,
          base::fill(base::tr("Wersja {version}"), {{"version", LQ_VERSION_SHORT}}));
@@ -261,11 +261,11 @@ void draw_status_bar(AppState& state, const Ui& ui, ImVec2 origin, float width) 
     const float h = line_height(ui, text_style::STATUS_LINE);
     const float y = top.y + (inner - h) * 0.5F;
 
-    const std::string_view LINK = base::tr("Otwórz pełny dziennik →");
+    const std::string_view link = base::tr("Otwórz pełny dziennik →");
     float link_w = 0.0F;
     {
         const FontScope font(ui, text_style::STATUS_LINK);
-        link_w = ImGui::CalcTextSize(LINK.data(), LINK.data() + LINK.size()).x;
+        link_w = ImGui::CalcTextSize(link.data(), link.data() + link.size()).x;
     }
     const float right = top.x + ImGui::GetContentRegionAvail().x;
 
@@ -279,7 +279,7 @@ void draw_status_bar(AppState& state, const Ui& ui, ImVec2 origin, float width) 
     ImGui::PopClipRect();
 
     ImGui::SetCursorScreenPos({right - link_w, y});
-    if (link_text(ui, LINK, "open_log", text_style::STATUS_LINK)) {
+    if (link_text(ui, link, "open_log", text_style::STATUS_LINK)) {
         state.current_tab = Tab::EventLog;
     }
 }
