@@ -78,9 +78,16 @@ TEST_F(English, NotesAndTheFitGaugeWriteEnglishNumbers) {
     state.cover_capacity = 1234567;
     EXPECT_EQ(app::cover_note(state),
               "Image file: cat.png\nCapacity (LSB RGB): 1,234,567 B (1205.63 KiB)");
-    EXPECT_EQ(app::decoded_status(state),
-              "No message revealed yet. Go to the “Reveal” page and load an image.");
     EXPECT_EQ(app::fit_gauge(1038, false, 4500000).text, "Used: 1,052 B of 4,500,000 B (0.02%)");
+    // English counts in two forms.
+    for (const auto& [text, status] :
+         {std::pair{"ż", "Length: 1 character"}, std::pair{"żółw", "Length: 4 characters"},
+          std::pair{"",
+                    "No message revealed yet. Go to the “Reveal” "
+                    "page and load an image."}}) {
+        state.decoded_text = text;
+        EXPECT_EQ(app::decoded_status(state), status);
+    }
 }
 
 }  // namespace

@@ -123,6 +123,22 @@ TEST_F(Language, TextsAreLookedUpInTheChosenLanguageOnly) {
     EXPECT_EQ(base::current_language(), "pl");
 }
 
+TEST_F(Language, EnglishPluralHasTwoForms) {
+    const char* key = "{n} znaków";
+    EXPECT_STREQ(base::trn(1, key, key, key), key);
+    base::use_language("en");
+    const struct {
+        std::uint64_t n;
+        const char* text;
+    } cases[] = {
+        {0, "{n} characters"}, {1, "{n} character"}, {2, "{n} characters"}, {21, "{n} characters"}};
+    for (const auto& c : cases) {
+        EXPECT_STREQ(base::trn(c.n, key, key, key), c.text) << c.n;
+    }
+    // A text with a count the catalogue lacks: Polish's forms.
+    EXPECT_STREQ(base::trn(3, "1", "2", "5"), "2");
+}
+
 TEST(PolishPlural, ThreeForms) {
     const struct {
         std::uint64_t n;

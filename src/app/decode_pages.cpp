@@ -70,19 +70,22 @@ std::string decode_note(const AppState& state) {
 
 std::string decoded_status(const AppState& state) {
     const std::uint64_t chars = text::count_scalar_values(state.decoded_text);
+    // Polish has always read "znaków" here, whatever the count; other languages count properly.
+    const std::string characters =
+        base::fill(base::trn(chars, "{n} znaków", "{n} znaków", "{n} znaków"),
+                   {{"n", base::group_digits(chars)}});
     if (state.decoded_message) {
         const DecodedFacts& m = *state.decoded_message;
         return base::fill(
             base::tr("Status: Zweryfikowano pomyślnie | Wersja STEG: {version} | Zaszyfrowane: "
-                     "{sealed} | Długość: {bytes} B ({characters} znaków)"),
+                     "{sealed} | Długość: {bytes} B ({characters})"),
             {{"version", std::to_string(m.version)},
              {"sealed", m.encrypted ? base::tr("TAK (AES-256-GCM)") : base::tr("NIE")},
              {"bytes", base::group_digits(m.byte_len)},
-             {"characters", base::group_digits(chars)}});
+             {"characters", characters}});
     }
     if (!state.decoded_text.empty()) {
-        return base::fill(base::tr("Długość tekstu: {characters} znaków"),
-                          {{"characters", base::group_digits(chars)}});
+        return base::fill(base::tr("Długość tekstu: {characters}"), {{"characters", characters}});
     }
     return base::tr(
         "Brak zdekodowanego tekstu. Przejdź do zakładki „Dekodowanie” i załaduj obraz.");
