@@ -48,11 +48,13 @@ def cpp_string(text):
 
 
 def font_characters(paths):
+    """The characters every one of the fonts has: the window's texts are drawn in each."""
     from fontTools.ttLib import TTFont
-    chars = set()
+    chars = None
     for path in paths:
         with TTFont(path, lazy=True) as font:
-            chars.update(font.getBestCmap().keys())
+            cmap = set(font.getBestCmap().keys())
+        chars = cmap if chars is None else chars & cmap
     return chars
 
 
@@ -69,8 +71,8 @@ def check_drawable(path, code, texts, drawable):
             if unicodedata.bidirectional(c) in ("R", "AL"):
                 fail(f"{path}: U+{cp:04X} in {text!r} is written right to left")
             if drawable is not None and c.isprintable() and cp > 0x7E and cp not in drawable:
-                fail(f"{path}: U+{cp:04X} ({unicodedata.name(c, '?')}) in {text!r} is in none "
-                     "of the window's fonts")
+                fail(f"{path}: U+{cp:04X} ({unicodedata.name(c, '?')}) in {text!r} is missing "
+                     "from the window's fonts")
 
 
 def compile_po(path, drawable):

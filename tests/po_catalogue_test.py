@@ -44,7 +44,7 @@ REFUSED = [
     ("a right-to-left language", "he.po", 'msgid "a"\nmsgstr "b"\n', "right to left"),
     ("right-to-left letters", "en.po", 'msgid "a"\nmsgstr "\u05d0"\n', "Hebrew"),
     ("letters that need shaping", "en.po", 'msgid "a"\nmsgstr "\u0915"\n', "shaping"),
-    ("a glyph no font has", "en.po", 'msgid "a"\nmsgstr "\u4e2d"\n', "none of the window's fonts"),
+    ("a glyph no font has", "en.po", 'msgid "a"\nmsgstr "\u4e2d"\n', "missing from the window's fonts"),
 ]
 for what, name, text, message in REFUSED:
     status, err, _ = generate(name, text)
