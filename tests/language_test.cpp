@@ -63,6 +63,7 @@ TEST(ChooseLanguage, FromTheCommandLineTheEnvironmentAndWindowsLanguageList) {
         {"--lang over LUMENQUILL_LANG", LanguageSources{.option = "pl", .lumenquill_lang = "en"},
          "pl"},
         {"--lang with a region", LanguageSources{.option = "en-US"}, "en"},
+        {"--lang in capitals", LanguageSources{.option = "EN_us"}, "en"},
         {"--lang=C", LanguageSources{.option = "C", .lang = "en_US.UTF-8"}, "pl"},
         {"LANGUAGE=C", posix("C:en", unset, unset, "en_US.UTF-8"), "pl"},
         {"--lang without a catalogue", LanguageSources{.option = "de"}, "en"},

@@ -48,6 +48,10 @@ char lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 bool is_c_locale(std::string_view name) {
     return name == "C" || name == "POSIX" || name.starts_with("C.");
 }
@@ -69,10 +73,11 @@ Asked ask(std::string_view name) {
     }
     std::string full(name);
     std::replace(full.begin(), full.end(), '-', '_');
-    const std::size_t cut = full.find('_');
-    std::transform(full.begin(),
-                   full.begin() + static_cast<std::ptrdiff_t>(std::min(cut, full.size())),
-                   full.begin(), lower);
+    // As the catalogues are named: pt_BR.
+    const std::size_t cut = std::min(full.find('_'), full.size());
+    const auto region = full.begin() + static_cast<std::ptrdiff_t>(cut);
+    std::transform(full.begin(), region, full.begin(), lower);
+    std::transform(region, full.end(), region, upper);
     for (const std::string_view code :
          {std::string_view(full), std::string_view(full).substr(0, cut)}) {
         if (code == SOURCE_LANGUAGE) {
