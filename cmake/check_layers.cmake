@@ -9,20 +9,19 @@ set(LQ_LAYERS
   "text:"
   "crypto:base"
   "stego_codec:base,text,crypto"
-  "files:"
   "files/disk:base,text"
-  "files/read:base,text,files,files/disk"
+  "files/read:base,text,files/disk"
   "files/write:base"
   "files/output:base,files/disk,files/read,files/write"
-  "ops:base,text,crypto,stego_codec,files,files/disk,files/read,files/write,files/output"
+  "ops:base,text,crypto,stego_codec,files/disk,files/read,files/write,files/output"
   "platform:base"
-  "cli:base,text,crypto,stego_codec,files,files/disk,files/read,files/write,files/output,ops"
-  "app/state:base,crypto,stego_codec,files,files/read,platform"
-  "app/workflows:base,text,crypto,stego_codec,files,files/disk,files/read,files/write,files/output,ops,platform,app/state"
+  "cli:base,text,crypto,stego_codec,files/disk,files/read,files/write,files/output,ops"
+  "app/state:base,crypto,stego_codec,files/read,platform"
+  "app/workflows:base,text,crypto,stego_codec,files/disk,files/read,files/write,files/output,ops,platform,app/state"
   "app/fonts:platform"
   "app/ui:base,platform,stego_codec,app/state,app/fonts"
-  "app/pages:base,text,stego_codec,files,files/read,platform,app/state,app/workflows,app/fonts,app/ui"
-  "app/window:base,files,files/read,platform,app/state,app/workflows,app/fonts,app/ui,app/pages")
+  "app/pages:base,text,stego_codec,files/read,platform,app/state,app/workflows,app/fonts,app/ui"
+  "app/window:base,files/read,platform,app/state,app/workflows,app/fonts,app/ui,app/pages")
 
 set(_layers "")
 foreach(_layer IN LISTS LQ_LAYERS)

@@ -56,9 +56,9 @@ macro(lq_font_sources)
     VERBATIM)
 
   # The characters of the program's own texts, baked into the atlas at start: every character
-  # beyond ASCII in the sources, so a new text brings its glyphs along.
+  # beyond ASCII in the sources and the catalogues, so a new text brings its glyphs along.
   file(GLOB_RECURSE _lq_text_sources CONFIGURE_DEPENDS
-    "${CMAKE_SOURCE_DIR}/src/*.cpp" "${CMAKE_SOURCE_DIR}/src/*.hpp")
+    "${CMAKE_SOURCE_DIR}/src/*.cpp" "${CMAKE_SOURCE_DIR}/src/*.hpp" "${CMAKE_SOURCE_DIR}/po/*.po")
   set(LQ_UI_GLYPHS "${CMAKE_BINARY_DIR}/generated/ui_glyphs.inc")
   add_custom_command(
     OUTPUT "${LQ_UI_GLYPHS}"

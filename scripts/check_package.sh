@@ -52,8 +52,15 @@ done
   die "MimeType= is not the three image types"
 [ "$(sed -n 's/^Exec=//p' "$files/applications/$APP_ID.desktop")" = "lumenquill %f" ] || die "Exec= does not pass the file"
 [ ! -e "$files/applications/mimeapps.list" ] || die "the package sets default applications"
-for page in lumenquill lumenquill-cli; do
-  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$files/man/man1/$page.1.gz" 2>"$work/man.log" >/dev/null
+# English in man1, Polish under pl/man1.
+man_pages=()
+for section in man1 pl/man1; do
+  for page in lumenquill lumenquill-cli; do
+    man_pages+=("$section/$page.1.gz")
+  done
+done
+for page in "${man_pages[@]}"; do
+  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$files/man/$page" 2>"$work/man.log" >/dev/null
   [ ! -s "$work/man.log" ] || die "man $page: $(cat "$work/man.log")"
 done
 # The version and date written into the documents at configure time agree with the package.
@@ -61,8 +68,8 @@ version=$(dpkg-deb -f "$deb" Version)
 metainfo="$files/metainfo/$APP_ID.metainfo.xml"
 release_date=$(sed -n "s/.*<release version=\"$version\" date=\"\([0-9-]*\)\".*/\1/p" "$metainfo")
 [ -n "$release_date" ] || die "the metadata has no release $version"
-for page in lumenquill lumenquill-cli; do
-  titles=$(zcat "$files/man/man1/$page.1.gz" | grep -c "^\.TH [^ ]* 1 \"$release_date\" \"[^ ]* $version\"" || true)
+for page in "${man_pages[@]}"; do
+  titles=$(zcat "$files/man/$page" | grep -c "^\.TH [^ ]* 1 \"$release_date\" \"[^ ]* $version\"" || true)
   [ "$titles" = 1 ] || die "man $page: .TH does not name $release_date and $version"
 done
 zcat "$files/doc/lumenquill/changelog.gz" >"$work/changelog"

@@ -30,6 +30,8 @@ PACKAGES=(
   clang-format
   # tests and benchmarks; a colour emoji font and a Han font for the font fall-back tests
   libgtest-dev libgmock-dev libbenchmark-dev fonts-noto-color-emoji fonts-wqy-microhei
+  # extracting the translators' template from the code (xgettext), checked by a test
+  gettext
   # the streamed PNG read back by two other decoders
   libpng-dev python3-pil
   # the real window under a virtual X server, with software OpenGL

@@ -557,6 +557,31 @@ TEST_F(Cli, OutputNameKeepsTheCoverStemsOwnBytes) {
     }
 }
 
+// --lang anywhere before "--" chooses the help's language; what a script reads (the output's
+// path, the exit status) is the same in every language.
+TEST_F(Cli, LangOptionChoosesTheLanguageOfTheHelpNotOfWhatScriptsRead) {
+    const CliRun help = run({"--lang=en", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("lumenquill-cli — hides a text message", 0), 0U) << help.out;
+    const CliRun hide_help = run({"hide", "--help", "--lang=en-GB"});
+    EXPECT_EQ(hide_help.out.rfind("lumenquill-cli hide COVER MESSAGE_FILE", 0), 0U)
+        << hide_help.out;
+    EXPECT_NE(hide_help.out.find("Exit status: 0 written"), std::string::npos) << hide_help.out;
+    // Polish chosen, or a language without a catalogue under a Polish environment: today's text.
+    EXPECT_EQ(run({"--lang=pl", "--help"}).out, run({"--help"}).out);
+    EXPECT_EQ(run({"--help", "--lang=xx"}).out, run({"--help"}).out);
+
+    const fs::path cover = file("c.png", png_of(photo(16, 16, false)));
+    const fs::path message = file("m.txt", "x");
+    const CliRun hidden = run({"--lang=en", "hide", cover, message});
+    EXPECT_EQ(hidden.status, 0) << hidden.err;
+    EXPECT_EQ(hidden.out, (dir_ / "c_lumenquill.png").native() + "\n");
+    EXPECT_EQ(run({"--lang=en", "hide", cover, message}).status,
+              run({"--lang=pl", "hide", cover, message}).status);
+    // After "--" it is a file's name like any other.
+    EXPECT_EQ(run({"info", "--", "--lang=en"}).status, 1);
+}
+
 TEST_F(Cli, RefusalsAndFailuresSayWhyAndWriteNothing) {
     const fs::path small = file("small.png", png_of(photo(10, 10, false)));  // 37 B capacity
     const fs::path cover = file("cover.png", png_of(photo(40, 40, false)));

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "files/format.hpp"
+#include "base/number_format.hpp"
 
 TEST(Format, GroupDigits) {
     const struct {
@@ -21,7 +21,7 @@ TEST(Format, GroupDigits) {
         {std::numeric_limits<std::uint64_t>::max(), "18 446 744 073 709 551 615"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(files::group_digits(c.n), c.text) << c.n;
+        EXPECT_EQ(base::group_digits(c.n), c.text) << c.n;
     }
 }
 
@@ -41,6 +41,6 @@ TEST(Format, KibRoundsCorrectlyWithTiesToEven) {
         {std::uint64_t{1} << 53, "8796093022208,00"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(files::format_kib(c.n), c.text) << c.n;
+        EXPECT_EQ(base::format_kib(c.n), c.text) << c.n;
     }
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/format.hpp"
+#include "base/number_format.hpp"
 #include "stego_codec/stego_codec.hpp"
 #include "text/text_decode.hpp"
 
@@ -34,7 +34,7 @@ bool round_trip(const PixelBuffer& cover, std::string_view message, std::string_
         std::printf("  sealing failed: %s\n", packet.error().text().c_str());
         return false;
     }
-    std::printf("  packet: %s B (%s)\n", files::group_digits(packet.value().size()).c_str(),
+    std::printf("  packet: %s B (%s)\n", base::group_digits(packet.value().size()).c_str(),
                 password.empty() ? "plain" : "sealed, AES-256-GCM, PBKDF2 600 000");
     auto stego = embed_packet(cover, packet.value());
     if (!stego) {
@@ -51,7 +51,7 @@ bool round_trip(const PixelBuffer& cover, std::string_view message, std::string_
     }
     const auto& m = opened.value();
     std::printf("  read back: \"%s\" (%s B, version %u, flag %u)\n", m.text.c_str(),
-                files::group_digits(m.byte_len).c_str(), m.version, m.flag);
+                base::group_digits(m.byte_len).c_str(), m.version, m.flag);
     return m.text == message;
 }
 
@@ -61,7 +61,7 @@ int main() {
     const PixelBuffer cover = make_cover(320, 240);
     const std::uint64_t cap = capacity_bytes(cover);
     std::printf("cover: %u × %u px, capacity %s B (%s KiB)\n", cover.width, cover.height,
-                files::group_digits(cap).c_str(), files::format_kib(cap).c_str());
+                base::group_digits(cap).c_str(), base::format_kib(cap).c_str());
     const std::string message = "Zażółć gęślą jaźń — ukryta wiadomość.";
     std::printf("plain message:\n");
     const bool plain_ok = round_trip(cover, message, "");

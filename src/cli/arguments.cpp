@@ -2,10 +2,11 @@
 #include "cli/arguments.hpp"
 
 #include "base/help_option.hpp"
+#include "base/language.hpp"
 
 namespace cli {
 
-const char* const HELP_MAIN =
+const char* const HELP_MAIN = base::tr_mark(
     "lumenquill-cli — ukrywanie tekstu w pikselach obrazu i odczyt ukrytej\n"
     "wiadomości.\n"
     "\n"
@@ -14,9 +15,11 @@ const char* const HELP_MAIN =
     "  lumenquill-cli info OBRAZ\n"
     "  lumenquill-cli --version\n"
     "\n"
-    "Szczegóły: lumenquill-cli POLECENIE --help\n";
+    "Szczegóły: lumenquill-cli POLECENIE --help\n"
+    "Język: --lang=KOD (np. --lang=en) albo zmienna LUMENQUILL_LANG, bez nich język\n"
+    "systemu.\n");
 
-const char* const HELP_HIDE =
+const char* const HELP_HIDE = base::tr_mark(
     "lumenquill-cli hide OKŁADKA PLIK_TEKSTU [--password-stdin] [-o WYJŚCIE]\n"
     "\n"
     "Ukrywa tekst z PLIK_TEKSTU (UTF-8, UTF-16 lub Windows-1250) w obrazie OKŁADKA\n"
@@ -35,9 +38,9 @@ const char* const HELP_HIDE =
     "                    hasło| …”\n"
     "  -o WYJŚCIE        ścieżka pliku wynikowego, z rozszerzeniem .png\n"
     "\n"
-    "Kody wyjścia: 0 zapisano, 1 odmowa lub błąd, 64 błędne użycie.\n";
+    "Kody wyjścia: 0 zapisano, 1 odmowa lub błąd, 64 błędne użycie.\n");
 
-const char* const HELP_REVEAL =
+const char* const HELP_REVEAL = base::tr_mark(
     "lumenquill-cli reveal OBRAZ [--password-stdin]\n"
     "\n"
     "Odczytuje wiadomość ukrytą w OBRAZ i wypisuje jej tekst (UTF-8) na standardowe\n"
@@ -50,15 +53,15 @@ const char* const HELP_REVEAL =
     "                    „|”: pisz „echo hasło| …”\n"
     "\n"
     "Kody wyjścia: 0 odczytano, 1 nie można wczytać obrazu lub hasła, 2 brak\n"
-    "poprawnej wiadomości, 3 wiadomość wymaga hasła, 64 błędne użycie.\n";
+    "poprawnej wiadomości, 3 wiadomość wymaga hasła, 64 błędne użycie.\n");
 
-const char* const HELP_INFO =
+const char* const HELP_INFO = base::tr_mark(
     "lumenquill-cli info OBRAZ\n"
     "\n"
     "Wypisuje wymiary obrazu, jego pojemność, najdłuższą wiadomość, jaka się w nim\n"
     "zmieści (bez hasła i z hasłem), i to, co znajduje sprawdzenie bez hasła.\n"
     "\n"
-    "Kody wyjścia: 0 obraz wczytano, 1 nie można wczytać obrazu, 64 błędne użycie.\n";
+    "Kody wyjścia: 0 obraz wczytano, 1 nie można wczytać obrazu, 64 błędne użycie.\n");
 
 namespace {
 
@@ -76,6 +79,23 @@ bool has_png_extension(std::string_view name) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> speak_chosen_language(std::vector<std::string_view> args) {
+    std::optional<std::string> option;
+    std::vector<std::string_view> rest;
+    rest.reserve(args.size());
+    bool options_done = false;
+    for (const std::string_view a : args) {
+        options_done = options_done || a == "--";
+        if (auto code = options_done ? std::nullopt : base::lang_option(a)) {
+            option = std::move(code);
+        } else {
+            rest.push_back(a);
+        }
+    }
+    base::use_language(base::choose_language(base::language_sources(std::move(option))));
+    return rest;
+}
 
 stego_codec::Result<Args, std::string> parse(std::span<const std::string_view> args,
                                              bool allows_password, bool allows_output) {

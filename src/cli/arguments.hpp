@@ -23,6 +23,11 @@ struct Args {
     std::optional<std::string> output;
 };
 
+// Takes each "--lang=CODE" before any "--" out of the arguments and speaks, from here on, the
+// language the last one and the environment choose.
+[[nodiscard]] std::vector<std::string_view> speak_chosen_language(
+    std::vector<std::string_view> args);
+
 // The options one command allows, or a usage error's text.
 [[nodiscard]] stego_codec::Result<Args, std::string> parse(std::span<const std::string_view> args,
                                                            bool allows_password,

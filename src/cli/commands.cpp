@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "base/help_option.hpp"
+#include "base/language.hpp"
+#include "base/number_format.hpp"
 #include "base/system_error_text.hpp"
 #include "cli/arguments.hpp"
 #include "cli/secret_text.hpp"
 #include "cli/terminal.hpp"
 #include "cli/visible_text.hpp"
 #include "files/disk/long_path.hpp"
-#include "files/format.hpp"
 #include "files/output/output_file.hpp"
 #include "files/read/cover_bands.hpp"
 #include "files/read/image_reader.hpp"
@@ -66,8 +67,9 @@ int usage(const Streams& io, const std::string& problem) {
     return EXIT_USAGE;
 }
 
+// The prompt's text is extracted for the catalogue as prompt's second argument.
 bool prompt(const Streams& io, const char* text, SecretText& into) {
-    if (!prompt_line(io.in, io.err, text, into)) {
+    if (!prompt_line(io.in, io.err, base::tr(text), into)) {
         io.error("Nie udało się odczytać hasła z terminala.");
         return false;
     }
@@ -403,14 +405,14 @@ int info(const Streams& io, const Args& a) {
     io.line(io.out, files::file_display_name(path, "obraz") + " — " + std::to_string(image->width) +
                         " × " + std::to_string(image->height) + " px");
     io.line(io.out,
-            "Pojemność: " + files::group_digits(cap) + " B (" + files::format_kib(cap) + " KiB)");
+            "Pojemność: " + base::group_digits(cap) + " B (" + base::format_kib(cap) + " KiB)");
     io.line(io.out, "Najdłuższa wiadomość: " +
-                        files::group_digits(ops::longest_message(cap, false)) + " B bez hasła, " +
-                        files::group_digits(ops::longest_message(cap, true)) + " B z hasłem.");
+                        base::group_digits(ops::longest_message(cap, false)) + " B bez hasła, " +
+                        base::group_digits(ops::longest_message(cap, true)) + " B z hasłem.");
     const auto probe = ops::reveal(*image, std::nullopt);
     if (probe) {
         io.line(io.out,
-                "Wiadomość bez hasła: " + files::group_digits(probe.value().byte_len) + " B.");
+                "Wiadomość bez hasła: " + base::group_digits(probe.value().byte_len) + " B.");
     } else if (std::holds_alternative<ops::PasswordRequired>(probe.error())) {
         io.line(io.out, "Wiadomość chroniona hasłem.");
     } else {
@@ -426,7 +428,7 @@ int run_command(const Streams& io, std::span<const std::string_view> args) {
     }
     const std::string_view command = args[0];
     if (base::asks_for_help(command)) {
-        std::fputs(HELP_MAIN, out);
+        std::fputs(base::tr(HELP_MAIN), out);
         return finish_output(io, EXIT_OK);
     }
     if (command == "--version") {
@@ -454,7 +456,7 @@ int run_command(const Streams& io, std::span<const std::string_view> args) {
             return usage(io, parsed.error());
         }
         if (parsed.value().help) {
-            std::fputs(c.help, out);
+            std::fputs(base::tr(c.help), out);
             return finish_output(io, EXIT_OK);
         }
         return c.run(io, parsed.value());

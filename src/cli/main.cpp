@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/arguments.hpp"
 #include "cli/commands.hpp"
 
 #ifdef _WIN32
@@ -18,9 +19,9 @@
 #include <cstdlib>
 #include <exception>
 
+#include "base/language.hpp"
 #include "base/running_mark.hpp"
 #include "base/utf16.hpp"
-#include "cli/arguments.hpp"
 
 namespace {
 
@@ -111,19 +112,19 @@ int main() {
     use_utf8_console();
     buffer_console_streams();
     const std::vector<std::string> utf8 = utf8_arguments();
+    const std::vector<std::string_view> args =
+        cli::speak_chosen_language({utf8.begin(), utf8.end()});
     if (utf8.empty() && started_from_explorer()) {
-        std::fputs(cli::HELP_MAIN, stdout);
-        std::fputs(
-            "\nTo program wiersza poleceń: uruchamia się go w oknie terminala\n"
-            "(cmd lub PowerShell), np. lumenquill-cli --help.\n"
-            "Program okienkowy to lumenquill.exe.\n"
-            "\nNaciśnij dowolny klawisz, aby zamknąć to okno.\n",
-            stdout);
+        std::fputs(base::tr(cli::HELP_MAIN), stdout);
+        std::fputs(base::tr("\nTo program wiersza poleceń: uruchamia się go w oknie terminala\n"
+                            "(cmd lub PowerShell), np. lumenquill-cli --help.\n"
+                            "Program okienkowy to lumenquill.exe.\n"
+                            "\nNaciśnij dowolny klawisz, aby zamknąć to okno.\n"),
+                   stdout);
         std::fflush(stdout);
         static_cast<void>(_getch());
         return cli::EXIT_USAGE;
     }
-    const std::vector<std::string_view> args(utf8.begin(), utf8.end());
     return cli::run(args, stdin, stdout, stderr);
 }
 #else
@@ -133,7 +134,7 @@ int main(int argc, char** argv) {
     // A reader that went away is a failed write to standard output, reported and undone as on a
     // full disk, never a death halfway (after the output was named, before its path was told).
     std::signal(SIGPIPE, SIG_IGN);
-    std::vector<std::string_view> args(argv + 1, argv + argc);
+    const std::vector<std::string_view> args = cli::speak_chosen_language({argv + 1, argv + argc});
     return cli::run(args, stdin, stdout, stderr);
 }
 #endif

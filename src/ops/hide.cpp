@@ -6,8 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "base/number_format.hpp"
 #include "files/disk/long_path.hpp"
-#include "files/format.hpp"
 #include "files/output/output_file.hpp"
 #include "files/read/cover_bands.hpp"
 #include "stego_codec/stego_codec.hpp"
@@ -45,8 +45,8 @@ std::string error_line(const HideError& error) {
 
 std::string too_small_detail(const TooSmall& error) {
     return "Wiadomość wraz z nagłówkiem wymaga " + std::string(error.more_than ? "ponad " : "") +
-           files::group_digits(error.required) + " B, a obraz mieści tylko " +
-           files::group_digits(error.capacity) + " B.";
+           base::group_digits(error.required) + " B, a obraz mieści tylko " +
+           base::group_digits(error.capacity) + " B.";
 }
 
 std::uint64_t packet_bytes(std::uint64_t message_bytes, bool sealed) {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "files/format.hpp"
+#include "base/number_format.hpp"
 #include "files/read/image_signature.hpp"
 #include "text/text_file.hpp"
 
@@ -62,8 +62,7 @@ std::string refusal_text(const MessageRefusal& refusal) {
         case MessageRefusal::Kind::Image:
             return "Plik zawiera obraz " + std::string(refusal.image_format) + ", a nie tekst.";
         case MessageRefusal::Kind::OutOfMemory:
-            return "Za mało pamięci, by wczytać plik (" + files::group_digits(refusal.size) +
-                   " B).";
+            return "Za mało pamięci, by wczytać plik (" + base::group_digits(refusal.size) + " B).";
         case MessageRefusal::Kind::Binary:
             break;
     }

@@ -9,7 +9,8 @@
 #include "app/ui/widgets.hpp"
 #include "app/workflows/decode_workflow.hpp"
 #include "app/workflows/encode_workflow.hpp"
-#include "files/format.hpp"
+#include "base/language.hpp"
+#include "base/number_format.hpp"
 #include "text/text_decode.hpp"
 
 namespace app {
@@ -26,25 +27,27 @@ void password_box(AppState& state, const Ui& ui) {
     box.rounding = 6.0F;
     box.margin = {14.0F, 12.0F};
     const FrameScope frame(ui, box);
-    text(ui, text_style::PROMPT_TITLE, "⚠ Wykryto wiadomość zabezpieczoną hasłem AES-256-GCM!");
+    text(ui, text_style::PROMPT_TITLE,
+         base::tr("⚠ Wykryto wiadomość zabezpieczoną hasłem AES-256-GCM!"));
     space(ui, 6.0F);
     text_wrapped(ui, text_style::PROMPT_TEXT,
-                 "Wprowadź hasło, którym zaszyfrowano wiadomość, a następnie kliknij „Odszyfruj”.");
+                 base::tr("Wprowadź hasło, którym zaszyfrowano wiadomość, a następnie kliknij "
+                          "„Odszyfruj”."));
     space(ui, 10.0F);
     Row row(ui.px(30.0F));
-    row_label(ui, row, text_style::PROMPT_LABEL, "Hasło do odszyfrowania:");
+    row_label(ui, row, text_style::PROMPT_LABEL, base::tr("Hasło do odszyfrowania:"));
     row.next(ui.px(30.0F));
     bool enter = false;
     if (state.focus_decode_password && !state.pending_dialog) {
         ImGui::SetKeyboardFocusHere();
         state.focus_decode_password = false;
     }
-    password_field(ui, "###decode_password", "Wpisz hasło...", state.decode_password,
+    password_field(ui, "###decode_password", base::tr("Wpisz hasło..."), state.decode_password,
                    {260.0F, 30.0F}, true, &enter);
     row.next(ui.px(30.0F));
     // Enter in the field answers like the button, as in any password prompt.
-    if (primary_button(ui, "Odszyfruj###decrypt", {110.0F, 30.0F}, text_style::BUTTON_STRONG,
-                       AMBER) ||
+    if (primary_button(ui, widget_label(base::tr("Odszyfruj"), "decrypt").c_str(), {110.0F, 30.0F},
+                       text_style::BUTTON_STRONG, AMBER) ||
         enter) {
         decrypt_loaded_image(state);
     }
@@ -53,35 +56,47 @@ void password_box(AppState& state, const Ui& ui) {
 }  // namespace
 
 std::string decode_note(const AppState& state) {
-    std::string note = "Plik obrazu: " + state.decode_info + "\n";
+    std::string note = base::fill(base::tr("Plik obrazu: {file}"), {{"file", state.decode_info}});
+    note += "\n";
     if (state.decode_image) {
-        note += "Dostępna pojemność obrazu: " + files::group_digits(state.decode_capacity) + " B";
+        note += base::fill(base::tr("Dostępna pojemność obrazu: {bytes} B"),
+                           {{"bytes", base::group_digits(state.decode_capacity)}});
     } else {
-        note += "Wybierz plik graficzny PNG, BMP lub JPG z zakodowaną wiadomością Lumenquill.";
+        note += base::tr(
+            "Wybierz plik graficzny PNG, BMP lub JPG z zakodowaną wiadomością Lumenquill.");
     }
     return note;
 }
 
 std::string decoded_status(const AppState& state) {
     const std::uint64_t chars = text::count_scalar_values(state.decoded_text);
+    // Polish has always read "znaków" here, whatever the count; other languages count properly.
+    const std::string characters =
+        base::fill(base::trn(chars, "{n} znaków", "{n} znaków", "{n} znaków"),
+                   {{"n", base::group_digits(chars)}});
     if (state.decoded_message) {
         const DecodedFacts& m = *state.decoded_message;
-        return "Status: Zweryfikowano pomyślnie | Wersja STEG: " + std::to_string(m.version) +
-               " | Zaszyfrowane: " + (m.encrypted ? "TAK (AES-256-GCM)" : "NIE") +
-               " | Długość: " + files::group_digits(m.byte_len) + " B (" +
-               files::group_digits(chars) + " znaków)";
+        return base::fill(
+            base::tr("Status: Zweryfikowano pomyślnie | Wersja STEG: {version} | Zaszyfrowane: "
+                     "{sealed} | Długość: {bytes} B ({characters})"),
+            {{"version", std::to_string(m.version)},
+             {"sealed", m.encrypted ? base::tr("TAK (AES-256-GCM)") : base::tr("NIE")},
+             {"bytes", base::group_digits(m.byte_len)},
+             {"characters", characters}});
     }
     if (!state.decoded_text.empty()) {
-        return "Długość tekstu: " + files::group_digits(chars) + " znaków";
+        return base::fill(base::tr("Długość tekstu: {characters}"), {{"characters", characters}});
     }
-    return "Brak zdekodowanego tekstu. Przejdź do zakładki „Dekodowanie” i załaduj obraz.";
+    return base::tr(
+        "Brak zdekodowanego tekstu. Przejdź do zakładki „Dekodowanie” i załaduj obraz.");
 }
 
 void draw_decode_page(std::string_view section_title, AppState& state, const Ui& ui) {
     section_heading(ui, section_title);
     info_note(ui, decode_note(state));
     space(ui, 14.0F);
-    if (primary_button(ui, "załaduj obraz###decode", {140.0F, 32.0F}) &&
+    if (primary_button(ui, widget_label(base::tr("załaduj obraz"), "decode").c_str(),
+                       {140.0F, 32.0F}) &&
         ui.file_dialog != nullptr && ui.textures != nullptr) {
         load_image_for_decoding(state, *ui.file_dialog, *ui.textures);
     }
@@ -91,9 +106,8 @@ void draw_decode_page(std::string_view section_title, AppState& state, const Ui&
     }
     space(ui, 16.0F);
     if (state.decode_preview) {
-        preview_image(ui, text_style::CAPTION_STRONG,
-                      "Podgląd analizowanego obrazu:", state.decode_preview, "decode_preview",
-                      state.decode_image);
+        preview_image(ui, text_style::CAPTION_STRONG, base::tr("Podgląd analizowanego obrazu:"),
+                      state.decode_preview, "decode_preview", state.decode_image);
     }
 }
 
@@ -104,23 +118,25 @@ void draw_decoded_text_page(std::string_view section_title, AppState& state, con
     {
         Row row(ui.px(30.0F));
         row.next(ui.px(30.0F));
-        if (light_button(ui, "czyść###clear_decoded_text", 100.0F, 30.0F)) {
+        if (light_button(ui, widget_label(base::tr("czyść"), "clear_decoded_text").c_str(), 100.0F,
+                         30.0F)) {
             clear_decoded_text(state);
         }
         row.next(ui.px(30.0F));
-        if (light_button(ui, "Kopiuj tekst###copy_decoded_text", 120.0F, 30.0F) &&
+        if (light_button(ui, widget_label(base::tr("Kopiuj tekst"), "copy_decoded_text").c_str(),
+                         120.0F, 30.0F) &&
             ui.clipboard != nullptr) {
             copy_decoded_text(state, *ui.clipboard);
         }
     }
     space(ui, 14.0F);
-    text(ui, text_style::CAPTION_STRONG, "Treść odczytanej wiadomości:");
+    text(ui, text_style::CAPTION_STRONG, base::tr("Treść odczytanej wiadomości:"));
     space(ui, 4.0F);
     const FontScope font(ui, text_style::BODY);
     const float height =
         std::max(ui.px(360.0F), multiline_line_pitch(ImGui::GetFontSize()) * 16.0F +
                                     2.0F * ImGui::GetStyle().FramePadding.y);
-    if (multiline_field(ui, "###decoded_text", "Tutaj pojawi się odczytany tekst...",
+    if (multiline_field(ui, "###decoded_text", base::tr("Tutaj pojawi się odczytany tekst..."),
                         state.decoded_text, height)
             .out_of_memory) {
         report_text_out_of_memory(state);

@@ -9,19 +9,22 @@
 #include "app/ui/fields.hpp"
 #include "app/ui/widgets.hpp"
 #include "app/workflows/encode_workflow.hpp"
-#include "files/format.hpp"
+#include "base/language.hpp"
+#include "base/number_format.hpp"
 
 namespace app {
 
 std::string cover_note(const AppState& state) {
-    std::string note = "Plik obrazu: " + state.cover_info + "\n";
+    std::string note = base::fill(base::tr("Plik obrazu: {file}"), {{"file", state.cover_info}});
+    note += "\n";
     if (state.cover_image) {
-        note += "Dostępna pojemność (LSB RGB): " + files::group_digits(state.cover_capacity) +
-                " B (" + files::format_kib(state.cover_capacity) + " KiB)";
+        note += base::fill(base::tr("Dostępna pojemność (LSB RGB): {bytes} B ({kib} KiB)"),
+                           {{"bytes", base::group_digits(state.cover_capacity)},
+                            {"kib", base::format_kib(state.cover_capacity)}});
     } else {
-        note +=
+        note += base::tr(
             "Wybierz obraz w formacie PNG, BMP lub JPG. Bezstratny zapis LSB gwarantuje "
-            "nienaruszone dane.";
+            "nienaruszone dane.");
     }
     return note;
 }
@@ -70,20 +73,22 @@ void draw_encode_page(std::string_view section_title, AppState& state, const Ui&
     {
         Row row(ui.px(32.0F));
         row.next(ui.px(32.0F));
-        if (primary_button(ui, "załaduj obraz###cover", {140.0F, 32.0F}) &&
+        if (primary_button(ui, widget_label(base::tr("załaduj obraz"), "cover").c_str(),
+                           {140.0F, 32.0F}) &&
             ui.file_dialog != nullptr && ui.textures != nullptr) {
             load_cover_image(state, *ui.file_dialog, *ui.textures);
         }
         if (state.cover_image) {
-            row_label(ui, row, text_style::LOADED, "✔ Załadowano poprawnie");
+            row_label(ui, row, text_style::LOADED, base::tr("✔ Załadowano poprawnie"));
         }
     }
     space(ui, 16.0F);
 
-    text(ui, text_style::SUBHEADING, "Zabezpieczenie hasłem (AES-256-GCM)");
+    text(ui, text_style::SUBHEADING, base::tr("Zabezpieczenie hasłem (AES-256-GCM)"));
     space(ui, 6.0F);
     const bool had_password = state.use_password;
-    check_box(ui, "użyj hasła###use_password", &state.use_password);
+    check_box(ui, widget_label(base::tr("użyj hasła"), "use_password").c_str(),
+              &state.use_password);
     if (had_password && !state.use_password) {
         empty_encode_password(state);
     }
@@ -91,27 +96,29 @@ void draw_encode_page(std::string_view section_title, AppState& state, const Ui&
 
     {
         Row row(ui.px(30.0F));
-        row_label(ui, row, text_style::LABEL, "Hasło do szyfrowania:");
+        row_label(ui, row, text_style::LABEL, base::tr("Hasło do szyfrowania:"));
         row.next(ui.px(30.0F));
-        password_field(ui, "###encode_password", "Wpisz bezpieczne hasło...", state.encode_password,
-                       {340.0F, 30.0F}, state.use_password);
+        password_field(ui, "###encode_password", base::tr("Wpisz bezpieczne hasło..."),
+                       state.encode_password, {340.0F, 30.0F}, state.use_password);
     }
     space(ui, 16.0F);
 
     {
         Row row(ui.px(36.0F));
         row.next(ui.px(36.0F));
-        if (primary_button(ui, "Zaszyfruj###hide", {140.0F, 36.0F}, text_style::BUTTON_LARGE)) {
+        if (primary_button(ui, widget_label(base::tr("Zaszyfruj"), "hide").c_str(), {140.0F, 36.0F},
+                           text_style::BUTTON_LARGE)) {
             hide_message(state, ui.file_dialog);
         }
-        row_label(ui, row, text_style::REMARK,
-                  "Wiadomość tekstowa zostanie pobrana z zakładki „Tekst do zakodowania”.");
+        row_label(
+            ui, row, text_style::REMARK,
+            base::tr("Wiadomość tekstowa zostanie pobrana z zakładki „Tekst do zakodowania”."));
     }
     space(ui, 16.0F);
 
     if (state.encode_preview) {
-        preview_image(ui, text_style::CAPTION, "Podgląd załadowanego obrazu:", state.encode_preview,
-                      "encode_preview", state.cover_image, [&] {
+        preview_image(ui, text_style::CAPTION, base::tr("Podgląd załadowanego obrazu:"),
+                      state.encode_preview, "encode_preview", state.cover_image, [&] {
                           space(ui, 6.0F);
                           fit_gauge_row(ui, fit_gauge(state.message_text.size(), state.use_password,
                                                       state.cover_capacity));
@@ -127,7 +134,8 @@ void draw_message_text_page(std::string_view section_title, AppState& state, con
     {
         Row row(ui.px(32.0F));
         row.next(ui.px(32.0F));
-        if (primary_button(ui, "załaduj tekst###load_text", {140.0F, 32.0F}) &&
+        if (primary_button(ui, widget_label(base::tr("załaduj tekst"), "load_text").c_str(),
+                           {140.0F, 32.0F}) &&
             ui.file_dialog != nullptr) {
             load_text_file(state, *ui.file_dialog);
             state.message_counter_stale = true;
@@ -140,14 +148,14 @@ void draw_message_text_page(std::string_view section_title, AppState& state, con
     }
     space(ui, 14.0F);
 
-    text(ui, text_style::CAPTION, "Treść wiadomości:");
+    text(ui, text_style::CAPTION, base::tr("Treść wiadomości:"));
     space(ui, 4.0F);
     const FontScope font(ui, text_style::BODY);
     const float height =
         std::max(ui.px(360.0F), multiline_line_pitch(ImGui::GetFontSize()) * 16.0F +
                                     2.0F * ImGui::GetStyle().FramePadding.y);
     const TextFieldResult field =
-        multiline_field(ui, "###message", "Wpisz lub wklej treść wiadomości tutaj...",
+        multiline_field(ui, "###message", base::tr("Wpisz lub wklej treść wiadomości tutaj..."),
                         state.message_text, height, OutsideChange::Undoable);
     if (field.changed) {
         state.message_counter_stale = true;

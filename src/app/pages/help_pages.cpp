@@ -3,19 +3,20 @@
 #include "app/pages/help_texts.hpp"
 #include "app/pages/pages.hpp"
 #include "app/ui/widgets.hpp"
+#include "base/language.hpp"
 
 namespace app {
 namespace {
 
 // Headings wrap too, so a narrow card never cuts a line off at its edge.
 void draw_section(const Ui& ui, const help_texts::Section& section) {
-    text_wrapped(ui, text_style::HELP_HEADING, section.heading);
-    text_wrapped(ui, text_style::HELP_PARAGRAPH, section.paragraph);
+    text_wrapped(ui, text_style::HELP_HEADING, base::tr(section.heading));
+    text_wrapped(ui, text_style::HELP_PARAGRAPH, base::tr(section.paragraph));
 }
 
 void draw_help_body(std::string_view section_title, const help_texts::Page& page, const Ui& ui) {
     section_heading(ui, section_title);
-    info_note(ui, page.intro);
+    info_note(ui, base::tr(page.intro));
     space(ui, 16.0F);
     bool first = true;
     for (const help_texts::Section& section : page.sections) {

@@ -2,6 +2,7 @@
 // wording. Only the visible lines are laid out, so a long log scrolls smoothly.
 #include "app/pages/pages.hpp"
 #include "app/ui/widgets.hpp"
+#include "base/language.hpp"
 
 namespace app {
 
@@ -52,15 +53,18 @@ void draw_log_page(std::string_view section_title, AppState& state, const Ui& ui
     {
         Row row(ui.px(30.0F));
         row.next(ui.px(30.0F));
-        if (light_button(ui, "Wyczyść log###clear_log", 120.0F, 30.0F)) {
+        if (light_button(ui, widget_label(base::tr("Wyczyść log"), "clear_log").c_str(), 120.0F,
+                         30.0F)) {
             state.clear_log();
         }
         row.next(ui.px(30.0F));
-        if (light_button(ui, "Kopiuj dziennik###copy_log", 130.0F, 30.0F) &&
+        if (light_button(ui, widget_label(base::tr("Kopiuj dziennik"), "copy_log").c_str(), 130.0F,
+                         30.0F) &&
             ui.clipboard != nullptr) {
             ui.clipboard->set_text(state.log_as_text());
         }
-        check_box(ui, "Automatyczne przewijanie###log_auto_scroll", &state.log_auto_scroll, &row);
+        check_box(ui, widget_label(base::tr("Automatyczne przewijanie"), "log_auto_scroll").c_str(),
+                  &state.log_auto_scroll, &row);
     }
     space(ui, 12.0F);
     console(state, ui);

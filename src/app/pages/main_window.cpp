@@ -15,6 +15,7 @@
 #include "app/ui/toolkit_memory.hpp"
 #include "app/ui/widgets.hpp"
 #include "app/workflows/dropped_files.hpp"
+#include "base/language.hpp"
 #include "files/read/image_reader.hpp"
 #include "files/read/resample.hpp"
 #include "lq_version.hpp"
@@ -29,22 +30,29 @@ constexpr float STATUS_HEIGHT = 34.0F;
 constexpr float HEADER_ICON = 42.0F;
 
 constexpr std::array<PageInfo, 7> PAGES = {{
-    {"Kodowanie", "Wybierz obraz źródłowy, wprowadź hasło i ukryj wiadomość tekstową w pikselach.",
-     "Obraz źródłowy i parametry zapisu", "nav_encode"},
-    {"Tekst do zakodowania",
-     "Wprowadź ręcznie lub wczytaj z pliku tekst, który ma zostać ukryty w obrazie.",
-     "Wiadomość do ukrycia", "nav_message_text"},
-    {"Dekodowanie", "Wybierz obraz zawierający ukrytą wiadomość i odczytaj tekst.",
-     "Wybór obrazu i odszyfrowanie", "nav_decode"},
-    {"Tekst zdekodowany", "Pomyślnie odczytana wiadomość tekstowa z obrazu.",
-     "Zdekodowana treść wiadomości", "nav_decoded_text"},
-    {"Jak to działa ?",
-     "Zasada działania steganografii cyfrowej i technologia zastosowana w Lumenquill.",
-     "Architektura i mechanizmy bezpieczeństwa", "nav_how_it_works"},
-    {"Instrukcja", "Krótki przewodnik obsługi programu krok po kroku.", "Instrukcja użytkownika",
-     "nav_instructions"},
-    {"Dziennik zdarzeń", "Pełny rejestr operacji, parametrów kodowania, błędów i ostrzeżeń.",
-     "Historia operacji", "nav_event_log"},
+    {base::tr_mark("Kodowanie"),
+     base::tr_mark(
+         "Wybierz obraz źródłowy, wprowadź hasło i ukryj wiadomość tekstową w pikselach."),
+     base::tr_mark("Obraz źródłowy i parametry zapisu"), "nav_encode"},
+    {base::tr_mark("Tekst do zakodowania"),
+     base::tr_mark("Wprowadź ręcznie lub wczytaj z pliku tekst, który ma zostać ukryty w obrazie."),
+     base::tr_mark("Wiadomość do ukrycia"), "nav_message_text"},
+    {base::tr_mark("Dekodowanie"),
+     base::tr_mark("Wybierz obraz zawierający ukrytą wiadomość i odczytaj tekst."),
+     base::tr_mark("Wybór obrazu i odszyfrowanie"), "nav_decode"},
+    {base::tr_mark("Tekst zdekodowany"),
+     base::tr_mark("Pomyślnie odczytana wiadomość tekstowa z obrazu."),
+     base::tr_mark("Zdekodowana treść wiadomości"), "nav_decoded_text"},
+    {base::tr_mark("Jak to działa ?"),
+     base::tr_mark(
+         "Zasada działania steganografii cyfrowej i technologia zastosowana w Lumenquill."),
+     base::tr_mark("Architektura i mechanizmy bezpieczeństwa"), "nav_how_it_works"},
+    {base::tr_mark("Instrukcja"),
+     base::tr_mark("Krótki przewodnik obsługi programu krok po kroku."),
+     base::tr_mark("Instrukcja użytkownika"), "nav_instructions"},
+    {base::tr_mark("Dziennik zdarzeń"),
+     base::tr_mark("Pełny rejestr operacji, parametrów kodowania, błędów i ostrzeżeń."),
+     base::tr_mark("Historia operacji"), "nav_event_log"},
 }};
 
 // A fixed panel: a child window with its own fill and inner margins.
@@ -141,7 +149,7 @@ void draw_header(const AppState& state, const Ui& ui, ImVec2 origin, float width
     ImGui::BeginGroup();
     text(ui, text_style::HEADER_TITLE, "Lumenquill");
     text(ui, text_style::HEADER_SUBTITLE,
-         "Ukrywanie i odczytywanie wiadomości tekstowej w obrazach");
+         base::tr("Ukrywanie i odczytywanie wiadomości tekstowej w obrazach"));
     ImGui::EndGroup();
 
     // The status badge, a pill at the right end of the row.
@@ -170,7 +178,7 @@ void draw_nav_items(AppState& state, const Ui& ui) {
         const auto tab = static_cast<Tab>(i);
         const ImVec2 at = ImGui::GetCursorScreenPos();
         if (ImGui::InvisibleButton(
-                widget_label(page_info(tab).title, page_info(tab).nav_id).c_str(),
+                widget_label(base::tr(page_info(tab).title), page_info(tab).nav_id).c_str(),
                 {width, height})) {
             state.current_tab = tab;
         }
@@ -189,7 +197,7 @@ void draw_nav_items(AppState& state, const Ui& ui) {
         } else if (hovered[i]) {
             dl->AddRectFilled(rects[i].Min, rects[i].Max, palette::NAV_ITEM_HOVERED, ui.px(6.0F));
         }
-        const std::string_view title = page_info(static_cast<Tab>(i)).title;
+        const std::string_view title = base::tr(page_info(static_cast<Tab>(i)).title);
         const float y = rects[i].Min.y + margin.y + (ui.px(20.0F) - ImGui::GetFontSize()) * 0.5F;
         const TextStyle& style = selected ? text_style::NAV_ITEM_SELECTED : text_style::NAV_ITEM;
         dl->AddText({rects[i].Min.x + margin.x, y}, style.colour, title.data(),
@@ -201,7 +209,7 @@ void draw_navigation(AppState& state, const Ui& ui, ImVec2 origin, float height)
     const Panel panel(ui, "###navigation", origin, {ui.px(NAV_WIDTH), height}, palette::NAV_FILL,
                       {14.0F, 18.0F});
     edge_line(ui, Edge::Right);
-    text(ui, text_style::NAV_HEADING, "ZAKŁADKI");
+    text(ui, text_style::NAV_HEADING, base::tr("ZAKŁADKI"));
     space(ui, 8.0F);
     draw_nav_items(state, ui);
     space(ui, 16.0F);
@@ -209,12 +217,12 @@ void draw_navigation(AppState& state, const Ui& ui, ImVec2 origin, float height)
     space(ui, 12.0F);
 
     // The footer sits at the panel's lower edge, laid out from the bottom up.
-    constexpr std::string_view FOOTER =
-        "Bezstratna steganografia LSB RGB.\nObraz wynikowy to zawsze format PNG.";
+    const std::string_view footer =
+        base::tr("Bezstratna steganografia LSB RGB.\nObraz wynikowy to zawsze format PNG.");
     float footer_h = 0.0F;
     {
         const FontScope small(ui, text_style::NAV_FOOTER);
-        footer_h += ImGui::CalcTextSize(FOOTER.data(), FOOTER.data() + FOOTER.size()).y;
+        footer_h += ImGui::CalcTextSize(footer.data(), footer.data() + footer.size()).y;
     }
     const float gap = ImGui::GetStyle().ItemSpacing.y;
     const float block = ui.px(6.0F) + gap + ui.px(8.0F) + footer_h + gap + ui.px(14.0F) +
@@ -225,10 +233,12 @@ void draw_navigation(AppState& state, const Ui& ui, ImVec2 origin, float height)
     ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x, y});
     separator(ui, 6.0F);
     space(ui, 8.0F);
-    text(ui, text_style::NAV_FOOTER, FOOTER);
+    text(ui, text_style::NAV_FOOTER, footer);
     space(ui, 14.0F);
-    text(ui, text_style::VERSION, "Wersja " LQ_VERSION_SHORT);
-    text(ui, text_style::RELEASE_DATE, "Wydanie " LQ_RELEASE_DAY);
+    text(ui, text_style::VERSION,
+         base::fill(base::tr("Wersja {version}"), {{"version", LQ_VERSION_SHORT}}));
+    text(ui, text_style::RELEASE_DATE,
+         base::fill(base::tr("Wydanie {day}"), {{"day", LQ_RELEASE_DAY}}));
 }
 
 void draw_status_bar(AppState& state, const Ui& ui, ImVec2 origin, float width) {
@@ -251,25 +261,25 @@ void draw_status_bar(AppState& state, const Ui& ui, ImVec2 origin, float width) 
     const float h = line_height(ui, text_style::STATUS_LINE);
     const float y = top.y + (inner - h) * 0.5F;
 
-    constexpr std::string_view LINK = "Otwórz pełny dziennik →";
+    const std::string_view link = base::tr("Otwórz pełny dziennik →");
     float link_w = 0.0F;
     {
         const FontScope font(ui, text_style::STATUS_LINK);
-        link_w = ImGui::CalcTextSize(LINK.data(), LINK.data() + LINK.size()).x;
+        link_w = ImGui::CalcTextSize(link.data(), link.data() + link.size()).x;
     }
     const float right = top.x + ImGui::GetContentRegionAvail().x;
 
     ImGui::SetCursorScreenPos({top.x, y});
-    text(ui, text_style::STATUS_LABEL, "Dziennik:");
+    text(ui, text_style::STATUS_LABEL, base::tr("Dziennik:"));
     ImGui::SameLine();
     const auto latest = state.latest_log_line();
     const float text_right = right - link_w - ui.px(8.0F);
     ImGui::PushClipRect({ImGui::GetCursorScreenPos().x, wmin.y}, {text_right, wmax.y}, true);
-    text(ui, text_style::STATUS_LINE, latest ? *latest : "Brak wpisów");
+    text(ui, text_style::STATUS_LINE, latest ? *latest : base::tr("Brak wpisów"));
     ImGui::PopClipRect();
 
     ImGui::SetCursorScreenPos({right - link_w, y});
-    if (link_text(ui, LINK, "open_log", text_style::STATUS_LINK)) {
+    if (link_text(ui, link, "open_log", text_style::STATUS_LINK)) {
         state.current_tab = Tab::EventLog;
     }
 }
@@ -280,9 +290,9 @@ void draw_page(AppState& state, const Ui& ui, ImVec2 origin, ImVec2 size) {
                       ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NavFlattened);
     const PageInfo& page = page_info(state.current_tab);
     ImGui::BeginGroup();
-    text(ui, text_style::PAGE_TITLE, page.title);
+    text(ui, text_style::PAGE_TITLE, base::tr(page.title));
     space(ui, 2.0F);
-    text(ui, text_style::PAGE_SUBTITLE, page.subtitle);
+    text(ui, text_style::PAGE_SUBTITLE, base::tr(page.subtitle));
     ImGui::EndGroup();
     space(ui, 16.0F);
 
@@ -296,25 +306,25 @@ void draw_page(AppState& state, const Ui& ui, ImVec2 origin, ImVec2 size) {
         const FontScope body_font(ui, text_style::BODY);
         switch (state.current_tab) {
             case Tab::Encode:
-                draw_encode_page(page.section, state, ui);
+                draw_encode_page(base::tr(page.section), state, ui);
                 break;
             case Tab::MessageText:
-                draw_message_text_page(page.section, state, ui);
+                draw_message_text_page(base::tr(page.section), state, ui);
                 break;
             case Tab::Decode:
-                draw_decode_page(page.section, state, ui);
+                draw_decode_page(base::tr(page.section), state, ui);
                 break;
             case Tab::DecodedText:
-                draw_decoded_text_page(page.section, state, ui);
+                draw_decoded_text_page(base::tr(page.section), state, ui);
                 break;
             case Tab::HowItWorks:
-                draw_how_it_works_page(page.section, state, ui);
+                draw_how_it_works_page(base::tr(page.section), state, ui);
                 break;
             case Tab::Instructions:
-                draw_instructions_page(page.section, state, ui);
+                draw_instructions_page(base::tr(page.section), state, ui);
                 break;
             case Tab::EventLog:
-                draw_log_page(page.section, state, ui);
+                draw_log_page(base::tr(page.section), state, ui);
                 break;
         }
     }

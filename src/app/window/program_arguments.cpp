@@ -4,8 +4,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "base/help_option.hpp"
+#include "base/language.hpp"
 #include "base/system_error_text.hpp"
 #include "platform/start_up.hpp"
 // Generated at configure time from project() in the top CMakeLists.txt.
@@ -15,7 +18,7 @@ namespace app {
 
 namespace {
 
-constexpr const char* HELP =
+constexpr const char* HELP = base::tr_mark(
     "lumenquill — okno do ukrywania tekstu w pikselach obrazu i odczytu ukrytej\n"
     "wiadomości.\n"
     "\n"
@@ -25,7 +28,9 @@ constexpr const char* HELP =
     "  lumenquill --help     wypisuje tę pomoc\n"
     "  lumenquill --version  wypisuje wersję programu\n"
     "\n"
-    "Z wiersza poleceń i w skryptach: lumenquill-cli --help\n";
+    "Język: --lang=KOD (np. --lang=en) albo zmienna LUMENQUILL_LANG, bez nich język\n"
+    "systemu.\n"
+    "Z wiersza poleceń i w skryptach: lumenquill-cli --help\n");
 
 int print(std::string_view text) {
     errno = 0;
@@ -41,7 +46,18 @@ int print(std::string_view text) {
 
 }  // namespace
 
-std::variant<int, WindowStart> answer_arguments(std::span<const std::string> args) {
+std::variant<int, WindowStart> answer_arguments(std::span<const std::string> given) {
+    // The language first, so that whatever follows speaks it.
+    std::optional<std::string> lang;
+    std::vector<std::string> args;
+    for (const std::string& a : given) {
+        if (auto code = base::lang_option(a)) {
+            lang = std::move(code);
+        } else {
+            args.push_back(a);
+        }
+    }
+    base::use_language(base::choose_language(base::language_sources(std::move(lang))));
     if (args.empty()) {
         return WindowStart{};
     }
@@ -49,7 +65,7 @@ std::variant<int, WindowStart> answer_arguments(std::span<const std::string> arg
     const bool help = base::asks_for_help(first);
     const bool option = first.starts_with('-');
     if (args.size() == 1 && help) {
-        return print(HELP);
+        return print(base::tr(HELP));
     }
     if (args.size() == 1 && first == "--version") {
         return print("lumenquill " LQ_VERSION "\n");

@@ -1,6 +1,6 @@
 // The window program's command line: none opens the window, one image opens it with that image
 // ("Open with", a file dropped on the program's icon), --help and --version print and end the
-// program, anything else is refused.
+// program, --lang=CODE chooses the language, anything else is refused.
 #pragma once
 
 #include <filesystem>

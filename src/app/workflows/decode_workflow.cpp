@@ -11,7 +11,7 @@
 #include "app/state/preview_texture.hpp"
 #include "app/state/wiped_text.hpp"
 #include "app/workflows/file_choice.hpp"
-#include "files/format.hpp"
+#include "base/number_format.hpp"
 #include "files/output/output_file.hpp"
 #include "files/read/image_reader.hpp"
 #include "ops/reveal.hpp"
@@ -38,7 +38,7 @@ void report_decoded_message(AppState& state, DecodedMessage& message) {
     const std::uint64_t characters = text::count_scalar_values(message.text);
     forget_decoded(state);
     wiped_move(state.decoded_text, message.text);
-    const std::string bytes = files::group_digits(message.byte_len);
+    const std::string bytes = base::group_digits(message.byte_len);
     const std::string header = "Wykryto poprawny nagłówek STEG (wersja " +
                                std::to_string(message.version) + ", flaga " +
                                std::to_string(message.flag) + ").";
@@ -49,7 +49,7 @@ void report_decoded_message(AppState& state, DecodedMessage& message) {
     state.push_log(header);
     state.push_log(message.encrypted ? "Pomyślnie zweryfikowano uwierzytelnienie AES-GCM i CRC-32."
                                      : "Zweryfikowano CRC-32.");
-    state.push_log("Odczytano " + bytes + " B UTF-8 (" + files::group_digits(characters) +
+    state.push_log("Odczytano " + bytes + " B UTF-8 (" + base::group_digits(characters) +
                    " znaków).");
     state.push_log("Zakończono dekodowanie tekstu.");
 }
@@ -129,8 +129,8 @@ void load_image_for_decoding_from(AppState& state, platform::TextureFactory& tex
     state.password_required = false;
     state.status_text = "OBRAZ ZAŁADOWANY";
     state.push_log("Załadowano obraz do dekodowania: " + size + ".");
-    state.push_log(
-        "Sprawdzanie nagłówka STEG; pojemność LSB RGB: " + files::group_digits(capacity) + " B.");
+    state.push_log("Sprawdzanie nagłówka STEG; pojemność LSB RGB: " + base::group_digits(capacity) +
+                   " B.");
     probe_loaded_image(state);
 }
 

@@ -3,7 +3,7 @@
 
 #include "app/workflows/decode_workflow.hpp"
 #include "app/workflows/encode_workflow.hpp"
-#include "files/format.hpp"
+#include "base/number_format.hpp"
 
 namespace app {
 
@@ -15,7 +15,7 @@ void handle_dropped_files(AppState& state, platform::TextureFactory& textures,
     }
     const auto note_ignored = [&] {
         if (paths.size() > 1) {
-            state.push_log("Pominięto upuszczone pliki: " + files::group_digits(paths.size() - 1) +
+            state.push_log("Pominięto upuszczone pliki: " + base::group_digits(paths.size() - 1) +
                            " (użyto tylko pierwszego).");
         }
     };

@@ -12,9 +12,10 @@
 #include "app/state/preview_texture.hpp"
 #include "app/state/wiped_text.hpp"
 #include "app/workflows/file_choice.hpp"
+#include "base/language.hpp"
+#include "base/number_format.hpp"
 #include "files/disk/long_path.hpp"
 #include "files/disk/plain_file.hpp"
-#include "files/format.hpp"
 #include "files/output/output_file.hpp"
 #include "files/read/image_reader.hpp"
 #include "ops/hide.hpp"
@@ -30,7 +31,7 @@ namespace fs = std::filesystem;
 
 // "{bytes} B ({kib} KiB)"
 std::string bytes_and_kib(std::uint64_t n) {
-    return files::group_digits(n) + " B (" + files::format_kib(n) + " KiB)";
+    return base::group_digits(n) + " B (" + base::format_kib(n) + " KiB)";
 }
 
 // The longest message the largest image the program reads can carry, and the largest file
@@ -39,9 +40,9 @@ constexpr std::uint64_t LARGEST_MESSAGE =
     files::IMAGE_DECODE_LIMIT / 4 * 3 / 8 - stego_codec::STEG_HEADER_LEN;
 constexpr std::uint64_t LARGEST_TEXT_FILE = LARGEST_MESSAGE * 2 + 2;
 std::string too_large(std::string_view what, std::uint64_t size) {
-    return std::string(what) + " jest za duży: " + files::group_digits(size) +
+    return std::string(what) + " jest za duży: " + base::group_digits(size) +
            " B. Żaden obsługiwany obraz nie pomieści wiadomości dłuższej niż " +
-           files::group_digits(LARGEST_MESSAGE) + " B.";
+           base::group_digits(LARGEST_MESSAGE) + " B.";
 }
 
 std::string refusal_text(const files::FileRefusal& r) {
@@ -51,7 +52,7 @@ std::string refusal_text(const files::FileRefusal& r) {
         case files::FileRefusal::Kind::TooLarge:
             return too_large("Plik", r.size);
         case files::FileRefusal::Kind::OutOfMemory:
-            return "Za mało pamięci, by wczytać plik (" + files::group_digits(r.size) + " B).";
+            return "Za mało pamięci, by wczytać plik (" + base::group_digits(r.size) + " B).";
         case files::FileRefusal::Kind::System:
             break;
     }
@@ -106,16 +107,16 @@ std::optional<fs::path> ask_where_else(AppState& state, platform::FileDialog& di
 // The sizes and the protection a hide is about to use, before its heavy work starts.
 void log_plan(AppState& state, const ops::HidePlan& p) {
     state.push_log("Rozpoczęto ukrywanie tekstu metodą LSB RGB.");
-    state.push_log("Nagłówek STEG: " + files::group_digits(stego_codec::STEG_HEADER_LEN) +
-                   " B; wiadomość UTF-8: " + files::group_digits(p.message_bytes) +
-                   " B; wymagane: " + files::group_digits(p.required) + " B.");
+    state.push_log("Nagłówek STEG: " + base::group_digits(stego_codec::STEG_HEADER_LEN) +
+                   " B; wiadomość UTF-8: " + base::group_digits(p.message_bytes) +
+                   " B; wymagane: " + base::group_digits(p.required) + " B.");
     if (p.sealed) {
         state.push_log("Włączono szyfrowanie AES-256-GCM; PBKDF2-HMAC-SHA-256: " +
-                       files::group_digits(stego_codec::PBKDF2_ITERATIONS) + " iteracji.");
+                       base::group_digits(stego_codec::PBKDF2_ITERATIONS) + " iteracji.");
     } else {
         state.push_log("Szyfrowanie hasłem jest wyłączone.");
     }
-    state.push_log("Dostępna pojemność obrazu: " + files::group_digits(p.capacity) + " B.");
+    state.push_log("Dostępna pojemność obrazu: " + base::group_digits(p.capacity) + " B.");
 }
 
 }  // namespace
@@ -209,17 +210,17 @@ void load_text_file_from(AppState& state, const fs::path& path) {
     state.message_text = std::move(decoded.text);
     const std::uint64_t bytes = state.message_text.size();
     state.text_source_info =
-        name + " — " + files::group_digits(bytes) + " B UTF-8 (" + decoded.format + ")";
+        name + " — " + base::group_digits(bytes) + " B UTF-8 (" + decoded.format + ")";
     state.push_log(
-        "Załadowano tekst: " + files::group_digits(text::count_scalar_values(state.message_text)) +
+        "Załadowano tekst: " + base::group_digits(text::count_scalar_values(state.message_text)) +
         " znaków (format: " + decoded.format + ").");
     state.push_log("Rozmiar pliku źródłowego: " + bytes_and_kib(source_size) + ".");
     state.push_log("Rozmiar wiadomości do ukrycia (UTF-8): " + bytes_and_kib(bytes) + ".");
 }
 
 std::string counter_line(std::string_view message) {
-    return "Znaków: " + files::group_digits(text::count_scalar_values(message)) +
-           " | Rozmiar UTF-8: " + files::group_digits(message.size()) + " B";
+    return "Znaków: " + base::group_digits(text::count_scalar_values(message)) +
+           " | Rozmiar UTF-8: " + base::group_digits(message.size()) + " B";
 }
 
 FitGauge fit_gauge(std::uint64_t message_bytes, bool sealed, std::uint64_t capacity) {
@@ -235,16 +236,15 @@ FitGauge fit_gauge(std::uint64_t message_bytes, bool sealed, std::uint64_t capac
                      ? 1.0F
                      : static_cast<float>(std::min(
                            1.0, static_cast<double>(g.required) / static_cast<double>(capacity)));
-    g.text = "Zajętość: " + files::group_digits(g.required) + " B z " +
-             files::group_digits(capacity) + " B";
+    g.text = base::fill(
+        base::tr("Zajętość: {required} B z {capacity} B"),
+        {{"required", base::group_digits(g.required)}, {"capacity", base::group_digits(capacity)}});
     if (capacity > 0) {
         // Towards 100 %: a message that fits never reads as past it, nor one that does not as
         // within it.
         const std::uint64_t up = g.level == FitLevel::TooBig ? capacity - 1 : 0;
         const std::uint64_t hundredths = (g.required * 10000 + up) / capacity;
-        const std::uint64_t cents = hundredths % 100;
-        g.text += " (" + files::group_digits(hundredths / 100) + "," + (cents < 10 ? "0" : "") +
-                  std::to_string(cents) + " %)";
+        g.text += " (" + base::format_percent(hundredths) + ")";
     }
     return g;
 }

@@ -9,11 +9,11 @@
 #include <new>
 #include <system_error>
 
+#include "base/number_format.hpp"
 #include "base/system_error_text.hpp"
 #include "files/disk/long_path.hpp"
 #include "files/disk/path_text.hpp"
 #include "files/disk/plain_file.hpp"
-#include "files/format.hpp"
 #include "files/read/image_decoders.hpp"
 #include "files/read/image_signature.hpp"
 
@@ -29,8 +29,8 @@ base::Result<std::size_t, ImageError> rgba_size(std::uint64_t width, std::uint64
     if (pixels > limit / 4 || pixels > SIZE_MAX / 4) {
         const std::uint64_t need_mib = (pixels + (MIB / 4 - 1)) / (MIB / 4);
         return ImageError("Obraz jest za duży: " + std::to_string(width) + " × " +
-                          std::to_string(height) + " px wymaga " + files::group_digits(need_mib) +
-                          " MiB pamięci, a limit to " + files::group_digits(limit / MIB) + " MiB.");
+                          std::to_string(height) + " px wymaga " + base::group_digits(need_mib) +
+                          " MiB pamięci, a limit to " + base::group_digits(limit / MIB) + " MiB.");
     }
     return static_cast<std::size_t>(pixels * 4);
 }
@@ -139,7 +139,7 @@ base::Result<ImageFile, ImageError> ImageFile::open(const std::filesystem::path&
     }
     if (size > file_size_limit(limit_bytes) || size > SIZE_MAX) {
         return ImageError("Plik jest za duży, by mógł być obsługiwanym obrazem: " +
-                          files::group_digits(size / MIB) + " MiB.");
+                          base::group_digits(size / MIB) + " MiB.");
     }
 
     ImageFile file;

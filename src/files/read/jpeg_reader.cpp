@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "files/format.hpp"
+#include "base/number_format.hpp"
 #include "files/read/exif_orientation.hpp"
 #include "files/read/image_decoders.hpp"
 #include "files/read/turn_upright.hpp"
@@ -337,7 +337,7 @@ ImageError too_big_to_decode(j_decompress_ptr cinfo, const std::string& need,
     return "Obraz jest za duży: " + std::to_string(cinfo->image_width) + " × " +
            std::to_string(cinfo->image_height) + " px w pliku JPEG zapisanym " +
            (cinfo->progressive_mode != FALSE ? "progresywnie" : "w kilku skanach") + " wymaga " +
-           need + " MiB pamięci, a limit to " + files::group_digits(budget / MIB) + " MiB.";
+           need + " MiB pamięci, a limit to " + base::group_digits(budget / MIB) + " MiB.";
 }
 
 // Refuses, before libjpeg allocates anything large, a file whose coefficients would not fit
@@ -348,7 +348,7 @@ std::optional<ImageError> limit_decoder_memory(j_decompress_ptr cinfo, std::uint
     const std::uint64_t budget = decode_budget(pixel_limit);
     const std::uint64_t need = pixel_bytes + coefficient_bytes(cinfo);
     if (need > budget) {
-        return too_big_to_decode(cinfo, files::group_digits((need + MIB - 1) / MIB), budget);
+        return too_big_to_decode(cinfo, base::group_digits((need + MIB - 1) / MIB), budget);
     }
     cinfo->mem->max_memory_to_use =
         static_cast<long>(std::min<std::uint64_t>(budget - pixel_bytes, LONG_MAX));
@@ -407,7 +407,7 @@ class Decompressor {
                 return OUT_OF_MEMORY;
             case JERR_NO_BACKING_STORE:  // over max_memory_to_use
                 return too_big_to_decode(
-                    &cinfo_, "ponad " + files::group_digits(decode_budget(pixel_limit) / MIB),
+                    &cinfo_, "ponad " + base::group_digits(decode_budget(pixel_limit) / MIB),
                     decode_budget(pixel_limit));
             default:
                 return jpeg_error(bytes, sink_);
