@@ -10,9 +10,10 @@ set(LQ_LAYERS
   "stego_codec:base,text,crypto"
   "files:base,text"
   "ops:base,text,crypto,stego_codec,files"
-  "platform:base"
+  "access:base"
+  "platform:base,access"
   "cli:base,text,crypto,stego_codec,files,ops"
-  "app:base,text,crypto,stego_codec,files,ops,platform")
+  "app:base,text,crypto,stego_codec,files,ops,platform,access")
 
 set(_folders "")
 foreach(_layer IN LISTS LQ_LAYERS)
