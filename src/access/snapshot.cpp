@@ -1,0 +1,265 @@
+// Publishing a frame's tree: copying what adapters may read, then comparing with the last one.
+#include "access/snapshot.hpp"
+
+#include <algorithm>
+
+#include "access/text_offsets.hpp"
+
+namespace a11y {
+namespace {
+
+bool is_continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+struct TextChange {
+    std::size_t offset = 0;
+    std::size_t deleted = 0;
+    std::size_t inserted_at = 0;
+    std::size_t inserted = 0;
+};
+
+// Exact, when both texts are at hand: the stretch between the common start and the common end,
+// both moved back to where a character starts in either text.
+TextChange text_change(std::string_view a, std::string_view b) {
+    std::size_t p = 0;
+    const std::size_t shorter = std::min(a.size(), b.size());
+    while (p < shorter && a[p] == b[p]) {
+        ++p;
+    }
+    while (p > 0 &&
+           ((p < a.size() && is_continuation(a[p])) || (p < b.size() && is_continuation(b[p])))) {
+        --p;
+    }
+    std::size_t s = 0;
+    while (s < shorter - p && a[a.size() - 1 - s] == b[b.size() - 1 - s]) {
+        ++s;
+    }
+    while (s > 0 && (is_continuation(a[a.size() - s]) || is_continuation(b[b.size() - s]))) {
+        --s;
+    }
+    const std::size_t offset = char_offset(a, p);
+    return {offset, char_length(a.substr(p, a.size() - s - p)), offset,
+            char_length(b.substr(p, b.size() - s - p))};
+}
+
+// From the lengths alone (a password field, or contents not given): typing and deleting happen
+// at the caret.
+TextChange counted_change(const TextCounts& before, const TextCounts& after) {
+    if (after.length > before.length) {
+        const std::size_t d = after.length - before.length;
+        const std::size_t at = std::min(after.caret >= d ? after.caret - d : 0, before.length);
+        return {at, 0, at, d};
+    }
+    if (after.length < before.length) {
+        const std::size_t at = std::min(after.caret, after.length);
+        return {at, before.length - after.length, at, 0};
+    }
+    return {0, before.length, 0, after.length};
+}
+
+Id id_of_parent(const Tree& tree, const Node& n) {
+    const Node* p = tree.parent(n);
+    return p != nullptr ? p->id : 0;
+}
+
+Event event_on(EventKind kind, Id id, std::size_t offset = 0, std::size_t length = 0) {
+    Event e;
+    e.kind = kind;
+    e.id = id;
+    e.offset = offset;
+    e.length = length;
+    return e;
+}
+
+Event tree_event(EventKind kind, const Tree& tree, const Node& n) {
+    Event e = event_on(kind, n.id, n.index_in_parent);
+    e.parent = id_of_parent(tree, n);
+    return e;
+}
+
+Event state_event(Id id, State state, bool on) {
+    Event e = event_on(EventKind::StateChanged, id);
+    e.state = state;
+    e.on = on;
+    return e;
+}
+
+}  // namespace
+
+const Snapshot::OwnedText* Snapshot::owned_text(Id id) const {
+    // A window has two or three text fields.
+    for (const OwnedText& t : texts_) {
+        if (t.id == id) {
+            return &t;
+        }
+    }
+    return nullptr;
+}
+
+Publisher::Publisher() : current_(std::make_shared<Snapshot>()) {}
+
+std::shared_ptr<const Snapshot> Publisher::current() const {
+    std::lock_guard lock(mutex_);
+    return current_;
+}
+
+void Publisher::publish(const Tree& frame, bool screen_reader_running, std::vector<Event>& events) {
+    // The spare was the current snapshot two frames ago; readers can no longer reach it, so
+    // when nobody holds it any more its storage is taken again.
+    if (!spare_ || spare_.use_count() != 1) {
+        spare_ = std::make_shared<Snapshot>();
+    }
+    std::shared_ptr<Snapshot> next = std::move(spare_);
+    next->tree_.nodes_ = frame.nodes_;
+    next->tree_.pool_ = frame.pool_;
+    next->tree_.index_ = frame.index_;
+    copy_texts(*next, *current_, screen_reader_running);
+
+    events.clear();
+    compare(current_->tree_, next->tree_, events);
+
+    std::lock_guard lock(mutex_);
+    spare_ = std::move(current_);
+    current_ = std::move(next);
+}
+
+void Publisher::copy_texts(Snapshot& next, const Snapshot& last, bool screen_reader_running) {
+    next.texts_.clear();
+    for (Node& n : next.tree_.nodes_) {
+        if (!n.has_text) {
+            continue;
+        }
+        const TextView& view = n.text;  // still the owner's text
+        const Node* old = last.tree_.find(n.id);
+        const bool unchanged =
+            old != nullptr && old->has_text && old->text.revision == view.revision;
+        if (unchanged) {
+            n.counts = old->counts;
+        } else {
+            n.counts.length = char_length(view.utf8);
+        }
+        if (!unchanged || old->text.caret != view.caret) {
+            n.counts.caret = char_offset(view.utf8, view.caret);
+        }
+        if (!unchanged || old->text.selection_start != view.selection_start ||
+            old->text.selection_end != view.selection_end) {
+            n.counts.selection_start = char_offset(view.utf8, view.selection_start);
+            n.counts.selection_end = char_offset(view.utf8, view.selection_end);
+        }
+
+        n.text_given = screen_reader_running && !n.states.has(State::Protected);
+        if (!n.text_given) {
+            n.text.utf8 = {};
+            continue;
+        }
+        const Snapshot::OwnedText* kept =
+            unchanged && old->text_given ? last.owned_text(n.id) : nullptr;
+        auto utf8 = kept != nullptr ? kept->utf8 : std::make_shared<const std::string>(view.utf8);
+        n.text.utf8 = *utf8;
+        next.texts_.push_back({n.id, std::move(utf8)});
+    }
+}
+
+void Publisher::compare(const Tree& before, const Tree& after, std::vector<Event>& events) {
+    const auto old_nodes = before.nodes();
+    const auto new_nodes = after.nodes();
+
+    // A node is kept when the same id has the same role under a kept parent (or at the top) in
+    // both; anything else is one node gone and another come, with all below them.
+    kept_after_.assign(new_nodes.size(), 0);
+    for (std::uint32_t i = 0; i < new_nodes.size(); ++i) {
+        const Node& n = new_nodes[i];
+        const Node* o = before.find(n.id);
+        if (o == nullptr || o->role != n.role || (o->parent == NO_NODE) != (n.parent == NO_NODE)) {
+            continue;
+        }
+        kept_after_[i] = n.parent == NO_NODE || (kept_after_[n.parent] != 0 &&
+                                                 new_nodes[n.parent].id == old_nodes[o->parent].id);
+    }
+    kept_before_.assign(old_nodes.size(), 0);
+    for (std::uint32_t i = 0; i < old_nodes.size(); ++i) {
+        const Node* n = after.find(old_nodes[i].id);
+        kept_before_[i] = n != nullptr && kept_after_[after.index_of(*n)] != 0;
+    }
+
+    for (std::uint32_t i = 0; i < old_nodes.size(); ++i) {
+        const Node& o = old_nodes[i];
+        if (!kept_before_[i] && (o.parent == NO_NODE || kept_before_[o.parent])) {
+            events.push_back(tree_event(EventKind::NodeRemoved, before, o));
+        }
+    }
+    for (std::uint32_t i = 0; i < old_nodes.size(); ++i) {
+        if (!kept_before_[i] && is_dialog(old_nodes[i].role)) {
+            events.push_back(event_on(EventKind::DialogClosed, old_nodes[i].id));
+        }
+    }
+
+    for (std::uint32_t i = 0; i < new_nodes.size(); ++i) {
+        if (!kept_after_[i]) {
+            continue;
+        }
+        const Node& n = new_nodes[i];
+        const Node& o = *before.find(n.id);
+        auto event = [&](EventKind kind) { events.push_back(event_on(kind, n.id)); };
+        if (after.name(n) != before.name(o)) {
+            event(EventKind::NameChanged);
+        }
+        if (after.description(n) != before.description(o)) {
+            event(EventKind::DescriptionChanged);
+        }
+        for (int bit = 0; bit < STATE_COUNT; ++bit) {
+            const auto state = static_cast<State>(1u << bit);
+            if (n.states.has(state) != o.states.has(state)) {
+                events.push_back(state_event(n.id, state, n.states.has(state)));
+            }
+        }
+        if (after.value(n) != before.value(o) || n.has_range != o.has_range ||
+            (n.has_range && n.range != o.range)) {
+            event(EventKind::ValueChanged);
+        }
+        if (!n.has_text || !o.has_text) {
+            continue;
+        }
+        if (n.text.revision != o.text.revision) {
+            const TextChange c = n.text_given && o.text_given
+                                     ? text_change(o.text.utf8, n.text.utf8)
+                                     : counted_change(o.counts, n.counts);
+            if (c.deleted > 0) {
+                events.push_back(event_on(EventKind::TextDeleted, n.id, c.offset, c.deleted));
+            }
+            if (c.inserted > 0) {
+                events.push_back(
+                    event_on(EventKind::TextInserted, n.id, c.inserted_at, c.inserted));
+            }
+        }
+        if (n.counts.caret != o.counts.caret) {
+            events.push_back(event_on(EventKind::CaretMoved, n.id, n.counts.caret));
+        }
+        if (n.counts.selection_start != o.counts.selection_start ||
+            n.counts.selection_end != o.counts.selection_end) {
+            events.push_back(event_on(EventKind::SelectionChanged, n.id, n.counts.selection_start,
+                                      n.counts.selection_end - n.counts.selection_start));
+        }
+    }
+
+    for (std::uint32_t i = 0; i < new_nodes.size(); ++i) {
+        const Node& n = new_nodes[i];
+        if (!kept_after_[i] && (n.parent == NO_NODE || kept_after_[n.parent])) {
+            events.push_back(tree_event(EventKind::NodeAdded, after, n));
+        }
+    }
+    for (std::uint32_t i = 0; i < new_nodes.size(); ++i) {
+        if (!kept_after_[i] && is_dialog(new_nodes[i].role)) {
+            events.push_back(event_on(EventKind::DialogShown, new_nodes[i].id));
+        }
+    }
+
+    const Node* had_focus = before.focused();
+    const Node* has_focus = after.focused();
+    if (has_focus != nullptr && (had_focus == nullptr || had_focus->id != has_focus->id)) {
+        events.push_back(event_on(EventKind::FocusChanged, has_focus->id));
+    }
+}
+
+}  // namespace a11y
