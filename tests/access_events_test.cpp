@@ -1,12 +1,14 @@
 // Publishing frames' trees: the events between two frames, and what a snapshot owns and gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "access/builder.hpp"
 #include "access/snapshot.hpp"
+#include "access/text_offsets.hpp"
 
 namespace {
 
@@ -291,6 +293,60 @@ TEST(AccessSnapshot, UnchangedTextIsSharedNotCopied) {
     build(b, tree, {.message = message, .message_revision = 2});
     publisher.publish(tree, true, events);
     EXPECT_NE(published(publisher, 8).text.utf8.data(), first->tree().find(8)->text.utf8.data());
+}
+
+// Positions are counted from places known from the frame before (the caret, the selection,
+// the ends of a change): through edits, jumps back and forth, broken bytes and a caret inside a
+// character, they agree with counting from the start.
+TEST(AccessSnapshot, CountsFromKnownPlacesAgreeWithCountingFromTheStart) {
+    struct Step {
+        std::string_view text;
+        std::size_t caret;
+        std::size_t selection_start = 0;
+        std::size_t selection_end = 0;
+    };
+    const std::string_view base = "Łódź 😀 ok\nżółw";  // 23 bytes
+    const Step steps[] = {
+        {base, 23},
+        {base, 8},                         // back over the emoji: counted back from the end
+        {base, 12},                        // forward again
+        {base, 0},                         // home
+        {base, 16, 23, 16},                // a selection made backwards
+        {"Łódź 😀😀 ok\nżółw", 16},          // an emoji typed after the other
+        {"Łódź 😀😀 ok\nżółw", 1},           // inside Ł: its start
+        {"Łódź 😀😀 o\xFF\x80k\nżółw", 20},  // broken bytes pasted
+        {"Łódź 😀😀 o\xFF\x80k\nżółw", 18},  // back over them
+        {"Łó\xC5", 5},                     // most deleted; a cut ź left
+        {"", 0},
+        {base, 23},
+    };
+    for (const bool screen_reader : {true, false}) {
+        Tree tree;
+        TreeBuilder b;
+        Publisher publisher;
+        std::vector<Event> events;
+        std::uint64_t revision = 0;
+        std::string_view last;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(testing::PrintToString(step.text) + " caret " +
+                         std::to_string(step.caret));
+            revision += step.text != last ? 1 : 0;
+            last = step.text;
+            build(b, tree,
+                  {.message = step.text,
+                   .message_revision = revision,
+                   .caret = step.caret,
+                   .selection_start = step.selection_start,
+                   .selection_end = step.selection_end});
+            publisher.publish(tree, screen_reader, events);
+            const auto [first, last_selected] =
+                std::minmax(step.selection_start, step.selection_end);
+            const TextCounts expected{char_length(step.text), char_offset(step.text, step.caret),
+                                      char_offset(step.text, first),
+                                      char_offset(step.text, last_selected)};
+            EXPECT_EQ(published(publisher, 8).counts, expected);
+        }
+    }
 }
 
 }  // namespace

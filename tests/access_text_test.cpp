@@ -44,6 +44,16 @@ TEST(AccessTextOffsets, PlacesInsideACharacterOrPastTheEndRoundDown) {
     EXPECT_EQ(byte_offset_of_utf16(kText, 99), 23u);
 }
 
+// Counting on from a known character start gives what counting from the start gives.
+TEST(AccessTextOffsets, CountingOnFromAKnownPlace) {
+    const TextPlace emoji{8, 5};
+    EXPECT_EQ(char_place(kText, emoji, 16), (TextPlace{16, 10}));
+    EXPECT_EQ(char_place(kText, emoji, 10), emoji);  // inside the emoji
+    EXPECT_EQ(char_place(kText, emoji, 99), (TextPlace{23, 14}));
+    const std::string_view ascii = "0123456789abcdefghij";  // whole words of eight bytes, and more
+    EXPECT_EQ(char_place(ascii, {3, 3}, 19), (TextPlace{19, 19}));
+}
+
 // Each byte outside a well-formed sequence is one character of one unit.
 TEST(AccessTextOffsets, BrokenUtf8CountsByteByByte) {
     struct Case {

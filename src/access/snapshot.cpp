@@ -2,6 +2,8 @@
 #include "access/snapshot.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "access/text_offsets.hpp"
 
@@ -12,18 +14,25 @@ bool is_continuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-struct TextChange {
-    std::size_t offset = 0;
-    std::size_t deleted = 0;
-    std::size_t inserted_at = 0;
-    std::size_t inserted = 0;
+// Every byte that is not a continuation byte starts a character, well formed or not.
+bool starts_character(std::string_view t, std::size_t byte) {
+    return byte == t.size() || (byte < t.size() && !is_continuation(t[byte]));
+}
+
+// Where the bytes of two texts differ: [prefix, size - suffix) of each, both ends where a
+// character starts in either text.
+struct ByteChange {
+    std::size_t prefix = 0;
+    std::size_t suffix = 0;
 };
 
-// Exact, when both texts are at hand: the stretch between the common start and the common end,
-// both moved back to where a character starts in either text.
-TextChange text_change(std::string_view a, std::string_view b) {
-    std::size_t p = 0;
+ByteChange changed_bytes(std::string_view a, std::string_view b) {
+    constexpr std::size_t BLOCK = 256;
     const std::size_t shorter = std::min(a.size(), b.size());
+    std::size_t p = 0;
+    while (shorter - p >= BLOCK && std::memcmp(a.data() + p, b.data() + p, BLOCK) == 0) {
+        p += BLOCK;
+    }
     while (p < shorter && a[p] == b[p]) {
         ++p;
     }
@@ -32,31 +41,70 @@ TextChange text_change(std::string_view a, std::string_view b) {
         --p;
     }
     std::size_t s = 0;
-    while (s < shorter - p && a[a.size() - 1 - s] == b[b.size() - 1 - s]) {
+    const std::size_t room = shorter - p;
+    while (room - s >= BLOCK && std::memcmp(a.data() + a.size() - s - BLOCK,
+                                            b.data() + b.size() - s - BLOCK, BLOCK) == 0) {
+        s += BLOCK;
+    }
+    while (s < room && a[a.size() - 1 - s] == b[b.size() - 1 - s]) {
         ++s;
     }
     while (s > 0 && (is_continuation(a[a.size() - s]) || is_continuation(b[b.size() - s]))) {
         --s;
     }
-    const std::size_t offset = char_offset(a, p);
-    return {offset, char_length(a.substr(p, a.size() - s - p)), offset,
-            char_length(b.substr(p, b.size() - s - p))};
+    return {p, s};
 }
 
-// From the lengths alone (a password field, or contents not given): typing and deleting happen
-// at the caret.
-TextChange counted_change(const TextCounts& before, const TextCounts& after) {
-    if (after.length > before.length) {
-        const std::size_t d = after.length - before.length;
-        const std::size_t at = std::min(after.caret >= d ? after.caret - d : 0, before.length);
-        return {at, 0, at, d};
+// Places known to start a character in one text, so that each count starts from the nearest.
+class Places {
+  public:
+    void add(TextPlace p) {
+        if (n_ < CAPACITY) {
+            at_[n_++] = p;
+        }
     }
-    if (after.length < before.length) {
-        const std::size_t at = std::min(after.caret, after.length);
-        return {at, before.length - after.length, at, 0};
+    // A byte offset and its character offset in an earlier snapshot of the same text, when
+    // the offset starts a character.
+    void add_if_start(std::string_view t, std::size_t byte, std::size_t chars) {
+        if (starts_character(t, byte)) {
+            add({byte, chars});
+        }
     }
-    return {0, before.length, 0, after.length};
-}
+    // The caret and the selection of an earlier snapshot of `t`.
+    void add_caret(std::string_view t, const Node& old) {
+        add_if_start(t, old.text.caret, old.counts.caret);
+        add_if_start(t, old.text.selection_start, old.counts.selection_start);
+        add_if_start(t, old.text.selection_end, old.counts.selection_end);
+    }
+    // Counts from the nearest known place, and knows the result from then on. From a place
+    // after `byte` it counts back, which needs `byte` to start a character (a caret does).
+    TextPlace count(std::string_view t, std::size_t byte) {
+        byte = std::min(byte, t.size());
+        TextPlace from;
+        const TextPlace* after = nullptr;
+        for (int i = 0; i < n_; ++i) {
+            if (at_[i].byte <= byte && at_[i].byte >= from.byte) {
+                from = at_[i];
+            } else if (at_[i].byte > byte && (after == nullptr || at_[i].byte < after->byte)) {
+                after = &at_[i];
+            }
+        }
+        TextPlace found;
+        if (after != nullptr && after->byte - byte < byte - from.byte &&
+            starts_character(t, byte)) {
+            found = {byte, after->chars - char_place(t, {byte, 0}, after->byte).chars};
+        } else {
+            found = char_place(t, from, byte);
+        }
+        add(found);
+        return found;
+    }
+
+  private:
+    static constexpr int CAPACITY = 12;
+    TextPlace at_[CAPACITY];
+    int n_ = 0;
+};
 
 Id id_of_parent(const Tree& tree, const Node& n) {
     const Node* p = tree.parent(n);
@@ -124,28 +172,78 @@ void Publisher::publish(const Tree& frame, bool screen_reader_running, std::vect
     current_ = std::move(next);
 }
 
+// From the lengths alone (a password field, or contents not given): typing and deleting happen
+// at the caret.
+Publisher::TextChange Publisher::counted_change(const TextCounts& before, const TextCounts& after) {
+    if (after.length > before.length) {
+        const std::size_t d = after.length - before.length;
+        const std::size_t at = std::min(after.caret >= d ? after.caret - d : 0, before.length);
+        return {at, 0, at, d};
+    }
+    if (after.length < before.length) {
+        const std::size_t at = std::min(after.caret, after.length);
+        return {at, before.length - after.length, at, 0};
+    }
+    return {0, before.length, 0, after.length};
+}
+
+// Counting a long text's characters is the costly part, so each position is counted from the
+// nearest place known from the last snapshot: an arrow key counts one character, a keystroke
+// the characters it typed.
 void Publisher::copy_texts(Snapshot& next, const Snapshot& last, bool screen_reader_running) {
     next.texts_.clear();
+    changes_.clear();
     for (Node& n : next.tree_.nodes_) {
         if (!n.has_text) {
             continue;
         }
         const TextView& view = n.text;  // still the owner's text
+        const std::string_view t = view.utf8;
         const Node* old = last.tree_.find(n.id);
-        const bool unchanged =
-            old != nullptr && old->has_text && old->text.revision == view.revision;
-        if (unchanged) {
-            n.counts = old->counts;
-        } else {
-            n.counts.length = char_length(view.utf8);
+        if (old != nullptr && !old->has_text) {
+            old = nullptr;
         }
-        if (!unchanged || old->text.caret != view.caret) {
-            n.counts.caret = char_offset(view.utf8, view.caret);
+        const bool same_text = old != nullptr && old->text.revision == view.revision;
+        Places places;
+        bool length_known = false;
+        if (same_text) {
+            n.counts.length = old->counts.length;
+            length_known = true;
+            places.add({t.size(), n.counts.length});
+            places.add_caret(t, *old);
+        } else if (old != nullptr && old->text_given) {
+            const std::string_view was = old->text.utf8;
+            const ByteChange c = changed_bytes(was, t);
+            Places before;
+            before.add({was.size(), old->counts.length});
+            before.add_caret(was, *old);
+            const TextPlace start = before.count(was, c.prefix);
+            const std::size_t deleted =
+                char_length(was.substr(c.prefix, was.size() - c.suffix - c.prefix));
+            const std::size_t inserted =
+                char_length(t.substr(c.prefix, t.size() - c.suffix - c.prefix));
+            n.counts.length = old->counts.length - deleted + inserted;
+            length_known = true;
+            places.add(start);
+            places.add({t.size() - c.suffix, start.chars + inserted});
+            places.add({t.size(), n.counts.length});
+            changes_.push_back({n.id, {start.chars, deleted, start.chars, inserted}});
         }
-        if (!unchanged || old->text.selection_start != view.selection_start ||
-            old->text.selection_end != view.selection_end) {
-            n.counts.selection_start = char_offset(view.utf8, view.selection_start);
-            n.counts.selection_end = char_offset(view.utf8, view.selection_end);
+        // In order along the text, so that each count goes on from the one before.
+        std::array<std::size_t*, 3> positions{&n.counts.caret, &n.counts.selection_start,
+                                              &n.counts.selection_end};
+        const std::array<std::size_t, 3> bytes{view.caret, view.selection_start,
+                                               view.selection_end};
+        std::array<int, 3> order{0, 1, 2};
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return bytes[a] < bytes[b]; });
+        for (int k : order) {
+            *positions[k] = places.count(t, bytes[k]).chars;
+        }
+        if (!length_known) {
+            n.counts.length = places.count(t, t.size()).chars;
+        }
+        if (old != nullptr && !same_text && !old->text_given) {
+            changes_.push_back({n.id, counted_change(old->counts, n.counts)});
         }
 
         n.text_given = screen_reader_running && !n.states.has(State::Protected);
@@ -154,8 +252,8 @@ void Publisher::copy_texts(Snapshot& next, const Snapshot& last, bool screen_rea
             continue;
         }
         const Snapshot::OwnedText* kept =
-            unchanged && old->text_given ? last.owned_text(n.id) : nullptr;
-        auto utf8 = kept != nullptr ? kept->utf8 : std::make_shared<const std::string>(view.utf8);
+            same_text && old->text_given ? last.owned_text(n.id) : nullptr;
+        auto utf8 = kept != nullptr ? kept->utf8 : std::make_shared<const std::string>(t);
         n.text.utf8 = *utf8;
         next.texts_.push_back({n.id, std::move(utf8)});
     }
@@ -221,10 +319,10 @@ void Publisher::compare(const Tree& before, const Tree& after, std::vector<Event
         if (!n.has_text || !o.has_text) {
             continue;
         }
-        if (n.text.revision != o.text.revision) {
-            const TextChange c = n.text_given && o.text_given
-                                     ? text_change(o.text.utf8, n.text.utf8)
-                                     : counted_change(o.counts, n.counts);
+        for (const auto& [id, c] : changes_) {
+            if (id != n.id) {
+                continue;
+            }
             if (c.deleted > 0) {
                 events.push_back(event_on(EventKind::TextDeleted, n.id, c.offset, c.deleted));
             }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "access/events.hpp"
@@ -54,11 +55,22 @@ class Publisher {
     void copy_texts(Snapshot& next, const Snapshot& last, bool screen_reader_running);
     void compare(const Tree& before, const Tree& after, std::vector<Event>& events);
 
+    // A text's change, in characters, found while copying and told while comparing.
+    struct TextChange {
+        std::size_t offset = 0;
+        std::size_t deleted = 0;
+        std::size_t inserted_at = 0;
+        std::size_t inserted = 0;
+    };
+
+    static TextChange counted_change(const TextCounts& before, const TextCounts& after);
+
     mutable std::mutex mutex_;  // guards current_ against readers on other threads
     std::shared_ptr<Snapshot> current_;
     std::shared_ptr<Snapshot> spare_;  // reused once no reader holds it
     std::vector<std::uint8_t> kept_before_;
     std::vector<std::uint8_t> kept_after_;
+    std::vector<std::pair<Id, TextChange>> changes_;
 };
 
 }  // namespace a11y

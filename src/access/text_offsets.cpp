@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace a11y {
 namespace {
@@ -47,13 +48,23 @@ Step step(std::string_view t, std::size_t at) {
     return {1, 1};
 }
 
-// Characters, or UTF-16 units, before the character holding byte `limit`.
+// Characters, or UTF-16 units, from `from` to the start of the character holding byte `limit`.
 template <bool Utf16>
-std::size_t count_before(std::string_view t, std::size_t limit) {
+TextPlace count_before(std::string_view t, TextPlace from, std::size_t limit) {
     limit = std::min(limit, t.size());
-    std::size_t at = 0;
-    std::size_t count = 0;
+    std::size_t at = from.byte;
+    std::size_t count = from.chars;
     while (at < limit) {
+        // Eight ASCII bytes at once: most of a Polish text is ASCII.
+        if (limit - at >= 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, t.data() + at, 8);
+            if ((eight & 0x8080808080808080u) == 0) {
+                at += 8;
+                count += 8;
+                continue;
+            }
+        }
         const Step s = step(t, at);
         if (at + s.bytes > limit) {
             break;
@@ -61,7 +72,7 @@ std::size_t count_before(std::string_view t, std::size_t limit) {
         at += s.bytes;
         count += Utf16 ? s.utf16_units : 1;
     }
-    return count;
+    return {at, count};
 }
 
 bool is_space(char c) {
@@ -70,12 +81,16 @@ bool is_space(char c) {
 
 }  // namespace
 
+TextPlace char_place(std::string_view utf8, TextPlace from, std::size_t byte_offset) {
+    return count_before<false>(utf8, from, byte_offset);
+}
+
 std::size_t char_offset(std::string_view utf8, std::size_t byte_offset) {
-    return count_before<false>(utf8, byte_offset);
+    return count_before<false>(utf8, {}, byte_offset).chars;
 }
 
 std::size_t utf16_offset(std::string_view utf8, std::size_t byte_offset) {
-    return count_before<true>(utf8, byte_offset);
+    return count_before<true>(utf8, {}, byte_offset).chars;
 }
 
 std::size_t byte_offset_of_char(std::string_view utf8, std::size_t char_offset) {

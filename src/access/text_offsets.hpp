@@ -19,6 +19,18 @@ namespace a11y {
 [[nodiscard]] std::size_t byte_offset_of_char(std::string_view utf8, std::size_t char_offset);
 [[nodiscard]] std::size_t byte_offset_of_utf16(std::string_view utf8, std::size_t utf16_offset);
 
+// A place where a character starts, in bytes and in characters.
+struct TextPlace {
+    std::size_t byte = 0;
+    std::size_t chars = 0;
+    friend bool operator==(const TextPlace&, const TextPlace&) = default;
+};
+
+// Where the character holding `byte_offset` starts, counted from `from`: a place known to start a
+// character, at or before `byte_offset`. Lets a caller that knows a place near the one it wants
+// (the caret before a keystroke) count only the bytes between them.
+[[nodiscard]] TextPlace char_place(std::string_view utf8, TextPlace from, std::size_t byte_offset);
+
 // Whole lengths.
 [[nodiscard]] inline std::size_t char_length(std::string_view utf8) {
     return char_offset(utf8, utf8.size());

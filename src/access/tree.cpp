@@ -1,7 +1,7 @@
 // Lookup in a built tree, and the builder that fills it.
 #include <algorithm>
 #include <cassert>
-#include <cstring>
+#include <utility>
 
 #include "access/builder.hpp"
 #include "access/tree.hpp"
@@ -89,6 +89,9 @@ void TreeBuilder::push(const NodeSpec& spec) {
     n.has_text = spec.has_text_;
     n.text_given = spec.has_text_;
     n.text = spec.text_;
+    if (n.text.selection_start > n.text.selection_end) {  // selected backwards
+        std::swap(n.text.selection_start, n.text.selection_end);
+    }
     const auto index = static_cast<std::uint32_t>(nodes.size());
     n.end = index + 1;
     if (!open_.empty()) {

@@ -122,8 +122,8 @@ struct TextView {
     std::string_view utf8;
     std::uint64_t revision = 0;
     std::size_t caret = 0;
-    std::size_t selection_start = 0;  // == selection_end when nothing is selected
-    std::size_t selection_end = 0;
+    std::size_t selection_start = 0;  // == selection_end when nothing is selected; the two
+    std::size_t selection_end = 0;    // may come in either order
 };
 
 // The same positions in characters (code points), worked out when a tree is published.
