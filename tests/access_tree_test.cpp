@@ -118,6 +118,17 @@ TEST(AccessTree, DuplicateIdsAreReportedAndTheLaterNodeDropped) {
     EXPECT_EQ(tree.child(*tree.find(1), 1)->id, 5u);
 }
 
+// By default the frame's builder stops a debug build at the fault; a release build goes on
+// without the duplicate.
+TEST(AccessTreeDeathTest, DuplicateIdsStopADebugBuild) {
+    Tree tree;
+    TreeBuilder b;
+    b.begin(tree);
+    b.add(NodeSpec(1, Role::Button));
+    b.add(NodeSpec(1, Role::Button));
+    EXPECT_DEBUG_DEATH((void)b.finish(), "");
+}
+
 TEST(AccessTree, UnbalancedContainersAreReported) {
     Tree tree;
     TreeBuilder b(TreeBuilder::OnFault::Report);
