@@ -19,7 +19,7 @@ constexpr int LOG_LINES = 300;
 const std::string& long_message() {
     static const std::string text = [] {
         std::string t;
-        while (char_length(t) < 1'500'000) {
+        for (int i = 0; i < 1'500'000 / 20; ++i) {
             t += "Zażółć gęślą jaźń, ";  // 20 characters
         }
         return t;

@@ -264,23 +264,24 @@ void Publisher::compare(const Tree& before, const Tree& after, std::vector<Event
     const auto new_nodes = after.nodes();
 
     // A node is kept when the same id has the same role under a kept parent (or at the top) in
-    // both; anything else is one node gone and another come, with all below them.
-    kept_after_.assign(new_nodes.size(), 0);
+    // both; anything else is one node gone and another come, with all below them. A frame
+    // mostly repeats the last one, so a node is first looked for where it was.
+    old_of_new_.assign(new_nodes.size(), NO_NODE);
+    kept_before_.assign(old_nodes.size(), 0);
     for (std::uint32_t i = 0; i < new_nodes.size(); ++i) {
         const Node& n = new_nodes[i];
-        const Node* o = before.find(n.id);
-        if (o == nullptr || o->role != n.role || (o->parent == NO_NODE) != (n.parent == NO_NODE)) {
+        const Node* o =
+            i < old_nodes.size() && old_nodes[i].id == n.id ? &old_nodes[i] : before.find(n.id);
+        if (o == nullptr || o->role != n.role) {
             continue;
         }
-        kept_after_[i] = n.parent == NO_NODE || (kept_after_[n.parent] != 0 &&
-                                                 new_nodes[n.parent].id == old_nodes[o->parent].id);
+        const bool same_place =
+            n.parent == NO_NODE ? o->parent == NO_NODE : old_of_new_[n.parent] == o->parent;
+        if (same_place) {
+            old_of_new_[i] = before.index_of(*o);
+            kept_before_[old_of_new_[i]] = 1;
+        }
     }
-    kept_before_.assign(old_nodes.size(), 0);
-    for (std::uint32_t i = 0; i < old_nodes.size(); ++i) {
-        const Node* n = after.find(old_nodes[i].id);
-        kept_before_[i] = n != nullptr && kept_after_[after.index_of(*n)] != 0;
-    }
-
     for (std::uint32_t i = 0; i < old_nodes.size(); ++i) {
         const Node& o = old_nodes[i];
         if (!kept_before_[i] && (o.parent == NO_NODE || kept_before_[o.parent])) {
@@ -294,11 +295,11 @@ void Publisher::compare(const Tree& before, const Tree& after, std::vector<Event
     }
 
     for (std::uint32_t i = 0; i < new_nodes.size(); ++i) {
-        if (!kept_after_[i]) {
+        if (old_of_new_[i] == NO_NODE) {
             continue;
         }
         const Node& n = new_nodes[i];
-        const Node& o = *before.find(n.id);
+        const Node& o = old_nodes[old_of_new_[i]];
         auto event = [&](EventKind kind) { events.push_back(event_on(kind, n.id)); };
         if (after.name(n) != before.name(o)) {
             event(EventKind::NameChanged);
@@ -343,12 +344,13 @@ void Publisher::compare(const Tree& before, const Tree& after, std::vector<Event
 
     for (std::uint32_t i = 0; i < new_nodes.size(); ++i) {
         const Node& n = new_nodes[i];
-        if (!kept_after_[i] && (n.parent == NO_NODE || kept_after_[n.parent])) {
+        if (old_of_new_[i] == NO_NODE &&
+            (n.parent == NO_NODE || old_of_new_[n.parent] != NO_NODE)) {
             events.push_back(tree_event(EventKind::NodeAdded, after, n));
         }
     }
     for (std::uint32_t i = 0; i < new_nodes.size(); ++i) {
-        if (!kept_after_[i] && is_dialog(new_nodes[i].role)) {
+        if (old_of_new_[i] == NO_NODE && is_dialog(new_nodes[i].role)) {
             events.push_back(event_on(EventKind::DialogShown, new_nodes[i].id));
         }
     }

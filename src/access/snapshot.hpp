@@ -69,7 +69,7 @@ class Publisher {
     std::shared_ptr<Snapshot> current_;
     std::shared_ptr<Snapshot> spare_;  // reused once no reader holds it
     std::vector<std::uint8_t> kept_before_;
-    std::vector<std::uint8_t> kept_after_;
+    std::vector<std::uint32_t> old_of_new_;  // a kept node's index in the last tree
     std::vector<std::pair<Id, TextChange>> changes_;
 };
 

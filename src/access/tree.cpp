@@ -9,9 +9,8 @@
 namespace a11y {
 
 const Node* Tree::find(Id id) const {
-    auto it = std::lower_bound(index_.begin(), index_.end(), id,
-                               [](const IndexEntry& e, Id wanted) { return e.id < wanted; });
-    return it != index_.end() && it->id == id ? &nodes_[it->node] : nullptr;
+    const auto it = std::lower_bound(index_.begin(), index_.end(), std::uint64_t{id} << 32);
+    return it != index_.end() && id_in(*it) == id ? &nodes_[node_in(*it)] : nullptr;
 }
 
 const Node* Tree::child(const Node& node, std::uint32_t k) const {
@@ -49,12 +48,10 @@ PooledText Tree::keep(std::string_view s) {
 void Tree::rebuild_index() {
     index_.clear();
     for (std::uint32_t i = 0; i < nodes_.size(); ++i) {
-        index_.push_back({nodes_[i].id, i});
+        // Equal ids keep their tree order, so the first one added is the one found.
+        index_.push_back(std::uint64_t{nodes_[i].id} << 32 | i);
     }
-    // Equal ids keep their tree order, so the first one added is the one found.
-    std::sort(index_.begin(), index_.end(), [](const IndexEntry& a, const IndexEntry& b) {
-        return a.id != b.id ? a.id < b.id : a.node < b.node;
-    });
+    std::sort(index_.begin(), index_.end());
 }
 
 void TreeBuilder::begin(Tree& tree) {
@@ -140,15 +137,16 @@ void TreeBuilder::drop_duplicates() {
     auto& nodes = tree_->nodes_;
     std::vector<bool> dropped;
     for (std::size_t i = 1; i < index.size(); ++i) {
-        if (index[i].id != index[i - 1].id) {
+        const Id id = Tree::id_in(index[i]);
+        if (id != Tree::id_in(index[i - 1])) {
             continue;
         }
-        if (faults_.duplicate_ids.empty() || faults_.duplicate_ids.back() != index[i].id) {
-            faults_.duplicate_ids.push_back(index[i].id);
+        if (faults_.duplicate_ids.empty() || faults_.duplicate_ids.back() != id) {
+            faults_.duplicate_ids.push_back(id);
         }
         dropped.resize(nodes.size(), false);
-        const Node& later = nodes[index[i].node];
-        std::fill(dropped.begin() + index[i].node, dropped.begin() + later.end, true);
+        const std::uint32_t later = Tree::node_in(index[i]);
+        std::fill(dropped.begin() + later, dropped.begin() + nodes[later].end, true);
     }
     if (dropped.empty()) {
         return;

@@ -251,10 +251,10 @@ class Tree {
     friend class TreeBuilder;
     friend class Publisher;
 
-    struct IndexEntry {
-        Id id;
-        std::uint32_t node;
-    };
+    // An id in the high half, its node's index in the low one: sorted, they order by id, then
+    // by place in the tree.
+    static Id id_in(std::uint64_t entry) { return static_cast<Id>(entry >> 32); }
+    static std::uint32_t node_in(std::uint64_t entry) { return static_cast<std::uint32_t>(entry); }
 
     void clear();
     PooledText keep(std::string_view s);
@@ -262,7 +262,7 @@ class Tree {
 
     std::vector<Node> nodes_;
     std::string pool_;
-    std::vector<IndexEntry> index_;  // by id, for find()
+    std::vector<std::uint64_t> index_;  // for find()
 };
 
 }  // namespace a11y
