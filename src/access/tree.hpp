@@ -240,12 +240,14 @@ class Tree {
     // The focused node (the first one, should a frame mark two), or nullptr.
     [[nodiscard]] const Node* focused() const;
 
-    [[nodiscard]] std::string_view text(PooledText t) const {
+    [[nodiscard]] std::string_view pooled(PooledText t) const {
         return std::string_view(pool_).substr(t.offset, t.size);
     }
-    [[nodiscard]] std::string_view name(const Node& n) const { return text(n.name); }
-    [[nodiscard]] std::string_view description(const Node& n) const { return text(n.description); }
-    [[nodiscard]] std::string_view value(const Node& n) const { return text(n.value); }
+    [[nodiscard]] std::string_view name(const Node& n) const { return pooled(n.name); }
+    [[nodiscard]] std::string_view description(const Node& n) const {
+        return pooled(n.description);
+    }
+    [[nodiscard]] std::string_view value(const Node& n) const { return pooled(n.value); }
 
   private:
     friend class TreeBuilder;
