@@ -178,7 +178,7 @@ TEST(AccessEvents, ChangesBetweenTwoFrames) {
         {"a node moved to another parent is one gone and one come",
          {},
          {.button_on_window = true},
-         {"removed 5 <2 #2", "added 5 <1 #1"}},
+         {"removed 5 <2 #2", "added 5 <1 #1", "focus 5"}},
         {"an emoji typed between Polish letters",
          {.caret = 2},
          {.message = "Za😀żółć", .message_revision = 2, .caret = 6},

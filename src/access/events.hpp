@@ -25,7 +25,8 @@ enum class EventKind : std::uint8_t {
     SelectionChanged,  // offset = start, length
     NodeAdded,         // id, parent, offset = its place among the parent's children now
     DialogShown,
-    FocusChanged,
+    FocusChanged,  // to the node now focused, when it is another, or came anew; none when
+                   // no node has the focus
 };
 
 struct Event {

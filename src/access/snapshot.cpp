@@ -357,7 +357,9 @@ void Publisher::compare(const Tree& before, const Tree& after, std::vector<Event
 
     const Node* had_focus = before.focused();
     const Node* has_focus = after.focused();
-    if (has_focus != nullptr && (had_focus == nullptr || had_focus->id != has_focus->id)) {
+    // A focused node that came anew is news even under the same id: adapters made a new object.
+    if (has_focus != nullptr && (had_focus == nullptr || had_focus->id != has_focus->id ||
+                                 old_of_new_[after.index_of(*has_focus)] == NO_NODE)) {
         events.push_back(event_on(EventKind::FocusChanged, has_focus->id));
     }
 }
