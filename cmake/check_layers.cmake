@@ -14,14 +14,15 @@ set(LQ_LAYERS
   "files/write:base"
   "files/output:base,files/disk,files/read,files/write"
   "ops:base,text,crypto,stego_codec,files/disk,files/read,files/write,files/output"
-  "platform:base"
+  "access:base"
+  "platform:base,access"
   "cli:base,text,crypto,stego_codec,files/disk,files/read,files/write,files/output,ops"
   "app/state:base,crypto,stego_codec,files/read,platform"
   "app/workflows:base,text,crypto,stego_codec,files/disk,files/read,files/write,files/output,ops,platform,app/state"
   "app/fonts:platform"
-  "app/ui:base,platform,stego_codec,app/state,app/fonts"
-  "app/pages:base,text,stego_codec,files/read,platform,app/state,app/workflows,app/fonts,app/ui"
-  "app/window:base,files/read,platform,app/state,app/workflows,app/fonts,app/ui,app/pages")
+  "app/ui:base,access,platform,stego_codec,app/state,app/fonts"
+  "app/pages:base,access,text,stego_codec,files/read,platform,app/state,app/workflows,app/fonts,app/ui"
+  "app/window:base,access,files/read,platform,app/state,app/workflows,app/fonts,app/ui,app/pages")
 
 set(_layers "")
 foreach(_layer IN LISTS LQ_LAYERS)
