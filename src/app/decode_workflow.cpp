@@ -46,12 +46,16 @@ void report_decoded_message(AppState& state, DecodedMessage& message) {
         DecodedFacts{message.byte_len, message.encrypted, message.version, message.flag};
     state.current_tab = Tab::DecodedText;
     state.status_text = "ODKODOWANO";
-    state.push_log(header);
-    state.push_log(message.encrypted ? "Pomyślnie zweryfikowano uwierzytelnienie AES-GCM i CRC-32."
-                                     : "Zweryfikowano CRC-32.");
-    state.push_log("Odczytano " + bytes + " B UTF-8 (" + files::group_digits(characters) +
-                   " znaków).");
-    state.push_log("Zakończono dekodowanie tekstu.");
+    state.push_log(LogKind::Notice, header);
+    if (message.encrypted) {
+        state.push_log(LogKind::Success,
+                       "Pomyślnie zweryfikowano uwierzytelnienie AES-GCM i CRC-32.");
+    } else {
+        state.push_log(LogKind::Info, "Zweryfikowano CRC-32.");
+    }
+    state.push_log(LogKind::Info, "Odczytano " + bytes + " B UTF-8 (" +
+                                      files::group_digits(characters) + " znaków).");
+    state.push_log(LogKind::Info, "Zakończono dekodowanie tekstu.");
 }
 
 void probe_loaded_image(AppState& state) {
@@ -62,7 +66,8 @@ void probe_loaded_image(AppState& state) {
     }
     const ops::RevealError& error = found.error();
     if (std::holds_alternative<ops::PasswordRequired>(error)) {
-        state.push_log("Wykryto wiadomość STEG zaszyfrowaną hasłem. Oczekiwanie na hasło.");
+        state.push_log(LogKind::Notice,
+                       "Wykryto wiadomość STEG zaszyfrowaną hasłem. Oczekiwanie na hasło.");
         state.status_text = "WYMAGANE HASŁO";
         state.password_required = true;
         state.focus_decode_password = true;
@@ -71,13 +76,14 @@ void probe_loaded_image(AppState& state) {
                           "polu na zakładce „Dekodowanie” i kliknij „Odszyfruj”.",
                           DialogKind::Info);
     } else if (const auto* none = std::get_if<ops::NoMessage>(&error)) {
-        state.push_log("Obraz nie zawiera poprawnej wiadomości Lumenquill: " + none->reason);
+        state.push_log(LogKind::Info,
+                       "Obraz nie zawiera poprawnej wiadomości Lumenquill: " + none->reason);
         state.show_dialog("Brak ukrytej wiadomości",
                           "Nie wykryto poprawnej wiadomości Lumenquill.\n\n" + none->reason,
                           DialogKind::Info);
     } else {
         const std::string e = ops::error_text(error);
-        state.push_log("Błąd dekodowania obrazu: " + e);
+        state.push_log(LogKind::Error, "Błąd dekodowania obrazu: " + e);
         state.show_dialog("Błąd dekodowania", "Nie udało się odczytać obrazu.\n\n" + e,
                           DialogKind::Error);
     }
@@ -101,11 +107,12 @@ void load_image_for_decoding(AppState& state, platform::FileDialog& dialog,
 
 void load_image_for_decoding_from(AppState& state, platform::TextureFactory& textures,
                                   const fs::path& path) {
+    state.operation_ran = true;
     const std::string name = files::file_display_name(path, "obraz");
     empty_decode_password(state);
-    state.push_log("Wczytywanie obrazu do dekodowania: " + name);
+    state.push_log(LogKind::Info, "Wczytywanie obrazu do dekodowania: " + name);
     const auto fail = [&](const std::string& e) {
-        state.push_log("Błąd dekodowania obrazu: " + e);
+        state.push_log(LogKind::Error, "Błąd dekodowania obrazu: " + e);
         state.show_dialog("Błąd odczytu", "Nie udało się wczytać obrazu do dekodowania.\n\n" + e,
                           DialogKind::Error);
     };
@@ -128,24 +135,25 @@ void load_image_for_decoding_from(AppState& state, platform::TextureFactory& tex
     forget_decoded(state);
     state.password_required = false;
     state.status_text = "OBRAZ ZAŁADOWANY";
-    state.push_log("Załadowano obraz do dekodowania: " + size + ".");
-    state.push_log(
-        "Sprawdzanie nagłówka STEG; pojemność LSB RGB: " + files::group_digits(capacity) + " B.");
+    state.push_log(LogKind::Success, "Załadowano obraz do dekodowania: " + size + ".");
+    state.push_log(LogKind::Info, "Sprawdzanie nagłówka STEG; pojemność LSB RGB: " +
+                                      files::group_digits(capacity) + " B.");
     probe_loaded_image(state);
 }
 
 void decrypt_loaded_image(AppState& state) {
+    state.operation_ran = true;
     if (!state.decode_image) {
-        state.push_log("Nie rozpoczęto odszyfrowania: nie załadowano obrazu.");
+        state.push_log(LogKind::Info, "Nie rozpoczęto odszyfrowania: nie załadowano obrazu.");
         return;
     }
     if (state.decode_password.empty()) {
-        state.push_log("Nie rozpoczęto odszyfrowania: nie wpisano hasła.");
+        state.push_log(LogKind::Info, "Nie rozpoczęto odszyfrowania: nie wpisano hasła.");
         state.show_dialog("Brak hasła", "Wpisz hasło do odszyfrowania wiadomości.",
                           DialogKind::Warning);
         return;
     }
-    state.push_log("Rozpoczęto odszyfrowanie wiadomości AES-256-GCM.");
+    state.push_log(LogKind::Info, "Rozpoczęto odszyfrowanie wiadomości AES-256-GCM.");
     // The field itself is read: no second copy of the password to wipe.
     auto opened = ops::reveal(*state.decode_image, std::string_view(state.decode_password));
     if (opened) {
@@ -156,7 +164,8 @@ void decrypt_loaded_image(AppState& state) {
     }
     const ops::RevealError& error = opened.error();
     if (std::holds_alternative<ops::NoMessage>(error)) {
-        state.push_log("Nie udało się odszyfrować wiadomości: " + ops::error_text(error));
+        state.push_log(LogKind::Error,
+                       "Nie udało się odszyfrować wiadomości: " + ops::error_text(error));
         state.show_dialog("Nieprawidłowe hasło lub dane",
                           "Nie udało się odszyfrować wiadomości. Hasło jest nieprawidłowe "
                           "lub dane zostały uszkodzone.",
@@ -164,20 +173,22 @@ void decrypt_loaded_image(AppState& state) {
         return;
     }
     const std::string e = ops::error_text(error);
-    state.push_log("Błąd odszyfrowania: " + e);
+    state.push_log(LogKind::Error, "Błąd odszyfrowania: " + e);
     state.show_dialog("Błąd odszyfrowania", "Nie udało się odszyfrować wiadomości.\n\n" + e,
                       DialogKind::Error);
 }
 
 void clear_decoded_text(AppState& state) {
+    state.operation_ran = true;
     forget_decoded(state);
     state.status_text = "GOTOWY DO PRACY";
-    state.push_log("Wyczyszczono zdekodowany tekst.");
+    state.push_log(LogKind::Info, "Wyczyszczono zdekodowany tekst.");
 }
 
 void copy_decoded_text(AppState& state, platform::Clipboard& clipboard) {
+    state.operation_ran = true;
     clipboard.set_text(state.decoded_text);
-    state.push_log("Skopiowano zdekodowany tekst do schowka.");
+    state.push_log(LogKind::Info, "Skopiowano zdekodowany tekst do schowka.");
 }
 
 void empty_decode_password(AppState& state) {

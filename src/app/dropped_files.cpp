@@ -15,8 +15,9 @@ void handle_dropped_files(AppState& state, platform::TextureFactory& textures,
     }
     const auto note_ignored = [&] {
         if (paths.size() > 1) {
-            state.push_log("Pominięto upuszczone pliki: " + files::group_digits(paths.size() - 1) +
-                           " (użyto tylko pierwszego).");
+            state.push_log(LogKind::Info,
+                           "Pominięto upuszczone pliki: " + files::group_digits(paths.size() - 1) +
+                               " (użyto tylko pierwszego).");
         }
     };
     switch (state.current_tab) {

@@ -59,7 +59,7 @@ std::string refusal_text(const files::FileRefusal& r) {
 }
 
 void refuse(AppState& state, std::string_view line, std::string title, std::string text) {
-    state.push_log(line);
+    state.push_log(LogKind::Info, line);
     state.show_dialog(std::move(title), std::move(text), DialogKind::Warning);
 }
 
@@ -77,7 +77,7 @@ void report_hide_error(AppState& state, const ops::HideError& error) {
                "Plik wynikowy już istnieje:\n" + files::path_display_text(exists->path) +
                    "\n\nUsuń go lub zmień jego nazwę przed ponowną próbą.");
     } else {
-        state.push_log(line);
+        state.push_log(LogKind::Error, line);
         state.show_dialog(
             "Błąd zapisu",
             "Nie udało się zapisać obrazu.\n\n" + std::get<ops::HideFailed>(error).reason,
@@ -94,7 +94,7 @@ std::optional<fs::path> ask_where_else(AppState& state, platform::FileDialog& di
     auto answer = dialog.save("Zapisz obraz jako", dialog.pictures_folder(),
                               files::file_display_name(output, "obraz_lumenquill.png"), FILTERS);
     if (!answer) {
-        state.push_log("Błąd okna wyboru pliku: " + answer.error().reason);
+        state.push_log(LogKind::Error, "Błąd okna wyboru pliku: " + answer.error().reason);
         return std::nullopt;
     }
     if (!answer.value()) {
@@ -105,17 +105,20 @@ std::optional<fs::path> ask_where_else(AppState& state, platform::FileDialog& di
 
 // The sizes and the protection a hide is about to use, before its heavy work starts.
 void log_plan(AppState& state, const ops::HidePlan& p) {
-    state.push_log("Rozpoczęto ukrywanie tekstu metodą LSB RGB.");
-    state.push_log("Nagłówek STEG: " + files::group_digits(stego_codec::STEG_HEADER_LEN) +
-                   " B; wiadomość UTF-8: " + files::group_digits(p.message_bytes) +
-                   " B; wymagane: " + files::group_digits(p.required) + " B.");
+    state.push_log(LogKind::Info, "Rozpoczęto ukrywanie tekstu metodą LSB RGB.");
+    state.push_log(LogKind::Info,
+                   "Nagłówek STEG: " + files::group_digits(stego_codec::STEG_HEADER_LEN) +
+                       " B; wiadomość UTF-8: " + files::group_digits(p.message_bytes) +
+                       " B; wymagane: " + files::group_digits(p.required) + " B.");
     if (p.sealed) {
-        state.push_log("Włączono szyfrowanie AES-256-GCM; PBKDF2-HMAC-SHA-256: " +
-                       files::group_digits(stego_codec::PBKDF2_ITERATIONS) + " iteracji.");
+        state.push_log(LogKind::Notice, "Włączono szyfrowanie AES-256-GCM; PBKDF2-HMAC-SHA-256: " +
+                                            files::group_digits(stego_codec::PBKDF2_ITERATIONS) +
+                                            " iteracji.");
     } else {
-        state.push_log("Szyfrowanie hasłem jest wyłączone.");
+        state.push_log(LogKind::Info, "Szyfrowanie hasłem jest wyłączone.");
     }
-    state.push_log("Dostępna pojemność obrazu: " + files::group_digits(p.capacity) + " B.");
+    state.push_log(LogKind::Info,
+                   "Dostępna pojemność obrazu: " + files::group_digits(p.capacity) + " B.");
 }
 
 }  // namespace
@@ -136,10 +139,11 @@ void load_cover_image(AppState& state, platform::FileDialog& dialog,
 
 void load_cover_image_from(AppState& state, platform::TextureFactory& textures,
                            const fs::path& path) {
+    state.operation_ran = true;
     const std::string name = files::file_display_name(path, "obraz");
-    state.push_log("Wczytywanie obrazu: " + name);
+    state.push_log(LogKind::Info, "Wczytywanie obrazu: " + name);
     const auto fail = [&](const std::string& e) {
-        state.push_log("Błąd wczytywania obrazu: " + e);
+        state.push_log(LogKind::Error, "Błąd wczytywania obrazu: " + e);
         state.show_dialog("Błąd wczytywania", "Nie udało się wczytać obrazu.\n\n" + e,
                           DialogKind::Error);
     };
@@ -160,8 +164,9 @@ void load_cover_image_from(AppState& state, platform::TextureFactory& textures,
     state.cover_info = name + " — " + size;
     state.cover_capacity = capacity;
     state.status_text = "OBRAZ ZAŁADOWANY";
-    state.push_log("Załadowano obraz: " + size + ".");
-    state.push_log("Surowa pojemność na tekst (LSB RGB): " + bytes_and_kib(capacity) + ".");
+    state.push_log(LogKind::Success, "Załadowano obraz: " + size + ".");
+    state.push_log(LogKind::Info,
+                   "Surowa pojemność na tekst (LSB RGB): " + bytes_and_kib(capacity) + ".");
 }
 
 void load_text_file(AppState& state, platform::FileDialog& dialog) {
@@ -178,10 +183,11 @@ void load_text_file(AppState& state, platform::FileDialog& dialog) {
 }
 
 void load_text_file_from(AppState& state, const fs::path& path) {
+    state.operation_ran = true;
     const std::string name = files::file_display_name(path, "plik.txt");
-    state.push_log("Wczytywanie tekstu: " + name);
+    state.push_log(LogKind::Info, "Wczytywanie tekstu: " + name);
     const auto fail = [&](const std::string& e) {
-        state.push_log("Błąd wczytywania tekstu: " + e);
+        state.push_log(LogKind::Error, "Błąd wczytywania tekstu: " + e);
         state.show_dialog("Błąd wczytywania", "Nie udało się wczytać pliku tekstowego.\n\n" + e,
                           DialogKind::Error);
     };
@@ -211,10 +217,12 @@ void load_text_file_from(AppState& state, const fs::path& path) {
     state.text_source_info =
         name + " — " + files::group_digits(bytes) + " B UTF-8 (" + decoded.format + ")";
     state.push_log(
+        LogKind::Success,
         "Załadowano tekst: " + files::group_digits(text::count_scalar_values(state.message_text)) +
-        " znaków (format: " + decoded.format + ").");
-    state.push_log("Rozmiar pliku źródłowego: " + bytes_and_kib(source_size) + ".");
-    state.push_log("Rozmiar wiadomości do ukrycia (UTF-8): " + bytes_and_kib(bytes) + ".");
+            " znaków (format: " + decoded.format + ").");
+    state.push_log(LogKind::Info, "Rozmiar pliku źródłowego: " + bytes_and_kib(source_size) + ".");
+    state.push_log(LogKind::Info,
+                   "Rozmiar wiadomości do ukrycia (UTF-8): " + bytes_and_kib(bytes) + ".");
 }
 
 std::string counter_line(std::string_view message) {
@@ -250,7 +258,8 @@ FitGauge fit_gauge(std::uint64_t message_bytes, bool sealed, std::uint64_t capac
 }
 
 void report_text_out_of_memory(AppState& state) {
-    state.push_log("Błąd edycji tekstu: za mało pamięci.");
+    state.operation_ran = true;
+    state.push_log(LogKind::Error, "Błąd edycji tekstu: za mało pamięci.");
     state.show_dialog("Za mało pamięci",
                       "Za mało pamięci, by zmienić lub wyświetlić ten tekst. Zamknij inne "
                       "programy albo użyj krótszego tekstu.",
@@ -262,6 +271,7 @@ void empty_encode_password(AppState& state) {
 }
 
 void hide_message(AppState& state, platform::FileDialog* dialog) {
+    state.operation_ran = true;
     if (!state.cover_image || !state.cover_path) {
         refuse(state, "Nie rozpoczęto ukrywania: nie załadowano obrazu.", "Brak obrazu",
                "Najpierw załaduj obraz.");
@@ -301,9 +311,9 @@ void hide_message(AppState& state, platform::FileDialog* dialog) {
         return;
     }
     const std::string out_text = files::path_display_text(request.output);
-    state.push_log("Zapisano obraz z ukrytą wiadomością: " + out_text);
-    state.push_log(p.sealed ? "Zakończono szyfrowanie i ukrywanie tekstu."
-                            : "Zakończono ukrywanie tekstu bez hasła.");
+    state.push_log(LogKind::Success, "Zapisano obraz z ukrytą wiadomością: " + out_text);
+    state.push_log(LogKind::Info, p.sealed ? "Zakończono szyfrowanie i ukrywanie tekstu."
+                                           : "Zakończono ukrywanie tekstu bez hasła.");
     empty_encode_password(state);
     state.status_text = "ZAKODOWANO";
     state.show_dialog("Gotowe", "Zapisano obraz:\n" + out_text, DialogKind::Info);

@@ -1,8 +1,7 @@
-// How log lines are classified and coloured when drawn; nothing of it is stored.
+// What kind a log line is, said by whoever writes it, and the colour each kind is drawn in.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 namespace app {
 
@@ -14,9 +13,6 @@ struct Rgb {
     std::uint8_t b = 0;
     friend bool operator==(const Rgb&, const Rgb&) = default;
 };
-
-// The first of seven case-sensitive words found anywhere in the line decides.
-[[nodiscard]] LogKind classify_log_line(std::string_view line);
 
 // Light shades, made for the dark console panel.
 [[nodiscard]] Rgb log_kind_colour(LogKind kind);
