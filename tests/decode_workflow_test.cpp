@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -377,6 +378,26 @@ TEST_F(Decryption, DamagedSealedDataBlamesPasswordOrDataWithTheCauseInTheLog) {
               "uszkodzone.");
     EXPECT_EQ(state_.pending_dialog->title, "Nieprawidłowe hasło lub dane");
     EXPECT_EQ(state_.decode_password, PASSWORD);
+}
+
+// The test build's crypto library fails its set-up: the right password is not called wrong.
+TEST_F(Decryption, ACryptoLibraryFailureIsNotBlamedOnThePassword) {
+    load_hidden(dir_ / "zamek.png", "sekret", PASSWORD);
+    take_lines();
+    state_.decode_password = std::string(PASSWORD);
+    ::setenv("LUMENQUILL_TEST_CRYPTO_FAULT", "cipher", 1);
+    decrypt_loaded_image(state_);
+    ::unsetenv("LUMENQUILL_TEST_CRYPTO_FAULT");
+    const std::string cause = "Błąd inicjalizacji AES-GCM: EVP_DecryptInit_ex";
+    EXPECT_EQ(take_lines(), (Lines{"Rozpoczęto odszyfrowanie wiadomości AES-256-GCM.",
+                                   "Błąd biblioteki kryptograficznej: " + cause}));
+    EXPECT_EQ(state_.event_log.back().kind, app::LogKind::Error);
+    expect_dialog("Błąd biblioteki kryptograficznej", DialogKind::Error,
+                  "Nie udało się odszyfrować wiadomości: zawiodła biblioteka kryptograficzna, a "
+                  "nie hasło ani obraz.\n\n" +
+                      cause);
+    EXPECT_TRUE(state_.password_required);
+    EXPECT_EQ(state_.decoded_text, "");
 }
 
 TEST_F(Decryption, AnotherImageClosesThePromptAndDropsThePassword) {

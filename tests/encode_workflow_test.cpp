@@ -572,6 +572,27 @@ TEST_F(Hiding, MissingInputsAreRefusedInOrderBeforeAnyWork) {
     EXPECT_TRUE(state_.use_password);
 }
 
+// The test build's crypto library gives no random bytes: told as the library's failure, not as
+// a write's, and nothing is written.
+TEST_F(Hiding, ACryptoLibraryFailureIsToldAsSuchAndWritesNothing) {
+    load_cover(cover_, picture(32, 32));
+    state_.message_text = "tajne";
+    state_.use_password = true;
+    state_.encode_password = "hasło";
+    take_lines();
+    ::setenv("LUMENQUILL_TEST_CRYPTO_FAULT", "random", 1);
+    hide_message(state_, &dialog_);
+    ::unsetenv("LUMENQUILL_TEST_CRYPTO_FAULT");
+    const std::string cause = "Błąd generatora liczb losowych: RAND_bytes";
+    EXPECT_EQ(take_lines().back(), "Błąd biblioteki kryptograficznej: " + cause);
+    EXPECT_EQ(state_.event_log.back().kind, app::LogKind::Error);
+    expect_dialog("Błąd biblioteki kryptograficznej", DialogKind::Error,
+                  "Nie udało się zaszyfrować wiadomości: zawiodła biblioteka kryptograficzna, a "
+                  "nie hasło ani obraz. Nie zapisano obrazu.\n\n" +
+                      cause);
+    EXPECT_EQ(listing(dir_), Lines{"kot.png"});
+}
+
 TEST_F(Hiding, TooSmallCoverIsRefusedWithBothSizes) {
     load_cover(cover_, picture(4, 4));
     state_.message_text = "a";

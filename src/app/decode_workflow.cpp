@@ -172,6 +172,15 @@ void decrypt_loaded_image(AppState& state) {
                           DialogKind::Warning);
         return;
     }
+    if (const auto* crypto = std::get_if<ops::CryptoLibraryFailed>(&error)) {
+        state.push_log(LogKind::Error, ops::error_text(error));
+        state.show_dialog("Błąd biblioteki kryptograficznej",
+                          "Nie udało się odszyfrować wiadomości: zawiodła biblioteka "
+                          "kryptograficzna, a nie hasło ani obraz.\n\n" +
+                              crypto->reason,
+                          DialogKind::Error);
+        return;
+    }
     const std::string e = ops::error_text(error);
     state.push_log(LogKind::Error, "Błąd odszyfrowania: " + e);
     state.show_dialog("Błąd odszyfrowania", "Nie udało się odszyfrować wiadomości.\n\n" + e,

@@ -76,6 +76,13 @@ void report_hide_error(AppState& state, const ops::HideError& error) {
         refuse(state, line, "Plik już istnieje",
                "Plik wynikowy już istnieje:\n" + files::path_display_text(exists->path) +
                    "\n\nUsuń go lub zmień jego nazwę przed ponowną próbą.");
+    } else if (const auto* crypto = std::get_if<ops::CryptoLibraryFailed>(&error)) {
+        state.push_log(LogKind::Error, line);
+        state.show_dialog("Błąd biblioteki kryptograficznej",
+                          "Nie udało się zaszyfrować wiadomości: zawiodła biblioteka "
+                          "kryptograficzna, a nie hasło ani obraz. Nie zapisano obrazu.\n\n" +
+                              crypto->reason,
+                          DialogKind::Error);
     } else {
         state.push_log(LogKind::Error, line);
         state.show_dialog(

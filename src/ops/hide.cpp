@@ -39,6 +39,9 @@ std::string error_line(const HideError& error) {
         std::string operator()(const HideFailed& e) const {
             return "Błąd ukrywania tekstu: " + e.reason;
         }
+        std::string operator()(const CryptoLibraryFailed& e) const {
+            return "Błąd biblioteki kryptograficznej: " + e.reason;
+        }
     };
     return std::visit(Line{}, error);
 }
@@ -73,6 +76,9 @@ Result<stego_codec::StegPacket, HideError> packet_for(
     auto packet = password
                       ? stego_codec::build_sealed_packet(message, *password)
                       : Result<stego_codec::StegPacket>(stego_codec::build_plain_packet(message));
+    if (!packet && packet.error().crypto_library()) {
+        return HideError{CryptoLibraryFailed{packet.error().text()}};
+    }
     if (!packet) {
         return HideError{HideFailed{packet.error().text()}};
     }

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "files/cover_bands.hpp"
+#include "ops/crypto_failure.hpp"
 #include "stego_codec/carrier.hpp"
 #include "stego_codec/steg_error.hpp"
 
@@ -38,8 +39,8 @@ struct HideFailed {
     // folder might take it.
     bool folder_not_writable = false;
 };
-using HideError =
-    std::variant<EmptyText, NoPassword, TooSmall, OutputExists, CoverUnreadable, HideFailed>;
+using HideError = std::variant<EmptyText, NoPassword, TooSmall, OutputExists, CoverUnreadable,
+                               HideFailed, CryptoLibraryFailed>;
 
 // The first line the event log or standard error gives for error.
 [[nodiscard]] std::string error_line(const HideError& error);

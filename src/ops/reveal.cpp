@@ -67,6 +67,9 @@ std::string error_text(const RevealError& error) {
         }
         std::string operator()(const NoMessage& e) const { return e.reason; }
         std::string operator()(const RevealFailed& e) const { return e.reason; }
+        std::string operator()(const CryptoLibraryFailed& e) const {
+            return "Błąd biblioteki kryptograficznej: " + e.reason;
+        }
     };
     return std::visit(Text{}, error);
 }
@@ -82,6 +85,9 @@ stego_codec::Result<stego_codec::DecodedMessage, RevealError> reveal(
         const StegError& error = found.error();
         if (error.is<StegError::PasswordRequired>()) {
             return RevealError{PasswordRequired{}};
+        }
+        if (error.crypto_library()) {
+            return RevealError{CryptoLibraryFailed{error.text()}};
         }
         if (error.is<StegError::Failure>()) {
             return RevealError{NoMessage{error.text()}};

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "files/image_reader.hpp"
+#include "ops/crypto_failure.hpp"
 #include "stego_codec/extract.hpp"
 
 namespace ops {
@@ -36,7 +37,7 @@ struct NoMessage {
 struct RevealFailed {
     std::string reason;
 };
-using RevealError = std::variant<PasswordRequired, NoMessage, RevealFailed>;
+using RevealError = std::variant<PasswordRequired, NoMessage, RevealFailed, CryptoLibraryFailed>;
 
 // What the reveal gives when memory runs out, while probing or while opening with a password.
 [[nodiscard]] RevealError out_of_memory(bool opening);
