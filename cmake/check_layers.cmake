@@ -10,9 +10,10 @@ set(LQ_LAYERS
   "stego_codec:base,text,crypto"
   "files:base,text"
   "ops:base,text,crypto,stego_codec,files"
+  "catalogue:base,text,crypto,stego_codec,files,ops"
   "platform:base"
-  "cli:base,text,crypto,stego_codec,files,ops"
-  "app:base,text,crypto,stego_codec,files,ops,platform")
+  "cli:base,text,crypto,stego_codec,files,ops,catalogue"
+  "app:base,text,crypto,stego_codec,files,ops,catalogue,platform")
 
 set(_folders "")
 foreach(_layer IN LISTS LQ_LAYERS)

@@ -26,7 +26,7 @@ enum class Tab : std::uint8_t {
     EventLog,
 };
 
-enum class DialogKind : std::uint8_t { Info, Warning, Error };
+using DialogKind = catalogue::DialogKind;
 
 struct MessageDialog {
     std::string title;
@@ -101,6 +101,8 @@ struct AppState {
     // A new dialog replaces the pending one; nothing is logged.
     void show_dialog(std::string title, std::string text, DialogKind kind);
     void close_dialog();
+    // An outcome as the catalogue words it: its log line, then its dialog if it has one.
+    void report(catalogue::WindowReport outcome);
 };
 
 // The state every start begins with, holding the start-up log line.

@@ -11,6 +11,7 @@
 #include "app/file_choice.hpp"
 #include "app/preview_texture.hpp"
 #include "app/wiped_text.hpp"
+#include "catalogue/outcomes.hpp"
 #include "files/format.hpp"
 #include "files/image_reader.hpp"
 #include "files/output_file.hpp"
@@ -66,27 +67,11 @@ void probe_loaded_image(AppState& state) {
     }
     const ops::RevealError& error = found.error();
     if (std::holds_alternative<ops::PasswordRequired>(error)) {
-        state.push_log(LogKind::Notice,
-                       "Wykryto wiadomość STEG zaszyfrowaną hasłem. Oczekiwanie na hasło.");
         state.status_text = "WYMAGANE HASŁO";
         state.password_required = true;
         state.focus_decode_password = true;
-        state.show_dialog("Wymagane hasło",
-                          "Ten obraz zawiera wiadomość zabezpieczoną hasłem. Wpisz hasło w "
-                          "polu na zakładce „Dekodowanie” i kliknij „Odszyfruj”.",
-                          DialogKind::Info);
-    } else if (const auto* none = std::get_if<ops::NoMessage>(&error)) {
-        state.push_log(LogKind::Info,
-                       "Obraz nie zawiera poprawnej wiadomości Lumenquill: " + none->reason);
-        state.show_dialog("Brak ukrytej wiadomości",
-                          "Nie wykryto poprawnej wiadomości Lumenquill.\n\n" + none->reason,
-                          DialogKind::Info);
-    } else {
-        const std::string e = ops::error_text(error);
-        state.push_log(LogKind::Error, "Błąd dekodowania obrazu: " + e);
-        state.show_dialog("Błąd dekodowania", "Nie udało się odczytać obrazu.\n\n" + e,
-                          DialogKind::Error);
     }
+    state.report(catalogue::probe_failed(error));
 }
 
 }  // namespace
@@ -111,17 +96,12 @@ void load_image_for_decoding_from(AppState& state, platform::TextureFactory& tex
     const std::string name = files::file_display_name(path, "obraz");
     empty_decode_password(state);
     state.push_log(LogKind::Info, "Wczytywanie obrazu do dekodowania: " + name);
-    const auto fail = [&](const std::string& e) {
-        state.push_log(LogKind::Error, "Błąd dekodowania obrazu: " + e);
-        state.show_dialog("Błąd odczytu", "Nie udało się wczytać obrazu do dekodowania.\n\n" + e,
-                          DialogKind::Error);
-    };
 
     // Everything that can fail happens before the first field of the decoding group changes.
     auto loaded =
         load_image_with_preview(textures, "decode_preview", path, files::Orientation::AsStored);
     if (!loaded) {
-        fail(loaded.error());
+        state.report(catalogue::decode_image_unreadable(loaded.error()));
         return;
     }
     LoadedImage image = std::move(loaded).value();
@@ -144,13 +124,11 @@ void load_image_for_decoding_from(AppState& state, platform::TextureFactory& tex
 void decrypt_loaded_image(AppState& state) {
     state.operation_ran = true;
     if (!state.decode_image) {
-        state.push_log(LogKind::Info, "Nie rozpoczęto odszyfrowania: nie załadowano obrazu.");
+        state.report(catalogue::refused(catalogue::WindowRefusal::DecryptWithoutImage));
         return;
     }
     if (state.decode_password.empty()) {
-        state.push_log(LogKind::Info, "Nie rozpoczęto odszyfrowania: nie wpisano hasła.");
-        state.show_dialog("Brak hasła", "Wpisz hasło do odszyfrowania wiadomości.",
-                          DialogKind::Warning);
+        state.report(catalogue::refused(catalogue::WindowRefusal::DecryptWithoutPassword));
         return;
     }
     state.push_log(LogKind::Info, "Rozpoczęto odszyfrowanie wiadomości AES-256-GCM.");
@@ -162,29 +140,7 @@ void decrypt_loaded_image(AppState& state) {
         state.password_required = false;
         return;
     }
-    const ops::RevealError& error = opened.error();
-    if (std::holds_alternative<ops::NoMessage>(error)) {
-        state.push_log(LogKind::Error,
-                       "Nie udało się odszyfrować wiadomości: " + ops::error_text(error));
-        state.show_dialog("Nieprawidłowe hasło lub dane",
-                          "Nie udało się odszyfrować wiadomości. Hasło jest nieprawidłowe "
-                          "lub dane zostały uszkodzone.",
-                          DialogKind::Warning);
-        return;
-    }
-    if (const auto* crypto = std::get_if<ops::CryptoLibraryFailed>(&error)) {
-        state.push_log(LogKind::Error, ops::error_text(error));
-        state.show_dialog("Błąd biblioteki kryptograficznej",
-                          "Nie udało się odszyfrować wiadomości: zawiodła biblioteka "
-                          "kryptograficzna, a nie hasło ani obraz.\n\n" +
-                              crypto->reason,
-                          DialogKind::Error);
-        return;
-    }
-    const std::string e = ops::error_text(error);
-    state.push_log(LogKind::Error, "Błąd odszyfrowania: " + e);
-    state.show_dialog("Błąd odszyfrowania", "Nie udało się odszyfrować wiadomości.\n\n" + e,
-                      DialogKind::Error);
+    state.report(catalogue::decryption_failed(opened.error()));
 }
 
 void clear_decoded_text(AppState& state) {

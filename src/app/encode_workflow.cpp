@@ -12,6 +12,7 @@
 #include "app/file_choice.hpp"
 #include "app/preview_texture.hpp"
 #include "app/wiped_text.hpp"
+#include "catalogue/outcomes.hpp"
 #include "files/format.hpp"
 #include "files/image_reader.hpp"
 #include "files/long_path.hpp"
@@ -38,59 +39,6 @@ std::string bytes_and_kib(std::uint64_t n) {
 constexpr std::uint64_t LARGEST_MESSAGE =
     files::IMAGE_DECODE_LIMIT / 4 * 3 / 8 - stego_codec::STEG_HEADER_LEN;
 constexpr std::uint64_t LARGEST_TEXT_FILE = LARGEST_MESSAGE * 2 + 2;
-std::string too_large(std::string_view what, std::uint64_t size) {
-    return std::string(what) + " jest za duży: " + files::group_digits(size) +
-           " B. Żaden obsługiwany obraz nie pomieści wiadomości dłuższej niż " +
-           files::group_digits(LARGEST_MESSAGE) + " B.";
-}
-
-std::string refusal_text(const files::FileRefusal& r) {
-    switch (r.kind) {
-        case files::FileRefusal::Kind::NotRegular:
-            return "To nie jest zwykły plik, tylko potok lub urządzenie.";
-        case files::FileRefusal::Kind::TooLarge:
-            return too_large("Plik", r.size);
-        case files::FileRefusal::Kind::OutOfMemory:
-            return "Za mało pamięci, by wczytać plik (" + files::group_digits(r.size) + " B).";
-        case files::FileRefusal::Kind::System:
-            break;
-    }
-    return "Błąd odczytu pliku z dysku: " + r.detail;
-}
-
-void refuse(AppState& state, std::string_view line, std::string title, std::string text) {
-    state.push_log(LogKind::Info, line);
-    state.show_dialog(std::move(title), std::move(text), DialogKind::Warning);
-}
-
-// The hide's refusal or failure: its log line, and a dialog saying what to do.
-void report_hide_error(AppState& state, const ops::HideError& error) {
-    const std::string line = ops::error_line(error);
-    if (std::holds_alternative<ops::EmptyText>(error)) {
-        refuse(state, line, "Brak tekstu", "Najpierw wczytaj lub wklej tekst.");
-    } else if (std::holds_alternative<ops::NoPassword>(error)) {
-        refuse(state, line, "Brak hasła", "Wpisz hasło albo odznacz opcję „użyj hasła”.");
-    } else if (const auto* small = std::get_if<ops::TooSmall>(&error)) {
-        refuse(state, line, "Za mała pojemność obrazu", ops::too_small_detail(*small));
-    } else if (const auto* exists = std::get_if<ops::OutputExists>(&error)) {
-        refuse(state, line, "Plik już istnieje",
-               "Plik wynikowy już istnieje:\n" + files::path_display_text(exists->path) +
-                   "\n\nUsuń go lub zmień jego nazwę przed ponowną próbą.");
-    } else if (const auto* crypto = std::get_if<ops::CryptoLibraryFailed>(&error)) {
-        state.push_log(LogKind::Error, line);
-        state.show_dialog("Błąd biblioteki kryptograficznej",
-                          "Nie udało się zaszyfrować wiadomości: zawiodła biblioteka "
-                          "kryptograficzna, a nie hasło ani obraz. Nie zapisano obrazu.\n\n" +
-                              crypto->reason,
-                          DialogKind::Error);
-    } else {
-        state.push_log(LogKind::Error, line);
-        state.show_dialog(
-            "Błąd zapisu",
-            "Nie udało się zapisać obrazu.\n\n" + std::get<ops::HideFailed>(error).reason,
-            DialogKind::Error);
-    }
-}
 
 // The output could not be created beside the cover because that folder may not be written to:
 // asks for another place, starting in the pictures folder with the same name. Nothing on a
@@ -101,7 +49,7 @@ std::optional<fs::path> ask_where_else(AppState& state, platform::FileDialog& di
     auto answer = dialog.save("Zapisz obraz jako", dialog.pictures_folder(),
                               files::file_display_name(output, "obraz_lumenquill.png"), FILTERS);
     if (!answer) {
-        state.push_log(LogKind::Error, "Błąd okna wyboru pliku: " + answer.error().reason);
+        state.report(catalogue::save_dialog_failed(answer.error().reason));
         return std::nullopt;
     }
     if (!answer.value()) {
@@ -149,17 +97,12 @@ void load_cover_image_from(AppState& state, platform::TextureFactory& textures,
     state.operation_ran = true;
     const std::string name = files::file_display_name(path, "obraz");
     state.push_log(LogKind::Info, "Wczytywanie obrazu: " + name);
-    const auto fail = [&](const std::string& e) {
-        state.push_log(LogKind::Error, "Błąd wczytywania obrazu: " + e);
-        state.show_dialog("Błąd wczytywania", "Nie udało się wczytać obrazu.\n\n" + e,
-                          DialogKind::Error);
-    };
 
     // Everything that can fail happens before the first field of the cover group changes.
     auto loaded =
         load_image_with_preview(textures, "encode_preview", path, files::Orientation::Upright);
     if (!loaded) {
-        fail(loaded.error());
+        state.report(catalogue::cover_unreadable(loaded.error()));
         return;
     }
     LoadedImage image = std::move(loaded).value();
@@ -193,24 +136,22 @@ void load_text_file_from(AppState& state, const fs::path& path) {
     state.operation_ran = true;
     const std::string name = files::file_display_name(path, "plik.txt");
     state.push_log(LogKind::Info, "Wczytywanie tekstu: " + name);
-    const auto fail = [&](const std::string& e) {
-        state.push_log(LogKind::Error, "Błąd wczytywania tekstu: " + e);
-        state.show_dialog("Błąd wczytywania", "Nie udało się wczytać pliku tekstowego.\n\n" + e,
-                          DialogKind::Error);
-    };
 
     // Refused before its bytes are read: anything but a regular file, and any file too large
     // for a message.
     auto read = ops::read_message_file(path, LARGEST_TEXT_FILE);
     if (!read) {
         const auto* file = std::get_if<files::FileRefusal>(&read.error());
-        fail(file != nullptr ? refusal_text(*file)
-                             : ops::refusal_text(std::get<ops::MessageRefusal>(read.error())));
+        state.report(catalogue::text_unreadable(
+            file != nullptr
+                ? catalogue::file_refusal_text(*file, LARGEST_MESSAGE)
+                : catalogue::message_refusal_text(std::get<ops::MessageRefusal>(read.error()))));
         return;
     }
     ops::MessageFile decoded = std::move(read).value();
     if (decoded.text.size() > LARGEST_MESSAGE) {
-        fail(too_large("Tekst", decoded.text.size()));
+        state.report(catalogue::text_unreadable(
+            catalogue::too_large("Tekst", decoded.text.size(), LARGEST_MESSAGE)));
         return;
     }
 
@@ -266,11 +207,7 @@ FitGauge fit_gauge(std::uint64_t message_bytes, bool sealed, std::uint64_t capac
 
 void report_text_out_of_memory(AppState& state) {
     state.operation_ran = true;
-    state.push_log(LogKind::Error, "Błąd edycji tekstu: za mało pamięci.");
-    state.show_dialog("Za mało pamięci",
-                      "Za mało pamięci, by zmienić lub wyświetlić ten tekst. Zamknij inne "
-                      "programy albo użyj krótszego tekstu.",
-                      DialogKind::Error);
+    state.report(catalogue::text_out_of_memory());
 }
 
 void empty_encode_password(AppState& state) {
@@ -280,8 +217,7 @@ void empty_encode_password(AppState& state) {
 void hide_message(AppState& state, platform::FileDialog* dialog) {
     state.operation_ran = true;
     if (!state.cover_image || !state.cover_path) {
-        refuse(state, "Nie rozpoczęto ukrywania: nie załadowano obrazu.", "Brak obrazu",
-               "Najpierw załaduj obraz.");
+        state.report(catalogue::refused(catalogue::WindowRefusal::HideWithoutCover));
         return;
     }
     ops::HideRequest request{
@@ -297,7 +233,7 @@ void hide_message(AppState& state, platform::FileDialog* dialog) {
     // Counted again: the figure from loading is for the page, not a promise.
     const auto plan = ops::plan_hide(request, ops::capacity_of(request.cover));
     if (!plan) {
-        report_hide_error(state, plan.error());
+        state.report(catalogue::hide_refused(plan.error()));
         return;
     }
 
@@ -314,7 +250,7 @@ void hide_message(AppState& state, platform::FileDialog* dialog) {
         }
     }
     if (!hidden) {
-        report_hide_error(state, hidden.error());
+        state.report(catalogue::hide_refused(hidden.error()));
         return;
     }
     const std::string out_text = files::path_display_text(request.output);

@@ -88,6 +88,14 @@ void AppState::close_dialog() {
     pending_dialog.reset();
 }
 
+void AppState::report(catalogue::WindowReport outcome) {
+    push_log(outcome.severity, outcome.log_line);
+    if (outcome.dialog) {
+        show_dialog(std::move(outcome.dialog->title), std::move(outcome.dialog->text),
+                    outcome.dialog->kind);
+    }
+}
+
 AppState new_app_state() {
     AppState state;
     state.push_log(LogKind::Info,

@@ -3,9 +3,12 @@
 
 #include <cstdint>
 
+#include "catalogue/report.hpp"
+
 namespace app {
 
-enum class LogKind : std::uint8_t { Info, Notice, Success, Error };
+// The catalogue says which an outcome is; other lines are given theirs where they are written.
+using LogKind = catalogue::Severity;
 
 struct Rgb {
     std::uint8_t r = 0;

@@ -1,6 +1,8 @@
 // The one place a file dialog's answer is read.
 #include "app/file_choice.hpp"
 
+#include "catalogue/outcomes.hpp"
+
 namespace app {
 
 std::optional<std::filesystem::path> choose_file(AppState& state, platform::FileDialog& dialog,
@@ -10,11 +12,7 @@ std::optional<std::filesystem::path> choose_file(AppState& state, platform::File
     state.operation_ran = true;
     auto answer = dialog.open(title, filters);
     if (!answer) {
-        const std::string& reason = answer.error().reason;
-        state.push_log(LogKind::Error, "Błąd okna wyboru pliku: " + reason);
-        state.show_dialog("Błąd okna wyboru pliku",
-                          "Nie udało się otworzyć okna wyboru pliku.\n\n" + reason,
-                          DialogKind::Error);
+        state.report(catalogue::file_dialog_failed(answer.error().reason));
         return std::nullopt;
     }
     if (!answer.value()) {

@@ -14,6 +14,7 @@
 
 #include "base/help_option.hpp"
 #include "base/system_error_text.hpp"
+#include "catalogue/outcomes.hpp"
 #include "cli/arguments.hpp"
 #include "cli/secret_text.hpp"
 #include "cli/terminal.hpp"
@@ -214,18 +215,22 @@ constexpr std::uint64_t READ_WHOLE = std::uint64_t{16} << 20;
 // The reader's result, or nothing after telling why on standard error.
 std::optional<PixelBuffer> image_or_report(const Streams& io, files::ImageResult r) {
     if (!r) {
-        io.error("Błąd wczytywania obrazu: " + r.error());
+        io.error(catalogue::image_load_error(r.error()));
         return std::nullopt;
     }
     return std::move(r).value();
 }
 
-int refused(const Streams& io, const ops::HideError& error) {
-    io.error(ops::error_line(error));
-    if (const auto* small = std::get_if<ops::TooSmall>(&error)) {
-        io.error(ops::too_small_detail(*small));
+// Every line the catalogue gives, then its status.
+int told(const Streams& io, const catalogue::CliReport& report) {
+    for (const auto& line : report.lines) {
+        io.error(line);
     }
-    return EXIT_FAILED;
+    return report.exit_status;
+}
+
+int refused(const Streams& io, const ops::HideError& error) {
+    return told(io, catalogue::cli_hide_refused(error));
 }
 
 // The password that seals the message, read and checked before any work; false after telling
@@ -263,28 +268,22 @@ std::optional<ops::MessageFile> message_or_report(const Streams& io, const std::
     }
     if (read.missing) {
         // Most often the message itself, typed where its file belongs.
-        io.error("Błąd wczytywania tekstu: nie ma pliku „" +
-                 files::path_display_text(path_arg(arg)) +
-                 "”. Drugi argument to plik tekstowy albo - dla wejścia standardowego.");
+        io.error(catalogue::cli_message_missing(files::path_display_text(path_arg(arg))));
         return std::nullopt;
     }
     if (!read.error.empty()) {
-        io.error(
-            std::string("Błąd wczytywania tekstu: ") +
-            (arg == "-" ? "Błąd odczytu standardowego wejścia: " : "Błąd odczytu pliku z dysku: ") +
-            read.error);
+        io.error(catalogue::cli_message_read_failed(
+            arg == "-" ? catalogue::MessageSource::StandardInput : catalogue::MessageSource::File,
+            read.error));
         return std::nullopt;
     }
     if (arg == "-" && may_carry_code_page_text(io.in) && !utf8_or_marked(read.bytes)) {
-        io.error(
-            "Błąd wczytywania tekstu: tekst z potoku nie jest zapisany w UTF-8, a potok nie mówi, "
-            "jakie to kodowanie. Wpisz najpierw chcp 65001 (wtedy echo wysyła UTF-8) albo podaj "
-            "plik z tekstem zamiast przesyłać go potokiem.");
+        io.error(catalogue::cli_message_not_utf8());
         return std::nullopt;
     }
     auto message = ops::message_from_bytes(read.bytes);
     if (!message) {
-        io.error("Błąd wczytywania tekstu: " + ops::refusal_text(message.error()));
+        io.error(catalogue::cli_message_refused(message.error()));
         return std::nullopt;
     }
     return std::move(message).value();
@@ -308,7 +307,7 @@ int hide(const Streams& io, const Args& a) {
     // Read band by band as the output is written; a cover that needs turning is decoded whole.
     auto banded = files::CoverBands::open(cover_path);
     if (!banded) {
-        io.error("Błąd wczytywania obrazu: " + banded.error());
+        io.error(catalogue::image_load_error(banded.error()));
         return EXIT_FAILED;
     }
     std::optional<PixelBuffer> whole;
@@ -376,15 +375,8 @@ int reveal(const Streams& io, const Args& a) {
         result = ops::reveal(*image, password.text());
     }
     if (!result) {
-        const ops::RevealError& error = result.error();
-        io.error(ops::error_text(error));
-        if (needs_password()) {
-            if (!a.password_stdin && !is_terminal(io.in)) {
-                io.error("Podaj hasło na standardowym wejściu z opcją --password-stdin.");
-            }
-            return EXIT_NEED_PASSWORD;
-        }
-        return std::holds_alternative<ops::NoMessage>(error) ? EXIT_NO_MESSAGE : EXIT_FAILED;
+        return told(io, catalogue::cli_reveal_failed(result.error(),
+                                                     !a.password_stdin && !is_terminal(io.in)));
     }
     io.write(io.out, result.value().text);
     return finish_output(io, EXIT_OK);
@@ -414,7 +406,7 @@ int info(const Streams& io, const Args& a) {
     } else if (std::holds_alternative<ops::PasswordRequired>(probe.error())) {
         io.line(io.out, "Wiadomość chroniona hasłem.");
     } else {
-        io.line(io.out, ops::error_text(probe.error()));
+        io.line(io.out, catalogue::reveal_error_text(probe.error()));
     }
     return finish_output(io, EXIT_OK);
 }

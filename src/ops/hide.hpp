@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "files/cover_bands.hpp"
+#include "files/image_reader.hpp"
 #include "ops/crypto_failure.hpp"
 #include "stego_codec/carrier.hpp"
 #include "stego_codec/steg_error.hpp"
@@ -28,24 +29,25 @@ struct TooSmall {
 struct OutputExists {
     std::filesystem::path path;
 };
-// A cover read band by band failed to decode midway; reason is the image reader's own text.
+// A cover read band by band failed to decode midway.
 struct CoverUnreadable {
-    std::string reason;
+    files::ImageError reason;
 };
-// Building the packet, embedding or writing failed; reason is the program's own text.
+// Building the packet, embedding or writing failed.
 struct HideFailed {
-    std::string reason;
+    enum class Step : std::uint8_t {
+        Packet,       // the codec refused to build the packet; detail is its text
+        Write,        // the output could not be written; detail is the writer's text
+        OutOfMemory,  // no detail
+    };
+    Step step = Step::Write;
+    std::string detail;
     // The output could not be created because its folder may not be written to; another
     // folder might take it.
     bool folder_not_writable = false;
 };
 using HideError = std::variant<EmptyText, NoPassword, TooSmall, OutputExists, CoverUnreadable,
                                HideFailed, CryptoLibraryFailed>;
-
-// The first line the event log or standard error gives for error.
-[[nodiscard]] std::string error_line(const HideError& error);
-// "Wiadomość wraz z nagłówkiem wymaga … B, a obraz mieści tylko … B."
-[[nodiscard]] std::string too_small_detail(const TooSmall& error);
 
 // Where the cover's rows come from: pixels decoded whole, or a cover decoded band by band as
 // the output is written, which is never whole in memory.

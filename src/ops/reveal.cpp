@@ -55,25 +55,6 @@ bool starts_with_message(const std::filesystem::path& path) {
     return std::equal(head.begin(), head.end(), stego_codec::STEG_MAGIC.begin());
 }
 
-RevealError out_of_memory(bool opening) {
-    return RevealFailed{opening ? "Za mało pamięci, by odszyfrować wiadomość."
-                                : "Za mało pamięci, by odczytać wiadomość z tego obrazu."};
-}
-
-std::string error_text(const RevealError& error) {
-    struct Text {
-        std::string operator()(const PasswordRequired&) const {
-            return StegError{StegError::PasswordRequired{}}.text();
-        }
-        std::string operator()(const NoMessage& e) const { return e.reason; }
-        std::string operator()(const RevealFailed& e) const { return e.reason; }
-        std::string operator()(const CryptoLibraryFailed& e) const {
-            return "Błąd biblioteki kryptograficznej: " + e.reason;
-        }
-    };
-    return std::visit(Text{}, error);
-}
-
 stego_codec::Result<stego_codec::DecodedMessage, RevealError> reveal(
     const PixelBuffer& image, std::optional<std::string_view> password) {
     const bool opening = password && !password->empty();
@@ -90,11 +71,13 @@ stego_codec::Result<stego_codec::DecodedMessage, RevealError> reveal(
             return RevealError{CryptoLibraryFailed{error.text()}};
         }
         if (error.is<StegError::Failure>()) {
-            return RevealError{NoMessage{error.text()}};
+            return RevealError{NoMessage{error}};
         }
-        return RevealError{RevealFailed{error.text()}};
+        return RevealError{RevealFailed{RevealFailed::Step::Codec, error}};
     } catch (const std::bad_alloc&) {
-        return out_of_memory(opening);
+        return RevealError{RevealFailed{opening ? RevealFailed::Step::OutOfMemoryOpening
+                                                : RevealFailed::Step::OutOfMemoryProbing,
+                                        std::nullopt}};
     }
 }
 

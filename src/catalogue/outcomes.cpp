@@ -1,0 +1,313 @@
+// The catalogue's words. Each outcome is worded here once; both programs print what it gives.
+#include "catalogue/outcomes.hpp"
+
+#include <utility>
+#include <variant>
+
+#include "files/format.hpp"
+#include "files/output_file.hpp"
+
+namespace catalogue {
+
+namespace {
+
+WindowReport report(Severity severity, std::string line, std::string title, std::string text,
+                    DialogKind kind) {
+    return {severity, std::move(line), Dialog{std::move(title), std::move(text), kind}};
+}
+
+// A refusal before any work: told plainly, with a dialog saying what to do.
+WindowReport refusal(std::string line, std::string title, std::string text) {
+    return report(Severity::Info, std::move(line), std::move(title), std::move(text),
+                  DialogKind::Warning);
+}
+
+constexpr std::string_view CRYPTO_LIBRARY = "Błąd biblioteki kryptograficznej";
+
+std::string crypto_library_line(const ops::CryptoLibraryFailed& e) {
+    return std::string(CRYPTO_LIBRARY) + ": " + e.reason;
+}
+
+std::string hide_failure_detail(const ops::HideFailed& e) {
+    if (e.step == ops::HideFailed::Step::OutOfMemory) {
+        return "Za mało pamięci, by ukryć wiadomość w tym obrazie.";
+    }
+    return e.detail;
+}
+
+}  // namespace
+
+std::string image_load_error(std::string_view reason) {
+    return "Błąd wczytywania obrazu: " + std::string(reason);
+}
+
+std::string text_load_error(std::string_view reason) {
+    return "Błąd wczytywania tekstu: " + std::string(reason);
+}
+
+std::string disk_read_error(std::string_view detail) {
+    return "Błąd odczytu pliku z dysku: " + std::string(detail);
+}
+
+WindowReport cover_unreadable(std::string_view reason) {
+    return report(Severity::Error, image_load_error(reason), "Błąd wczytywania",
+                  "Nie udało się wczytać obrazu.\n\n" + std::string(reason), DialogKind::Error);
+}
+
+WindowReport decode_image_unreadable(std::string_view reason) {
+    return report(Severity::Error, "Błąd dekodowania obrazu: " + std::string(reason),
+                  "Błąd odczytu",
+                  "Nie udało się wczytać obrazu do dekodowania.\n\n" + std::string(reason),
+                  DialogKind::Error);
+}
+
+std::string too_large(std::string_view what, std::uint64_t size, std::uint64_t largest_message) {
+    return std::string(what) + " jest za duży: " + files::group_digits(size) +
+           " B. Żaden obsługiwany obraz nie pomieści wiadomości dłuższej niż " +
+           files::group_digits(largest_message) + " B.";
+}
+
+std::string file_refusal_text(const files::FileRefusal& r, std::uint64_t largest_message) {
+    switch (r.kind) {
+        case files::FileRefusal::Kind::NotRegular:
+            return "To nie jest zwykły plik, tylko potok lub urządzenie.";
+        case files::FileRefusal::Kind::TooLarge:
+            return too_large("Plik", r.size, largest_message);
+        case files::FileRefusal::Kind::OutOfMemory:
+            return "Za mało pamięci, by wczytać plik (" + files::group_digits(r.size) + " B).";
+        case files::FileRefusal::Kind::System:
+            break;
+    }
+    return disk_read_error(r.detail);
+}
+
+std::string message_refusal_text(const ops::MessageRefusal& refusal) {
+    switch (refusal.kind) {
+        case ops::MessageRefusal::Kind::Image:
+            return "Plik zawiera obraz " + std::string(refusal.image_format) + ", a nie tekst.";
+        case ops::MessageRefusal::Kind::OutOfMemory:
+            return "Za mało pamięci, by wczytać plik (" + files::group_digits(refusal.size) +
+                   " B).";
+        case ops::MessageRefusal::Kind::Binary:
+            break;
+    }
+    return "Plik zawiera dane binarne, a nie tekst.";
+}
+
+WindowReport text_unreadable(std::string_view reason) {
+    return report(Severity::Error, text_load_error(reason), "Błąd wczytywania",
+                  "Nie udało się wczytać pliku tekstowego.\n\n" + std::string(reason),
+                  DialogKind::Error);
+}
+
+std::string cli_message_missing(std::string_view shown_path) {
+    return text_load_error("nie ma pliku „" + std::string(shown_path) +
+                           "”. Drugi argument to plik tekstowy albo - dla wejścia standardowego.");
+}
+
+std::string cli_message_read_failed(MessageSource source, std::string_view detail) {
+    return text_load_error(source == MessageSource::StandardInput
+                               ? "Błąd odczytu standardowego wejścia: " + std::string(detail)
+                               : disk_read_error(detail));
+}
+
+std::string cli_message_not_utf8() {
+    return text_load_error(
+        "tekst z potoku nie jest zapisany w UTF-8, a potok nie mówi, jakie to kodowanie. Wpisz "
+        "najpierw chcp 65001 (wtedy echo wysyła UTF-8) albo podaj plik z tekstem zamiast "
+        "przesyłać go potokiem.");
+}
+
+std::string cli_message_refused(const ops::MessageRefusal& refusal) {
+    return text_load_error(message_refusal_text(refusal));
+}
+
+std::string hide_error_line(const ops::HideError& error) {
+    struct Line {
+        std::string operator()(const ops::EmptyText&) const {
+            return "Nie rozpoczęto ukrywania: tekst jest pusty.";
+        }
+        std::string operator()(const ops::NoPassword&) const {
+            return "Nie rozpoczęto szyfrowania: nie wpisano hasła.";
+        }
+        std::string operator()(const ops::TooSmall&) const {
+            return "Nie zapisano obrazu: za mała pojemność.";
+        }
+        std::string operator()(const ops::OutputExists& e) const {
+            return "Nie zapisano obrazu: plik wynikowy już istnieje: " +
+                   files::path_display_text(e.path);
+        }
+        std::string operator()(const ops::CoverUnreadable& e) const {
+            return image_load_error(e.reason);
+        }
+        std::string operator()(const ops::HideFailed& e) const {
+            return "Błąd ukrywania tekstu: " + hide_failure_detail(e);
+        }
+        std::string operator()(const ops::CryptoLibraryFailed& e) const {
+            return crypto_library_line(e);
+        }
+    };
+    return std::visit(Line{}, error);
+}
+
+std::string too_small_detail(const ops::TooSmall& error) {
+    return "Wiadomość wraz z nagłówkiem wymaga " + std::string(error.more_than ? "ponad " : "") +
+           files::group_digits(error.required) + " B, a obraz mieści tylko " +
+           files::group_digits(error.capacity) + " B.";
+}
+
+WindowReport hide_refused(const ops::HideError& error) {
+    std::string line = hide_error_line(error);
+    struct Words {
+        std::string& line;
+        WindowReport operator()(const ops::EmptyText&) const {
+            return refusal(std::move(line), "Brak tekstu", "Najpierw wczytaj lub wklej tekst.");
+        }
+        WindowReport operator()(const ops::NoPassword&) const {
+            return refusal(std::move(line), "Brak hasła",
+                           "Wpisz hasło albo odznacz opcję „użyj hasła”.");
+        }
+        WindowReport operator()(const ops::TooSmall& e) const {
+            return refusal(std::move(line), "Za mała pojemność obrazu", too_small_detail(e));
+        }
+        WindowReport operator()(const ops::OutputExists& e) const {
+            return refusal(std::move(line), "Plik już istnieje",
+                           "Plik wynikowy już istnieje:\n" + files::path_display_text(e.path) +
+                               "\n\nUsuń go lub zmień jego nazwę przed ponowną próbą.");
+        }
+        WindowReport operator()(const ops::CoverUnreadable& e) const {
+            return cover_unreadable(e.reason);
+        }
+        WindowReport operator()(const ops::HideFailed& e) const {
+            return report(Severity::Error, std::move(line), "Błąd zapisu",
+                          "Nie udało się zapisać obrazu.\n\n" + hide_failure_detail(e),
+                          DialogKind::Error);
+        }
+        WindowReport operator()(const ops::CryptoLibraryFailed& e) const {
+            return report(Severity::Error, std::move(line), std::string(CRYPTO_LIBRARY),
+                          "Nie udało się zaszyfrować wiadomości: zawiodła biblioteka "
+                          "kryptograficzna, a nie hasło ani obraz. Nie zapisano obrazu.\n\n" +
+                              e.reason,
+                          DialogKind::Error);
+        }
+    };
+    return std::visit(Words{line}, error);
+}
+
+CliReport cli_hide_refused(const ops::HideError& error) {
+    CliReport r{{hide_error_line(error)}, EXIT_FAILED};
+    if (const auto* small = std::get_if<ops::TooSmall>(&error)) {
+        r.lines.push_back(too_small_detail(*small));
+    }
+    return r;
+}
+
+std::string reveal_error_text(const ops::RevealError& error) {
+    struct Text {
+        std::string operator()(const ops::PasswordRequired&) const {
+            return stego_codec::StegError{stego_codec::StegError::PasswordRequired{}}.text();
+        }
+        std::string operator()(const ops::NoMessage& e) const { return e.reason.text(); }
+        std::string operator()(const ops::RevealFailed& e) const {
+            switch (e.step) {
+                case ops::RevealFailed::Step::OutOfMemoryProbing:
+                    return "Za mało pamięci, by odczytać wiadomość z tego obrazu.";
+                case ops::RevealFailed::Step::OutOfMemoryOpening:
+                    return "Za mało pamięci, by odszyfrować wiadomość.";
+                case ops::RevealFailed::Step::Codec:
+                    break;
+            }
+            return e.codec ? e.codec->text() : std::string();
+        }
+        std::string operator()(const ops::CryptoLibraryFailed& e) const {
+            return crypto_library_line(e);
+        }
+    };
+    return std::visit(Text{}, error);
+}
+
+WindowReport probe_failed(const ops::RevealError& error) {
+    if (std::holds_alternative<ops::PasswordRequired>(error)) {
+        return report(Severity::Notice,
+                      "Wykryto wiadomość STEG zaszyfrowaną hasłem. Oczekiwanie na hasło.",
+                      "Wymagane hasło",
+                      "Ten obraz zawiera wiadomość zabezpieczoną hasłem. Wpisz hasło w polu na "
+                      "zakładce „Dekodowanie” i kliknij „Odszyfruj”.",
+                      DialogKind::Info);
+    }
+    const std::string e = reveal_error_text(error);
+    if (std::holds_alternative<ops::NoMessage>(error)) {
+        return report(Severity::Info, "Obraz nie zawiera poprawnej wiadomości Lumenquill: " + e,
+                      "Brak ukrytej wiadomości",
+                      "Nie wykryto poprawnej wiadomości Lumenquill.\n\n" + e, DialogKind::Info);
+    }
+    return report(Severity::Error, "Błąd dekodowania obrazu: " + e, "Błąd dekodowania",
+                  "Nie udało się odczytać obrazu.\n\n" + e, DialogKind::Error);
+}
+
+WindowReport decryption_failed(const ops::RevealError& error) {
+    const std::string e = reveal_error_text(error);
+    if (std::holds_alternative<ops::NoMessage>(error)) {
+        return report(Severity::Error, "Nie udało się odszyfrować wiadomości: " + e,
+                      "Nieprawidłowe hasło lub dane",
+                      "Nie udało się odszyfrować wiadomości. Hasło jest nieprawidłowe lub dane "
+                      "zostały uszkodzone.",
+                      DialogKind::Warning);
+    }
+    if (const auto* crypto = std::get_if<ops::CryptoLibraryFailed>(&error)) {
+        return report(Severity::Error, e, std::string(CRYPTO_LIBRARY),
+                      "Nie udało się odszyfrować wiadomości: zawiodła biblioteka kryptograficzna, "
+                      "a nie hasło ani obraz.\n\n" +
+                          crypto->reason,
+                      DialogKind::Error);
+    }
+    return report(Severity::Error, "Błąd odszyfrowania: " + e, "Błąd odszyfrowania",
+                  "Nie udało się odszyfrować wiadomości.\n\n" + e, DialogKind::Error);
+}
+
+CliReport cli_reveal_failed(const ops::RevealError& error, bool ask_for_password_stdin) {
+    CliReport r{{reveal_error_text(error)}, EXIT_FAILED};
+    if (std::holds_alternative<ops::PasswordRequired>(error)) {
+        if (ask_for_password_stdin) {
+            r.lines.emplace_back("Podaj hasło na standardowym wejściu z opcją --password-stdin.");
+        }
+        r.exit_status = EXIT_NEED_PASSWORD;
+    } else if (std::holds_alternative<ops::NoMessage>(error)) {
+        r.exit_status = EXIT_NO_MESSAGE;
+    }
+    return r;
+}
+
+WindowReport refused(WindowRefusal refusal) {
+    switch (refusal) {
+        case WindowRefusal::HideWithoutCover:
+            return catalogue::refusal("Nie rozpoczęto ukrywania: nie załadowano obrazu.",
+                                      "Brak obrazu", "Najpierw załaduj obraz.");
+        case WindowRefusal::DecryptWithoutImage:
+            return {Severity::Info, "Nie rozpoczęto odszyfrowania: nie załadowano obrazu.",
+                    std::nullopt};
+        case WindowRefusal::DecryptWithoutPassword:
+            break;
+    }
+    return catalogue::refusal("Nie rozpoczęto odszyfrowania: nie wpisano hasła.", "Brak hasła",
+                              "Wpisz hasło do odszyfrowania wiadomości.");
+}
+
+WindowReport text_out_of_memory() {
+    return report(Severity::Error, "Błąd edycji tekstu: za mało pamięci.", "Za mało pamięci",
+                  "Za mało pamięci, by zmienić lub wyświetlić ten tekst. Zamknij inne programy "
+                  "albo użyj krótszego tekstu.",
+                  DialogKind::Error);
+}
+
+WindowReport file_dialog_failed(std::string_view reason) {
+    return report(
+        Severity::Error, "Błąd okna wyboru pliku: " + std::string(reason), "Błąd okna wyboru pliku",
+        "Nie udało się otworzyć okna wyboru pliku.\n\n" + std::string(reason), DialogKind::Error);
+}
+
+WindowReport save_dialog_failed(std::string_view reason) {
+    return {Severity::Error, "Błąd okna wyboru pliku: " + std::string(reason), std::nullopt};
+}
+
+}  // namespace catalogue
