@@ -16,6 +16,7 @@
 #include "app/dropped_files.hpp"
 #include "app/encode_workflow.hpp"
 #include "app/given_image.hpp"
+#include "catalogue/outcomes.hpp"
 #include "files/image_reader.hpp"
 #include "files/resample.hpp"
 #include "stego_codec/stego_codec.hpp"
@@ -259,7 +260,7 @@ TEST_F(ImageAnalysis, UnreadableFileKeepsTheEarlierImageItsResultsAndItsPrompt) 
             if (!c.out_of_memory) {
                 const auto r = files::read_image_file(dir_ / c.name);
                 ASSERT_FALSE(r.ok());
-                e = r.error();
+                e = catalogue::image_error_text(r.error());
             }
             EXPECT_EQ(take_lines(), (Lines{"Wczytywanie obrazu do dekodowania: " + c.name,
                                            "Błąd dekodowania obrazu: " + e}));

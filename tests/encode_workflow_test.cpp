@@ -24,6 +24,7 @@
 #include "app/decode_workflow.hpp"
 #include "app/dropped_files.hpp"
 #include "app/encode_workflow.hpp"
+#include "catalogue/outcomes.hpp"
 #include "files/image_reader.hpp"
 #include "files/png_writer.hpp"
 #include "files/resample.hpp"
@@ -192,7 +193,7 @@ TEST_F(CoverLoading, FailuresKeepTheEarlierCoverWhole) {
         if (e.empty()) {
             const auto r = files::read_image_file(dir_ / c.name);
             ASSERT_FALSE(r.ok());
-            e = r.error();
+            e = catalogue::image_error_text(r.error());
         }
         EXPECT_EQ(take_lines(),
                   (Lines{"Wczytywanie obrazu: " + c.name, "Błąd wczytywania obrazu: " + e}));
@@ -813,7 +814,7 @@ TEST_F(Hiding, ReadOnlyFolderAsksWhereElseToSave) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "poprzedni wynik");
     for (const fs::path& written : {chosen, named}) {
         const auto image = files::read_image_file(written);
-        ASSERT_TRUE(image.ok()) << image.error();
+        ASSERT_TRUE(image.ok()) << catalogue::image_error_text(image.error());
         const auto message = stego_codec::extract_message(image.value(), "hasło");
         ASSERT_TRUE(message.ok()) << message.error().text();
         EXPECT_EQ(message.value().text, "Hello");

@@ -4,8 +4,10 @@
 #include <utility>
 #include <variant>
 
+#include "base/system_error_text.hpp"
 #include "files/format.hpp"
 #include "files/output_file.hpp"
+#include "files/path_text.hpp"
 
 namespace catalogue {
 
@@ -47,6 +49,93 @@ std::string text_load_error(std::string_view reason) {
 
 std::string disk_read_error(std::string_view detail) {
     return "Błąd odczytu pliku z dysku: " + std::string(detail);
+}
+
+std::string image_error_text(const files::ImageError& e) {
+    using Kind = files::ImageError::Kind;
+    const auto format_name = [&] {
+        switch (e.format) {
+            case files::ImageFormat::Bmp:
+                return std::string("BMP");
+            case files::ImageFormat::Jpeg:
+                return std::string("JPEG");
+            case files::ImageFormat::Png:
+                break;
+        }
+        return std::string("PNG");
+    };
+    const auto shown = [&] { return files::path_text(e.path); };
+    const auto too_large = [&](std::string_view how) {
+        return "Obraz jest za duży: " + std::to_string(e.width) + " × " + std::to_string(e.height) +
+               " px" + std::string(how) + " wymaga " + (e.more_than ? "ponad " : "") +
+               files::group_digits(e.need_mib) + " MiB pamięci, a limit to " +
+               files::group_digits(e.limit_mib) + " MiB.";
+    };
+    switch (e.kind) {
+        case Kind::Missing:
+            return "Plik nie istnieje: " + shown();
+        case Kind::Unreadable:
+            return "Nie można odczytać pliku " + shown() + ": " + base::system_error_text(e.system);
+        case Kind::ChangedWhileRead:
+            return "Nie można odczytać pliku " + shown() + ": plik zmienił się w trakcie odczytu.";
+        case Kind::Folder:
+            return "Wskazana ścieżka jest folderem, a nie plikiem: " + shown();
+        case Kind::NotRegular:
+            return "Wskazana ścieżka nie jest zwykłym plikiem: " + shown();
+        case Kind::NoExtension:
+            return "Plik nie ma rozszerzenia, więc nie wiadomo, jak go odczytać.";
+        case Kind::UnsupportedExtension:
+            return "Nieobsługiwany format pliku: ." + e.detail + " (obsługiwane: PNG, BMP, JPEG).";
+        case Kind::Empty:
+            return e.path.empty() ? std::string("Plik jest pusty.") : "Plik jest pusty: " + shown();
+        case Kind::FileTooLarge:
+            return "Plik jest za duży, by mógł być obsługiwanym obrazem: " +
+                   files::group_digits(e.size >> 20) + " MiB.";
+        case Kind::UnknownFormat:
+            return "Nieobsługiwany format obrazu.";
+        case Kind::TooLarge:
+            return too_large("");
+        case Kind::TooLargeJpegScans:
+            return too_large(e.progressive ? " w pliku JPEG zapisanym progresywnie"
+                                           : " w pliku JPEG zapisanym w kilku skanach");
+        case Kind::OutOfMemory:
+            return "Za mało pamięci, aby wczytać obraz.";
+        case Kind::NotFormat:
+            switch (e.format) {
+                case files::ImageFormat::Bmp:
+                    return "To nie jest plik BMP (brak sygnatury BM na początku pliku).";
+                case files::ImageFormat::Jpeg:
+                    return "To nie jest plik JPEG (brak znacznika początku obrazu JPEG).";
+                case files::ImageFormat::Png:
+                    break;
+            }
+            return "To nie jest plik PNG (brak sygnatury PNG na początku pliku).";
+        case Kind::Damaged:
+            break;
+        case Kind::PngChunksTooLarge:
+            return "Plik PNG zawiera za duże bloki dodatkowych danych.";
+        case Kind::JpegFileTooLarge:
+            return "Plik JPEG jest za duży.";
+        case Kind::JpegUnsupportedCoding:
+            return "Nieobsługiwany plik JPEG: ten sposób zapisu obrazu nie jest odczytywany.";
+        case Kind::JpegPrecision:
+            return "Nieobsługiwany plik JPEG: ma " + std::to_string(e.size) +
+                   "-bitowe próbki, a odczytywane są tylko pliki 8-bitowe.";
+        case Kind::BmpOs2Compressed:
+            return "Nieobsługiwany rodzaj pliku BMP: skompresowany plik OS/2; odczytywane są "
+                   "tylko nieskompresowane pliki BMP.";
+        case Kind::BmpCompression:
+            return "Nieobsługiwany rodzaj pliku BMP: kompresja " + e.detail +
+                   "; odczytywane są tylko pliki BMP nieskompresowane lub z kompresją RLE.";
+        case Kind::BmpBitsPerPixel:
+            return "Nieobsługiwany rodzaj pliku BMP: liczba bitów na piksel to " +
+                   std::to_string(e.size) + ".";
+    }
+    return "Plik " + format_name() + " jest uszkodzony lub niekompletny (" + e.detail + ").";
+}
+
+std::string image_out_of_memory_text() {
+    return "Za mało pamięci, by wczytać ten obraz.";
 }
 
 WindowReport cover_unreadable(std::string_view reason) {
@@ -138,7 +227,7 @@ std::string hide_error_line(const ops::HideError& error) {
                    files::path_display_text(e.path);
         }
         std::string operator()(const ops::CoverUnreadable& e) const {
-            return image_load_error(e.reason);
+            return image_load_error(image_error_text(e.reason));
         }
         std::string operator()(const ops::HideFailed& e) const {
             return "Błąd ukrywania tekstu: " + hide_failure_detail(e);
@@ -176,7 +265,7 @@ WindowReport hide_refused(const ops::HideError& error) {
                                "\n\nUsuń go lub zmień jego nazwę przed ponowną próbą.");
         }
         WindowReport operator()(const ops::CoverUnreadable& e) const {
-            return cover_unreadable(e.reason);
+            return cover_unreadable(image_error_text(e.reason));
         }
         WindowReport operator()(const ops::HideFailed& e) const {
             return report(Severity::Error, std::move(line), "Błąd zapisu",

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "catalogue/report.hpp"
+#include "files/image_reader.hpp"
 #include "files/plain_file.hpp"
 #include "ops/hide.hpp"
 #include "ops/message_file.hpp"
@@ -22,6 +23,11 @@ namespace catalogue {
 [[nodiscard]] std::string disk_read_error(std::string_view detail);
 
 // ---- Reading an image ----
+
+// Why the image was not read: "Plik nie istnieje: …", "Plik BMP jest uszkodzony…" and the like.
+[[nodiscard]] std::string image_error_text(const files::ImageError& error);
+// The window ran out of memory around the reading (the preview, the copy it keeps).
+[[nodiscard]] std::string image_out_of_memory_text();
 
 // The window's cover, and the image it reads a message from.
 [[nodiscard]] WindowReport cover_unreadable(std::string_view reason);

@@ -215,7 +215,7 @@ constexpr std::uint64_t READ_WHOLE = std::uint64_t{16} << 20;
 // The reader's result, or nothing after telling why on standard error.
 std::optional<PixelBuffer> image_or_report(const Streams& io, files::ImageResult r) {
     if (!r) {
-        io.error(catalogue::image_load_error(r.error()));
+        io.error(catalogue::image_load_error(catalogue::image_error_text(r.error())));
         return std::nullopt;
     }
     return std::move(r).value();
@@ -307,7 +307,7 @@ int hide(const Streams& io, const Args& a) {
     // Read band by band as the output is written; a cover that needs turning is decoded whole.
     auto banded = files::CoverBands::open(cover_path);
     if (!banded) {
-        io.error(catalogue::image_load_error(banded.error()));
+        io.error(catalogue::image_load_error(catalogue::image_error_text(banded.error())));
         return EXIT_FAILED;
     }
     std::optional<PixelBuffer> whole;

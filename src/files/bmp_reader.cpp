@@ -18,7 +18,7 @@ using base::PixelBuffer;
 using base::PixelBytes;
 
 ImageError bmp_corrupt(const std::string& detail) {
-    return "Plik BMP jest uszkodzony lub niekompletny (" + detail + ").";
+    return ImageError::damaged(ImageFormat::Bmp, detail);
 }
 
 std::uint32_t le16(Bytes b, std::size_t at) {
@@ -107,7 +107,7 @@ base::Result<BmpLayout, ImageError> parse_bmp(Bytes b, std::uint64_t file_size,
                                               const DecodeOptions& options) {
     constexpr std::size_t FILE_HEADER = 14;
     if (b.size() < 2 || b[0] != 'B' || b[1] != 'M') {
-        return ImageError("To nie jest plik BMP (brak sygnatury BM na początku pliku).");
+        return ImageError{.kind = ImageError::Kind::NotFormat, .format = ImageFormat::Bmp};
     }
     if (b.size() < FILE_HEADER + 12) {
         return bmp_corrupt("plik kończy się w nagłówku");
@@ -143,9 +143,7 @@ base::Result<BmpLayout, ImageError> parse_bmp(Bytes b, std::uint64_t file_size,
         colours_used = le32(b, 46);
         // The 64-byte header uses other numbers for its own compressions.
         if (info_size == 64 && compression != BI_RGB) {
-            return ImageError(
-                "Nieobsługiwany rodzaj pliku BMP: skompresowany plik OS/2; "
-                "odczytywane są tylko nieskompresowane pliki BMP.");
+            return ImageError::of(ImageError::Kind::BmpOs2Compressed);
         }
         if (compression == BI_BITFIELDS || compression == BI_ALPHABITFIELDS) {
             // The masks follow the 40-byte header; longer headers hold them (alpha from 56 up).
@@ -165,9 +163,8 @@ base::Result<BmpLayout, ImageError> parse_bmp(Bytes b, std::uint64_t file_size,
 
     if (compression != BI_RGB && compression != BI_BITFIELDS && compression != BI_ALPHABITFIELDS &&
         compression != BI_RLE8 && compression != BI_RLE4) {
-        return ImageError("Nieobsługiwany rodzaj pliku BMP: kompresja " +
-                          compression_name(compression) +
-                          "; odczytywane są tylko pliki BMP nieskompresowane lub z kompresją RLE.");
+        return ImageError{.kind = ImageError::Kind::BmpCompression,
+                          .detail = compression_name(compression)};
     }
     l.compression = compression;
     const bool bitfields = compression == BI_BITFIELDS || compression == BI_ALPHABITFIELDS;
@@ -181,8 +178,7 @@ base::Result<BmpLayout, ImageError> parse_bmp(Bytes b, std::uint64_t file_size,
         bpp_ok = l.bpp == 4;
     }
     if (!bpp_ok) {
-        return ImageError("Nieobsługiwany rodzaj pliku BMP: liczba bitów na piksel to " +
-                          std::to_string(l.bpp) + ".");
+        return ImageError{.kind = ImageError::Kind::BmpBitsPerPixel, .size = l.bpp};
     }
     if (width <= 0 || height == 0 || height == INT32_MIN) {
         return bmp_corrupt("niepoprawne wymiary obrazu");

@@ -9,6 +9,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "base/pixel_buffer.hpp"
 #include "base/result.hpp"
@@ -19,8 +21,58 @@ enum class ImageFormat : std::uint8_t { Png, Bmp, Jpeg };
 
 inline constexpr std::uint64_t IMAGE_DECODE_LIMIT = std::uint64_t{512} << 20;  // 536 870 912 bytes
 
-// A Polish sentence for the user, with the library's detail appended where it helps.
-using ImageError = std::string;
+// Why an image was not read, with the facts its words need; the catalogue words it.
+struct ImageError {
+    enum class Kind : std::uint8_t {
+        Missing,               // path
+        Unreadable,            // path, system: the system refused to open or read it
+        ChangedWhileRead,      // path: shorter than it was a moment ago
+        Folder,                // path
+        NotRegular,            // path: a FIFO, socket or device
+        NoExtension,           // and no image signature to go by
+        UnsupportedExtension,  // detail: the extension, without its dot
+        Empty,                 // path, or none for bytes given without a file
+        FileTooLarge,          // size: the file's bytes
+        UnknownFormat,         // no decoder for the format asked for
+        TooLarge,              // width × height needs need_mib MiB of pixels; limit_mib allowed
+        TooLargeJpegScans,     // the same for a JPEG in several scans; progressive says how,
+                               // more_than that need_mib is a floor
+        OutOfMemory,
+        NotFormat,              // format: its signature is not at the start
+        Damaged,                // format, detail: the decoder's words for the fault
+        PngChunksTooLarge,      // ancillary chunks past the reader's bounds
+        JpegFileTooLarge,       // more bytes than the decoder takes
+        JpegUnsupportedCoding,  // a coding process the decoder does not read
+        JpegPrecision,          // size: bits per sample, not 8
+        BmpOs2Compressed,       // a compressed OS/2 bitmap
+        BmpCompression,         // detail: the compression's name
+        BmpBitsPerPixel,        // size: bits per pixel
+    };
+    Kind kind = Kind::Damaged;
+    ImageFormat format = ImageFormat::Png;
+    std::filesystem::path path{};
+    std::error_code system{};
+    std::uint64_t size = 0;
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    std::uint64_t need_mib = 0;
+    std::uint64_t limit_mib = 0;
+    bool progressive = false;
+    bool more_than = false;  // need_mib is a floor: more is needed
+    std::string detail{};
+
+    [[nodiscard]] static ImageError of(Kind kind) { return ImageError{.kind = kind}; }
+    [[nodiscard]] static ImageError out_of_memory() { return of(Kind::OutOfMemory); }
+    [[nodiscard]] static ImageError at(Kind kind, std::filesystem::path path,
+                                       std::error_code system = {}) {
+        return ImageError{.kind = kind, .path = std::move(path), .system = system};
+    }
+    [[nodiscard]] static ImageError damaged(ImageFormat format, std::string detail) {
+        return ImageError{.kind = Kind::Damaged, .format = format, .detail = std::move(detail)};
+    }
+
+    friend bool operator==(const ImageError&, const ImageError&) = default;
+};
 using ImageResult = base::Result<base::PixelBuffer, ImageError>;
 
 // By the extension, compared without regard to case: png; bmp; jpg, jpeg (and jpe, jfif).

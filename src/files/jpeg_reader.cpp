@@ -285,23 +285,23 @@ ImageError libjpeg_failure(int code) {
         case JERR_CCIR601_NOTIMPL:
         case JERR_FRACT_SAMPLE_NOTIMPL:
         case JERR_BAD_PRECISION:
-            return "Nieobsługiwany plik JPEG: ten sposób zapisu obrazu nie jest odczytywany.";
+            return ImageError::of(ImageError::Kind::JpegUnsupportedCoding);
         default:
             break;
     }
-    return std::string("Plik JPEG jest uszkodzony lub niekompletny (") + detail + ").";
+    return ImageError::damaged(ImageFormat::Jpeg, detail);
 }
 
 ImageError jpeg_error(Bytes bytes, const ErrorSink& sink) {
     if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
-        return "To nie jest plik JPEG (brak znacznika początku obrazu JPEG).";
+        return ImageError{.kind = ImageError::Kind::NotFormat, .format = ImageFormat::Jpeg};
     }
     if (const int precision = jpeg_precision(bytes); precision != 0 && precision != 8) {
-        return "Nieobsługiwany plik JPEG: ma " + std::to_string(precision) +
-               "-bitowe próbki, a odczytywane są tylko pliki 8-bitowe.";
+        return ImageError{.kind = ImageError::Kind::JpegPrecision,
+                          .size = static_cast<std::uint64_t>(precision)};
     }
     if (sink.own_detail[0] != '\0') {
-        return std::string("Plik JPEG jest uszkodzony lub niekompletny (") + sink.own_detail + ").";
+        return ImageError::damaged(ImageFormat::Jpeg, sink.own_detail);
     }
     return libjpeg_failure(sink.cause);
 }
@@ -332,12 +332,15 @@ std::uint64_t decode_budget(std::uint64_t pixel_limit) {
                                                          : pixel_limit + DECODER_WORK_LIMIT;
 }
 
-ImageError too_big_to_decode(j_decompress_ptr cinfo, const std::string& need,
+ImageError too_big_to_decode(j_decompress_ptr cinfo, std::uint64_t need_mib, bool more_than,
                              std::uint64_t budget) {
-    return "Obraz jest za duży: " + std::to_string(cinfo->image_width) + " × " +
-           std::to_string(cinfo->image_height) + " px w pliku JPEG zapisanym " +
-           (cinfo->progressive_mode != FALSE ? "progresywnie" : "w kilku skanach") + " wymaga " +
-           need + " MiB pamięci, a limit to " + files::group_digits(budget / MIB) + " MiB.";
+    return ImageError{.kind = ImageError::Kind::TooLargeJpegScans,
+                      .width = cinfo->image_width,
+                      .height = cinfo->image_height,
+                      .need_mib = need_mib,
+                      .limit_mib = budget / MIB,
+                      .progressive = cinfo->progressive_mode != FALSE,
+                      .more_than = more_than};
 }
 
 // Refuses, before libjpeg allocates anything large, a file whose coefficients would not fit
@@ -348,7 +351,7 @@ std::optional<ImageError> limit_decoder_memory(j_decompress_ptr cinfo, std::uint
     const std::uint64_t budget = decode_budget(pixel_limit);
     const std::uint64_t need = pixel_bytes + coefficient_bytes(cinfo);
     if (need > budget) {
-        return too_big_to_decode(cinfo, files::group_digits((need + MIB - 1) / MIB), budget);
+        return too_big_to_decode(cinfo, (need + MIB - 1) / MIB, false, budget);
     }
     cinfo->mem->max_memory_to_use =
         static_cast<long>(std::min<std::uint64_t>(budget - pixel_bytes, LONG_MAX));
@@ -404,11 +407,10 @@ class Decompressor {
     [[nodiscard]] ImageError failure(Bytes bytes, std::uint64_t pixel_limit) {
         switch (sink_.cause) {
             case JERR_OUT_OF_MEMORY:
-                return OUT_OF_MEMORY;
+                return ImageError::out_of_memory();
             case JERR_NO_BACKING_STORE:  // over max_memory_to_use
-                return too_big_to_decode(
-                    &cinfo_, "ponad " + files::group_digits(decode_budget(pixel_limit) / MIB),
-                    decode_budget(pixel_limit));
+                return too_big_to_decode(&cinfo_, decode_budget(pixel_limit) / MIB, true,
+                                         decode_budget(pixel_limit));
             default:
                 return jpeg_error(bytes, sink_);
         }
@@ -464,11 +466,11 @@ base::Result<std::unique_ptr<JpegRows>, ImageError> open_stored(Bytes bytes,
                                                                 const DecodeOptions& options,
                                                                 std::uint8_t& orientation) {
     if (bytes.size() > ULONG_MAX) {
-        return ImageError("Plik JPEG jest za duży.");
+        return ImageError::of(ImageError::Kind::JpegFileTooLarge);
     }
     auto jpeg = std::make_unique<Decompressor>();
     if (!jpeg->create()) {
-        return ImageError(OUT_OF_MEMORY);
+        return ImageError::out_of_memory();
     }
     jpeg_decompress_struct* const cinfo = jpeg->get();
     const bool upright = options.orientation == Orientation::Upright;
@@ -476,7 +478,7 @@ base::Result<std::unique_ptr<JpegRows>, ImageError> open_stored(Bytes bytes,
         case Stage::Failed:
             return jpeg->failure(bytes, options.limit_bytes);
         case Stage::NoFrame:
-            return ImageError("Plik JPEG jest uszkodzony lub niekompletny (brak nagłówka obrazu).");
+            return ImageError::damaged(ImageFormat::Jpeg, "brak nagłówka obrazu");
         case Stage::Ok:
             break;
     }

@@ -207,7 +207,7 @@ using SpngCtx = std::unique_ptr<spng_ctx, SpngFree>;
 base::Result<SpngCtx, ImageError> open_png(SpngFeed& feed) {
     SpngCtx ctx(decoders::new_png_context());
     if (!ctx) {
-        return ImageError(decoders::OUT_OF_MEMORY);
+        return ImageError::out_of_memory();
     }
     spng_set_chunk_limits(ctx.get(), decoders::PNG_CHUNK_LIMIT, decoders::PNG_CACHE_LIMIT);
     feed.at = 0;
@@ -424,7 +424,7 @@ ImageResult read_first_rows(const std::filesystem::path& path, const RowsWanted&
     try {
         return read_file_first_rows(path, wanted, first_rows, limit_bytes);
     } catch (const std::bad_alloc&) {
-        return ImageError(decoders::OUT_OF_MEMORY);
+        return ImageError::out_of_memory();
     }
 }
 
@@ -446,7 +446,7 @@ ImageResult read_first_rows(std::span<const std::uint8_t> bytes, ImageFormat for
         }
         return first_rows_of(src, format, wanted, first_rows, limit_bytes, read_whole);
     } catch (const std::bad_alloc&) {
-        return ImageError(decoders::OUT_OF_MEMORY);
+        return ImageError::out_of_memory();
     }
 }
 

@@ -137,22 +137,22 @@ const char* png_damage(int code) {
 
 ImageError png_error(int code) {
     if (std::exchange(png_allocation_failed, false)) {
-        return OUT_OF_MEMORY;
+        return ImageError::out_of_memory();
     }
     switch (code) {
         case SPNG_ESIGNATURE:
-            return "To nie jest plik PNG (brak sygnatury PNG na początku pliku).";
+            return ImageError{.kind = ImageError::Kind::NotFormat, .format = ImageFormat::Png};
         case SPNG_EMEM:
-            return OUT_OF_MEMORY;
+            return ImageError::out_of_memory();
         case SPNG_ECHUNK_LIMITS:
-            return "Plik PNG zawiera za duże bloki dodatkowych danych.";
+            return ImageError::of(ImageError::Kind::PngChunksTooLarge);
         default:
             return png_corrupt(png_damage(code));
     }
 }
 
 ImageError png_corrupt(const std::string& detail) {
-    return "Plik PNG jest uszkodzony lub niekompletny (" + detail + ").";
+    return ImageError::damaged(ImageFormat::Png, detail);
 }
 
 namespace {
@@ -207,7 +207,7 @@ base::Result<Ctx, ImageError> open_checked(Bytes bytes, const DecodeOptions& opt
     Ctx owner(new_png_context());
     spng_ctx* const ctx = owner.get();
     if (ctx == nullptr) {
-        return ImageError(OUT_OF_MEMORY);
+        return ImageError::out_of_memory();
     }
     // libspng reports a short non-PNG file as truncated; the signature tells the truth.
     constexpr std::array<std::uint8_t, 8> signature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
