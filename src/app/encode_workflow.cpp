@@ -242,7 +242,7 @@ void hide_message(AppState& state, platform::FileDialog* dialog) {
 
     auto hidden = ops::hide(request, p);
     if (const auto* failed = hidden ? nullptr : std::get_if<ops::HideFailed>(&hidden.error());
-        failed != nullptr && failed->folder_not_writable && dialog != nullptr) {
+        failed != nullptr && failed->folder_not_writable() && dialog != nullptr) {
         // A cancel ends as the failure beside the cover; the chosen place gets one try.
         if (auto elsewhere = ask_where_else(state, *dialog, request.output)) {
             request.output = std::move(*elsewhere);

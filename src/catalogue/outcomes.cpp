@@ -31,10 +31,15 @@ std::string crypto_library_line(const ops::CryptoLibraryFailed& e) {
 }
 
 std::string hide_failure_detail(const ops::HideFailed& e) {
-    if (e.step == ops::HideFailed::Step::OutOfMemory) {
-        return "Za mało pamięci, by ukryć wiadomość w tym obrazie.";
+    switch (e.step) {
+        case ops::HideFailed::Step::OutOfMemory:
+            return "Za mało pamięci, by ukryć wiadomość w tym obrazie.";
+        case ops::HideFailed::Step::Packet:
+            return e.packet ? e.packet->text() : std::string();
+        case ops::HideFailed::Step::Write:
+            break;
     }
-    return e.detail;
+    return write_error_text(e.write);
 }
 
 }  // namespace
@@ -49,6 +54,27 @@ std::string text_load_error(std::string_view reason) {
 
 std::string disk_read_error(std::string_view detail) {
     return "Błąd odczytu pliku z dysku: " + std::string(detail);
+}
+
+std::string write_error_text(const files::WriteError& e) {
+    using Kind = files::WriteError::Kind;
+    switch (e.kind) {
+        case Kind::CannotCreate:
+            return "Nie można utworzyć pliku w folderze " + files::path_display_text(e.path) +
+                   ": " + base::system_error_text(e.system);
+        case Kind::WriteFailed:
+            break;
+        case Kind::OutputExists:
+            return "Plik wynikowy już istnieje: " + files::path_display_text(e.path);
+        case Kind::CannotName:
+            return "Nie można nadać nazwy plikowi " + files::path_display_text(e.path) + ": " +
+                   base::system_error_text(e.system);
+        case Kind::PngOutOfMemory:
+            return "Za mało pamięci, by zakodować obraz PNG.";
+        case Kind::PngEncodeFailed:
+            return "Nie udało się zakodować obrazu PNG.";
+    }
+    return "Zapis pliku nie powiódł się: " + base::system_error_text(e.system);
 }
 
 std::string image_error_text(const files::ImageError& e) {

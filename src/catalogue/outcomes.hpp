@@ -57,6 +57,9 @@ enum class MessageSource : std::uint8_t { File, StandardInput };
 
 // ---- Hiding ----
 
+// Why the output was not written: "Zapis pliku nie powiódł się: …" and the like.
+[[nodiscard]] std::string write_error_text(const files::WriteError& error);
+
 // The first line the event log or standard error gives for error.
 [[nodiscard]] std::string hide_error_line(const ops::HideError& error);
 // "Wiadomość wraz z nagłówkiem wymaga … B, a obraz mieści tylko … B."

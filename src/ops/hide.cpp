@@ -46,7 +46,7 @@ Result<stego_codec::StegPacket, HideError> packet_for(
         return HideError{CryptoLibraryFailed{packet.error().text()}};
     }
     if (!packet) {
-        return HideError{HideFailed{HideFailed::Step::Packet, packet.error().text()}};
+        return HideError{HideFailed{HideFailed::Step::Packet, packet.error(), {}}};
     }
     return std::move(packet).value();
 }
@@ -111,8 +111,7 @@ Result<void, HideError> embed_and_write(const HideRequest& request, const HidePl
         return HideError{CoverUnreadable{*bands->error()}};
     }
     if (!written) {
-        return HideError{HideFailed{HideFailed::Step::Write, written.error().text,
-                                    written.error().folder_not_writable}};
+        return HideError{HideFailed{HideFailed::Step::Write, std::nullopt, written.error()}};
     }
     return {};
 }
@@ -144,7 +143,7 @@ Result<void, HideError> hide(const HideRequest& request, const HidePlan& plan) {
     try {
         return embed_and_write(request, plan);
     } catch (const std::bad_alloc&) {
-        return HideError{HideFailed{HideFailed::Step::OutOfMemory, {}}};
+        return HideError{HideFailed{HideFailed::Step::OutOfMemory, std::nullopt, {}}};
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "files/cover_bands.hpp"
 #include "files/image_reader.hpp"
+#include "files/output_file.hpp"
 #include "ops/crypto_failure.hpp"
 #include "stego_codec/carrier.hpp"
 #include "stego_codec/steg_error.hpp"
@@ -36,15 +37,18 @@ struct CoverUnreadable {
 // Building the packet, embedding or writing failed.
 struct HideFailed {
     enum class Step : std::uint8_t {
-        Packet,       // the codec refused to build the packet; detail is its text
-        Write,        // the output could not be written; detail is the writer's text
-        OutOfMemory,  // no detail
+        Packet,       // the codec refused to build the packet; packet says why
+        Write,        // the output could not be written; write says why
+        OutOfMemory,  // nothing more to say
     };
     Step step = Step::Write;
-    std::string detail;
+    std::optional<stego_codec::StegError> packet{};
+    files::WriteError write{};
     // The output could not be created because its folder may not be written to; another
     // folder might take it.
-    bool folder_not_writable = false;
+    [[nodiscard]] bool folder_not_writable() const {
+        return step == Step::Write && write.folder_not_writable;
+    }
 };
 using HideError = std::variant<EmptyText, NoPassword, TooSmall, OutputExists, CoverUnreadable,
                                HideFailed, CryptoLibraryFailed>;
