@@ -101,6 +101,8 @@ struct AppState {
     // A new dialog replaces the pending one; nothing is logged.
     void show_dialog(std::string title, std::string text, DialogKind kind);
     void close_dialog();
+    // A line as the catalogue words it.
+    void log(const catalogue::LogLine& line);
     // An outcome as the catalogue words it: its log line, then its dialog if it has one.
     void report(catalogue::WindowReport outcome);
 };

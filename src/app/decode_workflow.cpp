@@ -12,6 +12,7 @@
 #include "app/preview_texture.hpp"
 #include "app/wiped_text.hpp"
 #include "catalogue/outcomes.hpp"
+#include "catalogue/progress.hpp"
 #include "files/format.hpp"
 #include "files/image_reader.hpp"
 #include "files/output_file.hpp"
@@ -39,24 +40,15 @@ void report_decoded_message(AppState& state, DecodedMessage& message) {
     const std::uint64_t characters = text::count_scalar_values(message.text);
     forget_decoded(state);
     wiped_move(state.decoded_text, message.text);
-    const std::string bytes = files::group_digits(message.byte_len);
-    const std::string header = "Wykryto poprawny nagłówek STEG (wersja " +
-                               std::to_string(message.version) + ", flaga " +
-                               std::to_string(message.flag) + ").";
     state.decoded_message =
         DecodedFacts{message.byte_len, message.encrypted, message.version, message.flag};
     state.current_tab = Tab::DecodedText;
     state.status_text = "ODKODOWANO";
-    state.push_log(LogKind::Notice, header);
-    if (message.encrypted) {
-        state.push_log(LogKind::Success,
-                       "Pomyślnie zweryfikowano uwierzytelnienie AES-GCM i CRC-32.");
-    } else {
-        state.push_log(LogKind::Info, "Zweryfikowano CRC-32.");
-    }
-    state.push_log(LogKind::Info, "Odczytano " + bytes + " B UTF-8 (" +
-                                      files::group_digits(characters) + " znaków).");
-    state.push_log(LogKind::Info, "Zakończono dekodowanie tekstu.");
+    state.log(catalogue::message_found(message.version, message.flag));
+    state.log(catalogue::note(message.encrypted ? catalogue::Note::SealVerified
+                                                : catalogue::Note::CrcVerified));
+    state.log(catalogue::message_read(message.byte_len, characters));
+    state.log(catalogue::note(catalogue::Note::DecodingFinished));
 }
 
 void probe_loaded_image(AppState& state) {
@@ -83,7 +75,7 @@ void load_image_for_decoding(AppState& state, platform::FileDialog& dialog,
         {"Wszystkie pliki", {"*"}},
     };
     const auto chosen = choose_file(state, dialog, "Wybierz obraz do odczytania", FILTERS,
-                                    "Anulowano wybór obrazu do dekodowania.");
+                                    catalogue::Note::DecodeChoiceCancelled);
     if (!chosen) {
         return;
     }
@@ -95,7 +87,7 @@ void load_image_for_decoding_from(AppState& state, platform::TextureFactory& tex
     state.operation_ran = true;
     const std::string name = files::file_display_name(path, "obraz");
     empty_decode_password(state);
-    state.push_log(LogKind::Info, "Wczytywanie obrazu do dekodowania: " + name);
+    state.log(catalogue::loading_decode_image(name));
 
     // Everything that can fail happens before the first field of the decoding group changes.
     auto loaded =
@@ -115,9 +107,8 @@ void load_image_for_decoding_from(AppState& state, platform::TextureFactory& tex
     forget_decoded(state);
     state.password_required = false;
     state.status_text = "OBRAZ ZAŁADOWANY";
-    state.push_log(LogKind::Success, "Załadowano obraz do dekodowania: " + size + ".");
-    state.push_log(LogKind::Info, "Sprawdzanie nagłówka STEG; pojemność LSB RGB: " +
-                                      files::group_digits(capacity) + " B.");
+    state.log(catalogue::decode_image_loaded(size));
+    state.log(catalogue::checking_header(capacity));
     probe_loaded_image(state);
 }
 
@@ -131,7 +122,7 @@ void decrypt_loaded_image(AppState& state) {
         state.report(catalogue::refused(catalogue::WindowRefusal::DecryptWithoutPassword));
         return;
     }
-    state.push_log(LogKind::Info, "Rozpoczęto odszyfrowanie wiadomości AES-256-GCM.");
+    state.log(catalogue::note(catalogue::Note::DecryptionStarted));
     // The field itself is read: no second copy of the password to wipe.
     auto opened = ops::reveal(*state.decode_image, std::string_view(state.decode_password));
     if (opened) {
@@ -147,13 +138,13 @@ void clear_decoded_text(AppState& state) {
     state.operation_ran = true;
     forget_decoded(state);
     state.status_text = "GOTOWY DO PRACY";
-    state.push_log(LogKind::Info, "Wyczyszczono zdekodowany tekst.");
+    state.log(catalogue::note(catalogue::Note::DecodedCleared));
 }
 
 void copy_decoded_text(AppState& state, platform::Clipboard& clipboard) {
     state.operation_ran = true;
     clipboard.set_text(state.decoded_text);
-    state.push_log(LogKind::Info, "Skopiowano zdekodowany tekst do schowka.");
+    state.log(catalogue::note(catalogue::Note::DecodedCopied));
 }
 
 void empty_decode_password(AppState& state) {

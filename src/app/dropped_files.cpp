@@ -3,7 +3,7 @@
 
 #include "app/decode_workflow.hpp"
 #include "app/encode_workflow.hpp"
-#include "files/format.hpp"
+#include "catalogue/progress.hpp"
 
 namespace app {
 
@@ -15,9 +15,7 @@ void handle_dropped_files(AppState& state, platform::TextureFactory& textures,
     }
     const auto note_ignored = [&] {
         if (paths.size() > 1) {
-            state.push_log(LogKind::Info,
-                           "Pominięto upuszczone pliki: " + files::group_digits(paths.size() - 1) +
-                               " (użyto tylko pierwszego).");
+            state.log(catalogue::drops_ignored(paths.size() - 1));
         }
     };
     switch (state.current_tab) {

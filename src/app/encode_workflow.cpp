@@ -13,6 +13,7 @@
 #include "app/preview_texture.hpp"
 #include "app/wiped_text.hpp"
 #include "catalogue/outcomes.hpp"
+#include "catalogue/progress.hpp"
 #include "files/format.hpp"
 #include "files/image_reader.hpp"
 #include "files/long_path.hpp"
@@ -28,11 +29,6 @@ namespace app {
 namespace {
 
 namespace fs = std::filesystem;
-
-// "{bytes} B ({kib} KiB)"
-std::string bytes_and_kib(std::uint64_t n) {
-    return files::group_digits(n) + " B (" + files::format_kib(n) + " KiB)";
-}
 
 // The longest message the largest image the program reads can carry, and the largest file
 // that can hold it: two bytes a character in UTF-16, after a byte-order mark.
@@ -60,20 +56,11 @@ std::optional<fs::path> ask_where_else(AppState& state, platform::FileDialog& di
 
 // The sizes and the protection a hide is about to use, before its heavy work starts.
 void log_plan(AppState& state, const ops::HidePlan& p) {
-    state.push_log(LogKind::Info, "Rozpoczęto ukrywanie tekstu metodą LSB RGB.");
-    state.push_log(LogKind::Info,
-                   "Nagłówek STEG: " + files::group_digits(stego_codec::STEG_HEADER_LEN) +
-                       " B; wiadomość UTF-8: " + files::group_digits(p.message_bytes) +
-                       " B; wymagane: " + files::group_digits(p.required) + " B.");
-    if (p.sealed) {
-        state.push_log(LogKind::Notice, "Włączono szyfrowanie AES-256-GCM; PBKDF2-HMAC-SHA-256: " +
-                                            files::group_digits(stego_codec::PBKDF2_ITERATIONS) +
-                                            " iteracji.");
-    } else {
-        state.push_log(LogKind::Info, "Szyfrowanie hasłem jest wyłączone.");
-    }
-    state.push_log(LogKind::Info,
-                   "Dostępna pojemność obrazu: " + files::group_digits(p.capacity) + " B.");
+    state.log(catalogue::note(catalogue::Note::HideStarted));
+    state.log(catalogue::hide_sizes(stego_codec::STEG_HEADER_LEN, p.message_bytes, p.required));
+    state.log(p.sealed ? catalogue::hide_sealed(stego_codec::PBKDF2_ITERATIONS)
+                       : catalogue::note(catalogue::Note::HideUnsealed));
+    state.log(catalogue::hide_capacity(p.capacity));
 }
 
 }  // namespace
@@ -85,7 +72,7 @@ void load_cover_image(AppState& state, platform::FileDialog& dialog,
         {"Wszystkie pliki", {"*"}},
     };
     const auto chosen =
-        choose_file(state, dialog, "Wybierz obraz", FILTERS, "Anulowano wybór obrazu.");
+        choose_file(state, dialog, "Wybierz obraz", FILTERS, catalogue::Note::CoverChoiceCancelled);
     if (!chosen) {
         return;
     }
@@ -96,7 +83,7 @@ void load_cover_image_from(AppState& state, platform::TextureFactory& textures,
                            const fs::path& path) {
     state.operation_ran = true;
     const std::string name = files::file_display_name(path, "obraz");
-    state.push_log(LogKind::Info, "Wczytywanie obrazu: " + name);
+    state.log(catalogue::loading_cover(name));
 
     // Everything that can fail happens before the first field of the cover group changes.
     auto loaded =
@@ -114,9 +101,8 @@ void load_cover_image_from(AppState& state, platform::TextureFactory& textures,
     state.cover_info = name + " — " + size;
     state.cover_capacity = capacity;
     state.status_text = "OBRAZ ZAŁADOWANY";
-    state.push_log(LogKind::Success, "Załadowano obraz: " + size + ".");
-    state.push_log(LogKind::Info,
-                   "Surowa pojemność na tekst (LSB RGB): " + bytes_and_kib(capacity) + ".");
+    state.log(catalogue::cover_loaded(size));
+    state.log(catalogue::cover_capacity(capacity));
 }
 
 void load_text_file(AppState& state, platform::FileDialog& dialog) {
@@ -125,7 +111,7 @@ void load_text_file(AppState& state, platform::FileDialog& dialog) {
         {"Wszystkie pliki", {"*"}},
     };
     const auto chosen = choose_file(state, dialog, "Wybierz plik tekstowy", FILTERS,
-                                    "Anulowano wybór pliku tekstowego.");
+                                    catalogue::Note::TextChoiceCancelled);
     if (!chosen) {
         return;
     }
@@ -135,7 +121,7 @@ void load_text_file(AppState& state, platform::FileDialog& dialog) {
 void load_text_file_from(AppState& state, const fs::path& path) {
     state.operation_ran = true;
     const std::string name = files::file_display_name(path, "plik.txt");
-    state.push_log(LogKind::Info, "Wczytywanie tekstu: " + name);
+    state.log(catalogue::loading_text(name));
 
     // Refused before its bytes are read: anything but a regular file, and any file too large
     // for a message.
@@ -164,13 +150,10 @@ void load_text_file_from(AppState& state, const fs::path& path) {
     const std::uint64_t bytes = state.message_text.size();
     state.text_source_info =
         name + " — " + files::group_digits(bytes) + " B UTF-8 (" + decoded.format + ")";
-    state.push_log(
-        LogKind::Success,
-        "Załadowano tekst: " + files::group_digits(text::count_scalar_values(state.message_text)) +
-            " znaków (format: " + decoded.format + ").");
-    state.push_log(LogKind::Info, "Rozmiar pliku źródłowego: " + bytes_and_kib(source_size) + ".");
-    state.push_log(LogKind::Info,
-                   "Rozmiar wiadomości do ukrycia (UTF-8): " + bytes_and_kib(bytes) + ".");
+    state.log(
+        catalogue::text_loaded(text::count_scalar_values(state.message_text), decoded.format));
+    state.log(catalogue::text_file_size(source_size));
+    state.log(catalogue::text_message_size(bytes));
 }
 
 std::string counter_line(std::string_view message) {
@@ -253,13 +236,10 @@ void hide_message(AppState& state, platform::FileDialog* dialog) {
         state.report(catalogue::hide_refused(hidden.error()));
         return;
     }
-    const std::string out_text = files::path_display_text(request.output);
-    state.push_log(LogKind::Success, "Zapisano obraz z ukrytą wiadomością: " + out_text);
-    state.push_log(LogKind::Info, p.sealed ? "Zakończono szyfrowanie i ukrywanie tekstu."
-                                           : "Zakończono ukrywanie tekstu bez hasła.");
+    state.report(catalogue::hide_written(files::path_display_text(request.output)));
+    state.log(catalogue::hide_finished(p.sealed));
     empty_encode_password(state);
     state.status_text = "ZAKODOWANO";
-    state.show_dialog("Gotowe", "Zapisano obraz:\n" + out_text, DialogKind::Info);
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "app/app_state.hpp"
+#include "catalogue/progress.hpp"
 #include "lq_version.hpp"
 
 namespace app {
@@ -54,7 +55,7 @@ void AppState::push_log(LogKind kind, std::string_view text) {
 void AppState::clear_log() {
     event_log.clear();
     operation_ran = true;
-    push_log(LogKind::Info, "Wyczyszczono historię dziennika zdarzeń.");
+    log(catalogue::note(catalogue::Note::LogCleared));
 }
 
 std::optional<std::string_view> AppState::latest_log_line() const {
@@ -88,6 +89,10 @@ void AppState::close_dialog() {
     pending_dialog.reset();
 }
 
+void AppState::log(const catalogue::LogLine& line) {
+    push_log(line.severity, line.text);
+}
+
 void AppState::report(catalogue::WindowReport outcome) {
     push_log(outcome.severity, outcome.log_line);
     if (outcome.dialog) {
@@ -98,8 +103,7 @@ void AppState::report(catalogue::WindowReport outcome) {
 
 AppState new_app_state() {
     AppState state;
-    state.push_log(LogKind::Info,
-                   "Lumenquill v" LQ_VERSION_SHORT " uruchomiony. Wybierz obraz do pracy.");
+    state.log(catalogue::started(LQ_VERSION_SHORT));
     return state;
 }
 

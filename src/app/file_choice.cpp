@@ -8,7 +8,7 @@ namespace app {
 std::optional<std::filesystem::path> choose_file(AppState& state, platform::FileDialog& dialog,
                                                  const std::string& title,
                                                  std::span<const platform::FileFilter> filters,
-                                                 std::string_view cancelled_line) {
+                                                 catalogue::Note cancelled) {
     state.operation_ran = true;
     auto answer = dialog.open(title, filters);
     if (!answer) {
@@ -16,7 +16,7 @@ std::optional<std::filesystem::path> choose_file(AppState& state, platform::File
         return std::nullopt;
     }
     if (!answer.value()) {
-        state.push_log(LogKind::Info, cancelled_line);
+        state.log(catalogue::note(cancelled));
     }
     return std::move(answer).value();
 }

@@ -22,6 +22,12 @@ struct Dialog {
     friend bool operator==(const Dialog&, const Dialog&) = default;
 };
 
+// One line of the window's event log.
+struct LogLine {
+    Severity severity = Severity::Info;
+    std::string text;
+};
+
 // What the window says of an outcome: one log line and at most one dialog.
 struct WindowReport {
     Severity severity = Severity::Info;
