@@ -77,6 +77,76 @@ std::string write_error_text(const files::WriteError& e) {
     return "Zapis pliku nie powiódł się: " + base::system_error_text(e.system);
 }
 
+namespace {
+
+// What is wrong with a damaged file, in the parentheses after "jest uszkodzony lub niekompletny".
+std::string damage_text(const files::ImageError& e) {
+    using Damage = files::ImageError::Damage;
+    switch (e.damage) {
+        case Damage::Data:
+            break;
+        case Damage::EndsEarly:
+            return e.format == files::ImageFormat::Jpeg ? "plik kończy się przed końcem obrazu"
+                                                        : "plik kończy się przedwcześnie";
+        case Damage::EndsInHeader:
+            return "plik kończy się w nagłówku";
+        case Damage::UnknownHeaderSize:
+            return "nieznany nagłówek o długości " + std::to_string(e.size) + " B";
+        case Damage::BadDimensions:
+            return "niepoprawne wymiary obrazu";
+        case Damage::MissingPixels:
+            return "brakuje danych pikseli";
+        case Damage::PaletteOutsideFile:
+            return "paleta wykracza poza plik";
+        case Damage::BadChannelMask:
+            return "niepoprawna maska kanału";
+        case Damage::EndsBeforeIend:
+            return "plik kończy się przed blokiem IEND";
+        case Damage::BadChunkType:
+            return "nieprawidłowy typ bloku";
+        case Damage::EndsInChunk:
+            return "plik kończy się w środku bloku " + e.detail;
+        case Damage::BadChunkCrc:
+            return e.detail.empty() ? std::string("zła suma kontrolna bloku")
+                                    : "zła suma kontrolna bloku " + e.detail;
+        case Damage::IdatTooShort:
+            return "skompresowane dane obrazu kończą się przed ostatnim wierszem";
+        case Damage::BadCompressedData:
+            return "błędne skompresowane dane obrazu";
+        case Damage::BadRowFilter:
+            return "nieprawidłowy filtr wiersza obrazu";
+        case Damage::BadImageHeader:
+            return "nieprawidłowy nagłówek obrazu";
+        case Damage::BadChunkOrder:
+            return "nieprawidłowa kolejność lub budowa bloków";
+        case Damage::UnknownCriticalChunk:
+            return "nieznany blok potrzebny do odczytu obrazu";
+        case Damage::BadPaletteOrTransparency:
+            return "nieprawidłowa paleta lub przezroczystość";
+        case Damage::BadAncillaryChunk:
+            return "nieprawidłowy blok dodatkowych danych";
+        case Damage::ScanCutShort:
+            return "dane obrazu urywają się przed końcem skanu";
+        case Damage::BadScanData:
+            return "błędne dane skompresowanego obrazu";
+        case Damage::BadTables:
+            return "brakujące lub błędne tablice kodowania";
+        case Damage::BadStructure:
+            return "nieprawidłowa budowa pliku";
+        case Damage::BadGeometry:
+            return "nieprawidłowe wymiary, składowe lub próbkowanie obrazu";
+        case Damage::TooManyScans:
+            return "ponad " + std::to_string(e.size) + " skanów progresywnych";
+        case Damage::MissingComponentScan:
+            return "brak skanu składowej " + std::to_string(e.size) + " obrazu";
+        case Damage::NoImageHeader:
+            return "brak nagłówka obrazu";
+    }
+    return "nieprawidłowe dane";
+}
+
+}  // namespace
+
 std::string image_error_text(const files::ImageError& e) {
     using Kind = files::ImageError::Kind;
     const auto format_name = [&] {
@@ -157,7 +227,7 @@ std::string image_error_text(const files::ImageError& e) {
             return "Nieobsługiwany rodzaj pliku BMP: liczba bitów na piksel to " +
                    std::to_string(e.size) + ".";
     }
-    return "Plik " + format_name() + " jest uszkodzony lub niekompletny (" + e.detail + ").";
+    return "Plik " + format_name() + " jest uszkodzony lub niekompletny (" + damage_text(e) + ").";
 }
 
 std::string image_out_of_memory_text() {

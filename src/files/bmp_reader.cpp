@@ -17,8 +17,8 @@ namespace {
 using base::PixelBuffer;
 using base::PixelBytes;
 
-ImageError bmp_corrupt(const std::string& detail) {
-    return ImageError::damaged(ImageFormat::Bmp, detail);
+ImageError bmp_corrupt(ImageError::Damage damage, std::uint64_t size = 0) {
+    return ImageError::damaged(ImageFormat::Bmp, damage, size);
 }
 
 std::uint32_t le16(Bytes b, std::size_t at) {
@@ -110,17 +110,17 @@ base::Result<BmpLayout, ImageError> parse_bmp(Bytes b, std::uint64_t file_size,
         return ImageError{.kind = ImageError::Kind::NotFormat, .format = ImageFormat::Bmp};
     }
     if (b.size() < FILE_HEADER + 12) {
-        return bmp_corrupt("plik kończy się w nagłówku");
+        return bmp_corrupt(ImageError::Damage::EndsInHeader);
     }
     BmpLayout l;
     l.pixel_offset = le32(b, 10);
     const std::uint32_t info_size = le32(b, 14);
     constexpr std::array<std::uint32_t, 7> known_sizes = {12, 40, 52, 56, 64, 108, 124};
     if (std::find(known_sizes.begin(), known_sizes.end(), info_size) == known_sizes.end()) {
-        return bmp_corrupt("nieznany nagłówek o długości " + std::to_string(info_size) + " B");
+        return bmp_corrupt(ImageError::Damage::UnknownHeaderSize, info_size);
     }
     if (b.size() < FILE_HEADER + info_size) {
-        return bmp_corrupt("plik kończy się w nagłówku");
+        return bmp_corrupt(ImageError::Damage::EndsInHeader);
     }
 
     std::int64_t width = 0;
@@ -152,7 +152,7 @@ base::Result<BmpLayout, ImageError> parse_bmp(Bytes b, std::uint64_t file_size,
                 count = compression == BI_ALPHABITFIELDS ? 4 : 3;
                 after_header += 4 * count;
                 if (b.size() < after_header) {
-                    return bmp_corrupt("plik kończy się w nagłówku");
+                    return bmp_corrupt(ImageError::Damage::EndsInHeader);
                 }
             }
             for (std::size_t i = 0; i < count; ++i) {
@@ -181,7 +181,7 @@ base::Result<BmpLayout, ImageError> parse_bmp(Bytes b, std::uint64_t file_size,
         return ImageError{.kind = ImageError::Kind::BmpBitsPerPixel, .size = l.bpp};
     }
     if (width <= 0 || height == 0 || height == INT32_MIN) {
-        return bmp_corrupt("niepoprawne wymiary obrazu");
+        return bmp_corrupt(ImageError::Damage::BadDimensions);
     }
     l.top_down = height < 0;
     l.width = static_cast<std::uint32_t>(width);
@@ -194,7 +194,7 @@ base::Result<BmpLayout, ImageError> parse_bmp(Bytes b, std::uint64_t file_size,
     const std::uint64_t pixel_bytes = l.stride * l.height;  // < 2^34 * 2^31: fits
     const bool rle = compression == BI_RLE8 || compression == BI_RLE4;
     if (l.pixel_offset > file_size || (!rle && pixel_bytes > file_size - l.pixel_offset)) {
-        return bmp_corrupt("brakuje danych pikseli");
+        return bmp_corrupt(ImageError::Damage::MissingPixels);
     }
 
     if (l.bpp <= 8) {
@@ -202,7 +202,7 @@ base::Result<BmpLayout, ImageError> parse_bmp(Bytes b, std::uint64_t file_size,
         const std::size_t colours =
             colours_used == 0 ? max_colours : std::min<std::size_t>(colours_used, max_colours);
         if (after_header + colours * palette_entry > b.size()) {
-            return bmp_corrupt("paleta wykracza poza plik");
+            return bmp_corrupt(ImageError::Damage::PaletteOutsideFile);
         }
         // Indices past the palette's end read as opaque black.
         for (auto& entry : l.palette) {
@@ -220,7 +220,7 @@ base::Result<BmpLayout, ImageError> parse_bmp(Bytes b, std::uint64_t file_size,
         for (std::size_t i = 0; i < 4; ++i) {
             const auto field = Field::from_mask(masks[i]);
             if (!field) {
-                return bmp_corrupt("niepoprawna maska kanału");
+                return bmp_corrupt(ImageError::Damage::BadChannelMask);
             }
             l.fields[i] = *field;
         }
@@ -295,7 +295,7 @@ std::optional<ImageError> decode_rle(const BmpLayout& l, Bytes data, PixelBuffer
     to_row();
     while (y < l.height) {
         if (data.size() - at < 2) {
-            return bmp_corrupt("brakuje danych pikseli");
+            return bmp_corrupt(ImageError::Damage::MissingPixels);
         }
         const unsigned count = data[at];
         const unsigned code = data[at + 1];
@@ -317,7 +317,7 @@ std::optional<ImageError> decode_rle(const BmpLayout& l, Bytes data, PixelBuffer
                 return std::nullopt;
             case 2:  // jump right and onwards in stored order
                 if (data.size() - at < 2) {
-                    return bmp_corrupt("brakuje danych pikseli");
+                    return bmp_corrupt(ImageError::Damage::MissingPixels);
                 }
                 x += data[at];
                 y += data[at + 1];
@@ -326,7 +326,7 @@ std::optional<ImageError> decode_rle(const BmpLayout& l, Bytes data, PixelBuffer
             default: {  // `code` indices stored as they are
                 const std::size_t bytes = rle4 ? (code + 1) / 2 : code;
                 if (data.size() - at < bytes) {
-                    return bmp_corrupt("brakuje danych pikseli");
+                    return bmp_corrupt(ImageError::Damage::MissingPixels);
                 }
                 for (unsigned i = 0; i < code; ++i) {
                     const std::uint8_t b = data[at + (rle4 ? i / 2 : i)];

@@ -51,7 +51,7 @@ inline constexpr std::uint64_t DECODER_WORK_LIMIT = 64 * MIB;
 // A libspng context whose allocations are watched: when one fails, png_error says that memory
 // ran out whatever code libspng gives (a failed inflate window shows as a stream error).
 [[nodiscard]] spng_ctx* new_png_context();
-[[nodiscard]] ImageError png_corrupt(const std::string& detail);
+[[nodiscard]] ImageError png_corrupt(ImageError::Damage damage, std::string chunk = {});
 // Ancillary PNG chunks (text, ICC profiles, Exif) are never needed here; these bounds keep a
 // hostile file from making libspng hold hundreds of megabytes of them.
 // Decoding keeps the samples exactly as stored (no gamma), with tRNS turned into alpha.

@@ -39,7 +39,7 @@ struct ImageError {
                                // more_than that need_mib is a floor
         OutOfMemory,
         NotFormat,              // format: its signature is not at the start
-        Damaged,                // format, detail: the decoder's words for the fault
+        Damaged,                // format, damage: which fault the decoder found
         PngChunksTooLarge,      // ancillary chunks past the reader's bounds
         JpegFileTooLarge,       // more bytes than the decoder takes
         JpegUnsupportedCoding,  // a coding process the decoder does not read
@@ -48,7 +48,39 @@ struct ImageError {
         BmpCompression,         // detail: the compression's name
         BmpBitsPerPixel,        // size: bits per pixel
     };
+    // What is wrong with a damaged file, as far as its decoder can tell.
+    enum class Damage : std::uint8_t {
+        Data,                      // nothing more precise
+        EndsEarly,                 // the file ends before the image does
+        EndsInHeader,              // BMP
+        UnknownHeaderSize,         // BMP; size: the header's length
+        BadDimensions,             // BMP
+        MissingPixels,             // BMP
+        PaletteOutsideFile,        // BMP
+        BadChannelMask,            // BMP
+        EndsBeforeIend,            // PNG
+        BadChunkType,              // PNG
+        EndsInChunk,               // PNG; detail: the chunk's type
+        BadChunkCrc,               // PNG; detail: the chunk's type, when known
+        IdatTooShort,              // PNG: the compressed rows end before the last one
+        BadCompressedData,         // PNG: the compressed rows do not inflate
+        BadRowFilter,              // PNG
+        BadImageHeader,            // PNG
+        BadChunkOrder,             // PNG: chunks misplaced, duplicated or the wrong size
+        UnknownCriticalChunk,      // PNG
+        BadPaletteOrTransparency,  // PNG
+        BadAncillaryChunk,         // PNG
+        ScanCutShort,              // JPEG: the data stops before the end of a scan
+        BadScanData,               // JPEG
+        BadTables,                 // JPEG: coding tables missing or wrong
+        BadStructure,              // JPEG: markers out of place
+        BadGeometry,               // JPEG: dimensions, components or sampling
+        TooManyScans,              // JPEG; size: the most progressive scans read
+        MissingComponentScan,      // JPEG; size: the component, from 1
+        NoImageHeader,             // JPEG
+    };
     Kind kind = Kind::Damaged;
+    Damage damage = Damage::Data;
     ImageFormat format = ImageFormat::Png;
     std::filesystem::path path{};
     std::error_code system{};
@@ -67,8 +99,13 @@ struct ImageError {
                                        std::error_code system = {}) {
         return ImageError{.kind = kind, .path = std::move(path), .system = system};
     }
-    [[nodiscard]] static ImageError damaged(ImageFormat format, std::string detail) {
-        return ImageError{.kind = Kind::Damaged, .format = format, .detail = std::move(detail)};
+    [[nodiscard]] static ImageError damaged(ImageFormat format, Damage damage,
+                                            std::uint64_t size = 0, std::string detail = {}) {
+        return ImageError{.kind = Kind::Damaged,
+                          .damage = damage,
+                          .format = format,
+                          .size = size,
+                          .detail = std::move(detail)};
     }
 
     friend bool operator==(const ImageError&, const ImageError&) = default;

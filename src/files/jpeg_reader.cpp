@@ -66,8 +66,11 @@ struct ErrorSink {
     jpeg_error_mgr pub;  // first, so libjpeg's pointer to it is a pointer to the sink
     jpeg_progress_mgr progress;
     std::jmp_buf jump;
-    int cause;            // libjpeg's message code for what stopped the decode
-    char own_detail[96];  // or ours, when we stopped it
+    int cause;  // libjpeg's message code for what stopped the decode
+    // Or ours, when we stopped it: which fault, and its number (a count or a component).
+    bool own_fault;
+    ImageError::Damage own_damage;
+    int own_number;
     // Decoding rows of a single Huffman-coded scan: running out of bytes there is harmless
     // unless the decoder then needs bits that are not there, which it reports on its own.
     bool end_may_be_missing;
@@ -123,8 +126,9 @@ void on_progress(j_common_ptr cinfo) {
     const auto dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (dinfo->progressive_mode != FALSE && dinfo->input_scan_number > MAX_SCANS) {
         ErrorSink& sink = sink_of(cinfo);
-        std::snprintf(sink.own_detail, sizeof sink.own_detail, "ponad %d skanów progresywnych",
-                      MAX_SCANS);
+        sink.own_fault = true;
+        sink.own_damage = ImageError::Damage::TooManyScans;
+        sink.own_number = MAX_SCANS;
         std::longjmp(sink.jump, 1);
     }
 }
@@ -182,8 +186,9 @@ Stage start(j_decompress_ptr cinfo) {
     if (cinfo->progressive_mode != FALSE) {
         for (int c = 0; c < cinfo->num_components; ++c) {
             if (cinfo->coef_bits[c][0] < 0) {
-                std::snprintf(sink.own_detail, sizeof sink.own_detail,
-                              "brak skanu składowej %d obrazu", c + 1);
+                sink.own_fault = true;
+                sink.own_damage = ImageError::Damage::MissingComponentScan;
+                sink.own_number = c + 1;
                 return Stage::Failed;
             }
         }
@@ -216,18 +221,18 @@ Stage read_rows(j_decompress_ptr cinfo, std::uint8_t* out, std::size_t stride, J
     return Stage::Ok;
 }
 
-// libjpeg's message codes in our words: a few kinds of damage a person can act on, never the
-// library's English.
+// libjpeg's message codes as a few kinds of damage a person can act on, never the library's
+// English.
 ImageError libjpeg_failure(int code) {
-    const char* detail = "nieprawidłowe dane";
+    ImageError::Damage damage = ImageError::Damage::Data;
     switch (code) {
         case JWRN_JPEG_EOF:
         case JERR_INPUT_EOF:
         case JERR_INPUT_EMPTY:
-            detail = "plik kończy się przed końcem obrazu";
+            damage = ImageError::Damage::EndsEarly;
             break;
         case JWRN_HIT_MARKER:
-            detail = "dane obrazu urywają się przed końcem skanu";
+            damage = ImageError::Damage::ScanCutShort;
             break;
         case JWRN_HUFF_BAD_CODE:
 #ifdef D_ARITH_CODING_SUPPORTED
@@ -239,7 +244,7 @@ ImageError libjpeg_failure(int code) {
         case JWRN_EXTRANEOUS_DATA:
         case JERR_BAD_DCT_COEF:
         case JERR_MISSING_DATA:
-            detail = "błędne dane skompresowanego obrazu";
+            damage = ImageError::Damage::BadScanData;
             break;
         case JERR_BAD_HUFF_TABLE:
         case JERR_HUFF_CLEN_OVERFLOW:
@@ -253,7 +258,7 @@ ImageError libjpeg_failure(int code) {
         case JERR_DQT_INDEX:
         case JERR_DAC_INDEX:
         case JERR_DAC_VALUE:
-            detail = "brakujące lub błędne tablice kodowania";
+            damage = ImageError::Damage::BadTables;
             break;
         case JERR_BAD_LENGTH:
         case JERR_BAD_COMPONENT_ID:
@@ -266,7 +271,7 @@ ImageError libjpeg_failure(int code) {
         case JERR_NO_SOI:
         case JERR_EOI_EXPECTED:
         case JERR_UNKNOWN_MARKER:
-            detail = "nieprawidłowa budowa pliku";
+            damage = ImageError::Damage::BadStructure;
             break;
         case JERR_EMPTY_IMAGE:
         case JERR_IMAGE_TOO_BIG:
@@ -275,7 +280,7 @@ ImageError libjpeg_failure(int code) {
         case JERR_BAD_MCU_SIZE:
         case JERR_COMPONENT_COUNT:
         case JERR_BAD_J_COLORSPACE:
-            detail = "nieprawidłowe wymiary, składowe lub próbkowanie obrazu";
+            damage = ImageError::Damage::BadGeometry;
             break;
         case JERR_SOF_UNSUPPORTED:
         case JERR_ARITH_NOTIMPL:
@@ -289,7 +294,7 @@ ImageError libjpeg_failure(int code) {
         default:
             break;
     }
-    return ImageError::damaged(ImageFormat::Jpeg, detail);
+    return ImageError::damaged(ImageFormat::Jpeg, damage);
 }
 
 ImageError jpeg_error(Bytes bytes, const ErrorSink& sink) {
@@ -300,8 +305,9 @@ ImageError jpeg_error(Bytes bytes, const ErrorSink& sink) {
         return ImageError{.kind = ImageError::Kind::JpegPrecision,
                           .size = static_cast<std::uint64_t>(precision)};
     }
-    if (sink.own_detail[0] != '\0') {
-        return ImageError::damaged(ImageFormat::Jpeg, sink.own_detail);
+    if (sink.own_fault) {
+        return ImageError::damaged(ImageFormat::Jpeg, sink.own_damage,
+                                   static_cast<std::uint64_t>(sink.own_number));
     }
     return libjpeg_failure(sink.cause);
 }
@@ -478,7 +484,7 @@ base::Result<std::unique_ptr<JpegRows>, ImageError> open_stored(Bytes bytes,
         case Stage::Failed:
             return jpeg->failure(bytes, options.limit_bytes);
         case Stage::NoFrame:
-            return ImageError::damaged(ImageFormat::Jpeg, "brak nagłówka obrazu");
+            return ImageError::damaged(ImageFormat::Jpeg, ImageError::Damage::NoImageHeader);
         case Stage::Ok:
             break;
     }

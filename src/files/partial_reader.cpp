@@ -135,7 +135,7 @@ ChunkCheck check_chunks(Source& src) {
     ChunkCheck result;
     for (std::uint64_t at = 8;;) {
         if (size - at < 12) {
-            result.damage = png_corrupt("plik kończy się przed blokiem IEND");
+            result.damage = png_corrupt(ImageError::Damage::EndsBeforeIend);
             return result;
         }
         std::array<std::uint8_t, 8> head{};
@@ -146,13 +146,13 @@ ChunkCheck check_chunks(Source& src) {
         const std::string type(head.begin() + 4, head.end());
         for (const char c : type) {
             if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) {
-                result.damage = png_corrupt("nieprawidłowy typ bloku");
+                result.damage = png_corrupt(ImageError::Damage::BadChunkType);
                 return result;
             }
         }
         result.idat_reached = result.idat_reached || type == "IDAT";
         if (length > MAX_CHUNK || size - at - 12 < length) {
-            result.damage = png_corrupt("plik kończy się w środku bloku " + type);
+            result.damage = png_corrupt(ImageError::Damage::EndsInChunk, type);
             return result;
         }
         std::uint32_t crc = libdeflate_crc32(0, head.data() + 4, 4);
@@ -170,7 +170,7 @@ ChunkCheck check_chunks(Source& src) {
             return result;
         }
         if (crc != be32(stored.data())) {
-            result.damage = png_corrupt("zła suma kontrolna bloku " + type);
+            result.damage = png_corrupt(ImageError::Damage::BadChunkCrc, type);
             return result;
         }
         at += std::uint64_t{12} + length;
