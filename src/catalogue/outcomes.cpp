@@ -263,7 +263,7 @@ std::string file_refusal_text(const files::FileRefusal& r, std::uint64_t largest
         case files::FileRefusal::Kind::System:
             break;
     }
-    return disk_read_error(r.detail);
+    return disk_read_error(base::system_error_text(r.system));
 }
 
 std::string message_refusal_text(const ops::MessageRefusal& refusal) {
