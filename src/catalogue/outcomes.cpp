@@ -463,6 +463,61 @@ CliReport cli_reveal_failed(const ops::RevealError& error, bool ask_for_password
     return r;
 }
 
+std::string cli_refusal(CliRefusal refusal) {
+    switch (refusal) {
+        case CliRefusal::TerminalPasswordUnread:
+            return "Nie udało się odczytać hasła z terminala.";
+        case CliRefusal::TerminalPasswordTooLong:
+            return "Hasło ma ponad 65 536 B i zostało odrzucone.";
+        case CliRefusal::PasswordsDiffer:
+            return "Nie rozpoczęto szyfrowania: wpisane hasła się różnią.";
+        case CliRefusal::PipedPasswordUnread:
+            return "Nie udało się odczytać hasła ze standardowego wejścia.";
+        case CliRefusal::PipedPasswordTooLong:
+            return "Hasło ze standardowego wejścia ma ponad 65 536 B i zostało odrzucone.";
+        case CliRefusal::PipedPasswordNotUtf8:
+            return "Hasło ze standardowego wejścia nie jest tekstem UTF-8 (w cmd najpierw „chcp "
+                   "65001”) i zostało odrzucone.";
+        case CliRefusal::PasswordWithNul:
+            break;
+    }
+    return "Nie rozpoczęto szyfrowania: hasło zawiera bajt zerowy (NUL), którego nie da się "
+           "wpisać w oknie programu.";
+}
+
+CliReport cli_usage(UsageProblem problem, std::string_view detail) {
+    std::string what(detail);
+    switch (problem) {
+        case UsageProblem::NoCommand:
+            what = "brak polecenia";
+            break;
+        case UsageProblem::UnknownCommand:
+            what = "nieznane polecenie " + what;
+            break;
+        case UsageProblem::HideNeedsTwoPaths:
+            what = "hide wymaga dwóch ścieżek: okładki i pliku z tekstem";
+            break;
+        case UsageProblem::PipedTextNeedsTerminalPassword:
+            what =
+                "tekst ze standardowego wejścia („-”) razem z --password-stdin wymaga wpisania "
+                "hasła w terminalu";
+            break;
+        case UsageProblem::RevealNeedsOnePath:
+            what = "reveal wymaga jednej ścieżki obrazu";
+            break;
+        case UsageProblem::InfoNeedsOnePath:
+            what = "info wymaga jednej ścieżki obrazu";
+            break;
+        case UsageProblem::Arguments:
+            break;
+    }
+    return {{"lumenquill-cli: " + what + " (pomoc: lumenquill-cli --help)"}, EXIT_USAGE};
+}
+
+std::string cli_output_failed(int system) {
+    return "Nie udało się zapisać na standardowe wyjście: " + base::errno_text(system) + ".";
+}
+
 WindowReport refused(WindowRefusal refusal) {
     switch (refusal) {
         case WindowRefusal::HideWithoutCover:

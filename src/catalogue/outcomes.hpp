@@ -80,6 +80,34 @@ enum class MessageSource : std::uint8_t { File, StandardInput };
 [[nodiscard]] CliReport cli_reveal_failed(const ops::RevealError& error,
                                           bool ask_for_password_stdin);
 
+// ---- The command line's own refusals and failures ----
+
+enum class CliRefusal : std::uint8_t {
+    TerminalPasswordUnread,  // the terminal gave no password
+    TerminalPasswordTooLong,
+    PasswordsDiffer,  // the password typed twice, two ways
+    PipedPasswordUnread,
+    PipedPasswordTooLong,
+    PipedPasswordNotUtf8,
+    PasswordWithNul,  // hide: the window could never type it
+};
+[[nodiscard]] std::string cli_refusal(CliRefusal refusal);
+
+enum class UsageProblem : std::uint8_t {
+    NoCommand,
+    UnknownCommand,  // detail: the command given
+    HideNeedsTwoPaths,
+    PipedTextNeedsTerminalPassword,  // "-" and --password-stdin without a terminal
+    RevealNeedsOnePath,
+    InfoNeedsOnePath,
+    Arguments,  // detail: the argument parser's own words
+};
+// "lumenquill-cli: … (pomoc: lumenquill-cli --help)", with the status for a usage error.
+[[nodiscard]] CliReport cli_usage(UsageProblem problem, std::string_view detail = {});
+
+// Standard output did not take everything written to it; system: errno.
+[[nodiscard]] std::string cli_output_failed(int system);
+
 // ---- The window's own refusals and failures ----
 
 enum class WindowRefusal : std::uint8_t {

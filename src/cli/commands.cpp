@@ -61,19 +61,26 @@ struct Streams {
     }
 };
 
+// Every line the catalogue gives, then its status.
+int told(const Streams& io, const catalogue::CliReport& report) {
+    for (const auto& line : report.lines) {
+        io.error(line);
+    }
+    return report.exit_status;
+}
+
 // One line: what is wrong and where the usage is.
-int usage(const Streams& io, const std::string& problem) {
-    io.error("lumenquill-cli: " + problem + " (pomoc: lumenquill-cli --help)");
-    return EXIT_USAGE;
+int usage(const Streams& io, catalogue::UsageProblem problem, std::string_view detail = {}) {
+    return told(io, catalogue::cli_usage(problem, detail));
 }
 
 bool prompt(const Streams& io, const char* text, SecretText& into) {
     if (!prompt_line(io.in, io.err, text, into)) {
-        io.error("Nie udało się odczytać hasła z terminala.");
+        io.error(catalogue::cli_refusal(catalogue::CliRefusal::TerminalPasswordUnread));
         return false;
     }
     if (into.too_long()) {
-        io.error("Hasło ma ponad 65 536 B i zostało odrzucone.");
+        io.error(catalogue::cli_refusal(catalogue::CliRefusal::TerminalPasswordTooLong));
         return false;
     }
     return true;
@@ -96,13 +103,13 @@ bool read_password(const Streams& io, SecretText& password, bool confirm) {
             return false;
         }
         if (again.text() != password.text()) {
-            io.error("Nie rozpoczęto szyfrowania: wpisane hasła się różnią.");
+            io.error(catalogue::cli_refusal(catalogue::CliRefusal::PasswordsDiffer));
             return false;
         }
         return true;
     }
     if (!read_all(io.in, password)) {
-        io.error("Nie udało się odczytać hasła ze standardowego wejścia.");
+        io.error(catalogue::cli_refusal(catalogue::CliRefusal::PipedPasswordUnread));
         return false;
     }
     // Full: the input went on past the longest password and its line's end.
@@ -113,14 +120,12 @@ bool read_password(const Streams& io, SecretText& password, bool confirm) {
         password.drop_back(1);
     }
     if (cut_short || password.too_long()) {
-        io.error("Hasło ze standardowego wejścia ma ponad 65 536 B i zostało odrzucone.");
+        io.error(catalogue::cli_refusal(catalogue::CliRefusal::PipedPasswordTooLong));
         return false;
     }
     const std::string_view piped = password.text();
     if (!text::is_valid_utf8({reinterpret_cast<const std::uint8_t*>(piped.data()), piped.size()})) {
-        io.error(
-            "Hasło ze standardowego wejścia nie jest tekstem UTF-8 (w cmd najpierw „chcp 65001”) "
-            "i zostało odrzucone.");
+        io.error(catalogue::cli_refusal(catalogue::CliRefusal::PipedPasswordNotUtf8));
         return false;
     }
     return true;
@@ -132,7 +137,7 @@ int finish_output(const Streams& io, int status) {
     const bool failed = std::ferror(io.out) != 0;
     errno = 0;
     if (std::fflush(io.out) != 0 || failed) {
-        io.error("Nie udało się zapisać na standardowe wyjście: " + base::errno_text(errno) + ".");
+        io.error(catalogue::cli_output_failed(errno));
         return EXIT_FAILED;
     }
     return status;
@@ -221,14 +226,6 @@ std::optional<PixelBuffer> image_or_report(const Streams& io, files::ImageResult
     return std::move(r).value();
 }
 
-// Every line the catalogue gives, then its status.
-int told(const Streams& io, const catalogue::CliReport& report) {
-    for (const auto& line : report.lines) {
-        io.error(line);
-    }
-    return report.exit_status;
-}
-
 int refused(const Streams& io, const ops::HideError& error) {
     return told(io, catalogue::cli_hide_refused(error));
 }
@@ -247,9 +244,7 @@ bool sealing_password(const Streams& io, SecretText& password) {
     // The window's field ends its text at a NUL: no one could open such a message there.
     // Revealing still takes one, so that messages sealed so far stay readable.
     if (password.text().find('\0') != std::string_view::npos) {
-        io.error(
-            "Nie rozpoczęto szyfrowania: hasło zawiera bajt zerowy (NUL), którego nie da się "
-            "wpisać w oknie programu.");
+        io.error(catalogue::cli_refusal(catalogue::CliRefusal::PasswordWithNul));
         return false;
     }
     return true;
@@ -291,13 +286,11 @@ std::optional<ops::MessageFile> message_or_report(const Streams& io, const std::
 
 int hide(const Streams& io, const Args& a) {
     if (a.positional.size() != 2) {
-        return usage(io, "hide wymaga dwóch ścieżek: okładki i pliku z tekstem");
+        return usage(io, catalogue::UsageProblem::HideNeedsTwoPaths);
     }
     const fs::path cover_path = path_arg(a.positional[0]);
     if (a.positional[1] == "-" && a.password_stdin && !is_terminal(io.in)) {
-        return usage(io,
-                     "tekst ze standardowego wejścia („-”) razem z --password-stdin wymaga "
-                     "wpisania hasła w terminalu");
+        return usage(io, catalogue::UsageProblem::PipedTextNeedsTerminalPassword);
     }
     SecretText password;
     if (a.password_stdin && !sealing_password(io, password)) {
@@ -353,7 +346,7 @@ int hide(const Streams& io, const Args& a) {
 
 int reveal(const Streams& io, const Args& a) {
     if (a.positional.size() != 1) {
-        return usage(io, "reveal wymaga jednej ścieżki obrazu");
+        return usage(io, catalogue::UsageProblem::RevealNeedsOnePath);
     }
     SecretText password;
     if (a.password_stdin && !read_password(io, password, false)) {
@@ -384,7 +377,7 @@ int reveal(const Streams& io, const Args& a) {
 
 int info(const Streams& io, const Args& a) {
     if (a.positional.size() != 1) {
-        return usage(io, "info wymaga jednej ścieżki obrazu");
+        return usage(io, catalogue::UsageProblem::InfoNeedsOnePath);
     }
     const fs::path path = path_arg(a.positional[0]);
     const auto image = image_or_report(io, files::read_image_file(path));
@@ -414,7 +407,7 @@ int info(const Streams& io, const Args& a) {
 int run_command(const Streams& io, std::span<const std::string_view> args) {
     std::FILE* const out = io.out;
     if (args.empty()) {
-        return usage(io, "brak polecenia");
+        return usage(io, catalogue::UsageProblem::NoCommand);
     }
     const std::string_view command = args[0];
     if (base::asks_for_help(command)) {
@@ -443,7 +436,7 @@ int run_command(const Streams& io, std::span<const std::string_view> args) {
         }
         const auto parsed = parse(args.subspan(1), c.password, c.output);
         if (!parsed) {
-            return usage(io, parsed.error());
+            return usage(io, catalogue::UsageProblem::Arguments, parsed.error());
         }
         if (parsed.value().help) {
             std::fputs(c.help, out);
@@ -451,7 +444,7 @@ int run_command(const Streams& io, std::span<const std::string_view> args) {
         }
         return c.run(io, parsed.value());
     }
-    return usage(io, "nieznane polecenie " + std::string(command));
+    return usage(io, catalogue::UsageProblem::UnknownCommand, command);
 }
 
 }  // namespace
