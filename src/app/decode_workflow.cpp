@@ -1,5 +1,5 @@
-// Image analysis, the decode report, decryption and the decoded text actions. The texts the
-// person reads are written out here, next to the step that produces them.
+// Image analysis, the decode report, decryption and the decoded text actions. Each step logs and
+// shows what the catalogue words for its outcome; no sentence is written here.
 #include "app/decode_workflow.hpp"
 
 #include <optional>

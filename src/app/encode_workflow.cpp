@@ -1,5 +1,5 @@
-// Cover loading, text import and hiding. The texts the person reads are written out here, next to
-// the step that produces them.
+// Cover loading, text import and hiding. Each step logs and shows what the catalogue words for
+// its outcome; no sentence is written here.
 #include "app/encode_workflow.hpp"
 
 #include <algorithm>

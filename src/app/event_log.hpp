@@ -7,7 +7,7 @@
 
 namespace app {
 
-// The catalogue says which an outcome is; other lines are given theirs where they are written.
+// How a line is drawn; the catalogue says it of every line the window logs.
 using LogKind = catalogue::Severity;
 
 struct Rgb {

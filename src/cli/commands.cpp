@@ -1,5 +1,5 @@
-// The three commands of lumenquill-cli. Messages are the program's own Polish texts, so a
-// script sees the same words as the window's event log.
+// The three commands of lumenquill-cli. Their messages come from the catalogue, so a script sees
+// the same words as the window's event log.
 #include "cli/commands.hpp"
 
 #include <algorithm>
