@@ -485,9 +485,9 @@ std::string cli_refusal(CliRefusal refusal) {
            "wpisać w oknie programu.";
 }
 
-CliReport cli_usage(UsageProblem problem, std::string_view detail) {
-    std::string what(detail);
-    switch (problem) {
+CliReport cli_usage(const Usage& usage) {
+    std::string what = usage.detail;
+    switch (usage.problem) {
         case UsageProblem::NoCommand:
             what = "brak polecenia";
             break;
@@ -508,10 +508,41 @@ CliReport cli_usage(UsageProblem problem, std::string_view detail) {
         case UsageProblem::InfoNeedsOnePath:
             what = "info wymaga jednej ścieżki obrazu";
             break;
-        case UsageProblem::Arguments:
+        case UsageProblem::UnknownOption:
+            what = "nieznana opcja " + what;
+            break;
+        case UsageProblem::MissingOutputPath:
+            what = "po -o brakuje ścieżki pliku wynikowego";
+            break;
+        case UsageProblem::OutputNotPng:
+            what = "plik wynikowy musi mieć rozszerzenie .png: " + what;
             break;
     }
     return {{"lumenquill-cli: " + what + " (pomoc: lumenquill-cli --help)"}, EXIT_USAGE};
+}
+
+std::vector<std::string> cli_info_lines(const std::filesystem::path& path, std::uint32_t width,
+                                        std::uint32_t height, std::uint64_t capacity) {
+    return {
+        files::file_display_name(path, "obraz") + " — " + std::to_string(width) + " × " +
+            std::to_string(height) + " px",
+        "Pojemność: " + files::group_digits(capacity) + " B (" + files::format_kib(capacity) +
+            " KiB)",
+        "Najdłuższa wiadomość: " + files::group_digits(ops::longest_message(capacity, false)) +
+            " B bez hasła, " + files::group_digits(ops::longest_message(capacity, true)) +
+            " B z hasłem.",
+    };
+}
+
+std::string cli_info_plain_message(std::uint64_t bytes) {
+    return "Wiadomość bez hasła: " + files::group_digits(bytes) + " B.";
+}
+
+std::string cli_info_without_message(const ops::RevealError& error) {
+    if (std::holds_alternative<ops::PasswordRequired>(error)) {
+        return "Wiadomość chroniona hasłem.";
+    }
+    return reveal_error_text(error);
 }
 
 std::string cli_output_failed(int system) {

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalogue/report.hpp"
 #include "files/image_reader.hpp"
@@ -93,17 +95,17 @@ enum class CliRefusal : std::uint8_t {
 };
 [[nodiscard]] std::string cli_refusal(CliRefusal refusal);
 
-enum class UsageProblem : std::uint8_t {
-    NoCommand,
-    UnknownCommand,  // detail: the command given
-    HideNeedsTwoPaths,
-    PipedTextNeedsTerminalPassword,  // "-" and --password-stdin without a terminal
-    RevealNeedsOnePath,
-    InfoNeedsOnePath,
-    Arguments,  // detail: the argument parser's own words
-};
 // "lumenquill-cli: … (pomoc: lumenquill-cli --help)", with the status for a usage error.
-[[nodiscard]] CliReport cli_usage(UsageProblem problem, std::string_view detail = {});
+[[nodiscard]] CliReport cli_usage(const Usage& usage);
+
+// What `info` prints of an image: its name and size, its capacity, the longest messages.
+[[nodiscard]] std::vector<std::string> cli_info_lines(const std::filesystem::path& path,
+                                                      std::uint32_t width, std::uint32_t height,
+                                                      std::uint64_t capacity);
+// And of what it holds: a message without a password, of bytes bytes; or else one sealed, or why
+// there is none.
+[[nodiscard]] std::string cli_info_plain_message(std::uint64_t bytes);
+[[nodiscard]] std::string cli_info_without_message(const ops::RevealError& error);
 
 // Standard output did not take everything written to it; system: errno.
 [[nodiscard]] std::string cli_output_failed(int system);

@@ -22,6 +22,23 @@ struct Dialog {
     friend bool operator==(const Dialog&, const Dialog&) = default;
 };
 
+// What is wrong with a command line, and what was given that is wrong, if anything.
+enum class UsageProblem : std::uint8_t {
+    NoCommand,
+    UnknownCommand,     // detail: the command given
+    UnknownOption,      // detail: the option given
+    MissingOutputPath,  // "-o" last
+    OutputNotPng,       // detail: the output name given
+    HideNeedsTwoPaths,
+    PipedTextNeedsTerminalPassword,  // "-" and --password-stdin without a terminal
+    RevealNeedsOnePath,
+    InfoNeedsOnePath,
+};
+struct Usage {
+    UsageProblem problem = UsageProblem::NoCommand;
+    std::string detail;
+};
+
 // One line of the window's event log.
 struct LogLine {
     Severity severity = Severity::Info;

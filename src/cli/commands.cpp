@@ -71,7 +71,7 @@ int told(const Streams& io, const catalogue::CliReport& report) {
 
 // One line: what is wrong and where the usage is.
 int usage(const Streams& io, catalogue::UsageProblem problem, std::string_view detail = {}) {
-    return told(io, catalogue::cli_usage(problem, detail));
+    return told(io, catalogue::cli_usage({problem, std::string(detail)}));
 }
 
 bool prompt(const Streams& io, const char* text, SecretText& into) {
@@ -385,21 +385,14 @@ int info(const Streams& io, const Args& a) {
         return EXIT_FAILED;
     }
     const std::uint64_t cap = stego_codec::capacity_bytes(*image);
-    io.line(io.out, files::file_display_name(path, "obraz") + " — " + std::to_string(image->width) +
-                        " × " + std::to_string(image->height) + " px");
-    io.line(io.out,
-            "Pojemność: " + files::group_digits(cap) + " B (" + files::format_kib(cap) + " KiB)");
-    io.line(io.out, "Najdłuższa wiadomość: " +
-                        files::group_digits(ops::longest_message(cap, false)) + " B bez hasła, " +
-                        files::group_digits(ops::longest_message(cap, true)) + " B z hasłem.");
+    for (const auto& line : catalogue::cli_info_lines(path, image->width, image->height, cap)) {
+        io.line(io.out, line);
+    }
     const auto probe = ops::reveal(*image, std::nullopt);
     if (probe) {
-        io.line(io.out,
-                "Wiadomość bez hasła: " + files::group_digits(probe.value().byte_len) + " B.");
-    } else if (std::holds_alternative<ops::PasswordRequired>(probe.error())) {
-        io.line(io.out, "Wiadomość chroniona hasłem.");
+        io.line(io.out, catalogue::cli_info_plain_message(probe.value().byte_len));
     } else {
-        io.line(io.out, catalogue::reveal_error_text(probe.error()));
+        io.line(io.out, catalogue::cli_info_without_message(probe.error()));
     }
     return finish_output(io, EXIT_OK);
 }
@@ -436,7 +429,7 @@ int run_command(const Streams& io, std::span<const std::string_view> args) {
         }
         const auto parsed = parse(args.subspan(1), c.password, c.output);
         if (!parsed) {
-            return usage(io, catalogue::UsageProblem::Arguments, parsed.error());
+            return told(io, catalogue::cli_usage(parsed.error()));
         }
         if (parsed.value().help) {
             std::fputs(c.help, out);
