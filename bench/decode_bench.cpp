@@ -15,6 +15,7 @@
 #include "app/workflows/decode_workflow.hpp"
 #include "app/workflows/encode_workflow.hpp"
 #include "bench_support.hpp"
+#include "catalogue/outcomes.hpp"
 #include "files/write/png_writer.hpp"
 #include "ops/reveal.hpp"
 #include "photo.hpp"
@@ -109,7 +110,7 @@ void BM_RevealFromFile_12MP_100KiB(benchmark::State& bench) {
     for (auto _ : bench) {
         const auto image = ops::read_for_reveal(f.plain);
         if (!image) {
-            bench.SkipWithError(image.error().c_str());
+            bench.SkipWithError(catalogue::image_error_text(image.error()).c_str());
             return;
         }
         const auto found = ops::reveal(image.value(), std::nullopt);

@@ -47,8 +47,12 @@ void BM_update(benchmark::State& bench) {
     state.current_tab = static_cast<app::Tab>(bench.range(0));
     const auto lines = static_cast<std::size_t>(bench.range(1));
     for (std::size_t i = 1; i < lines; ++i) {
-        state.push_log(i % 3 == 0 ? "Załadowano obraz: 800 × 600 px."
-                                  : "Surowa pojemność na tekst (LSB RGB): 180 000 B (175,78 KiB).");
+        if (i % 3 == 0) {
+            state.push_log(app::LogKind::Success, "Załadowano obraz: 800 × 600 px.");
+        } else {
+            state.push_log(app::LogKind::Info,
+                           "Surowa pojemność na tekst (LSB RGB): 180 000 B (175,78 KiB).");
+        }
     }
     for (int i = 0; i < 3; ++i) {
         frame(state, ctx.ui);

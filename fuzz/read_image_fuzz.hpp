@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 
+#include "catalogue/outcomes.hpp"
 #include "files/read/image_reader.hpp"
 #include "text/text_decode.hpp"
 
@@ -25,7 +26,8 @@ inline int fuzz_read_image(const std::uint8_t* data, std::size_t size, files::Im
     const std::span<const std::uint8_t> bytes(data, size);
     const auto full = files::decode_image(bytes, format, {.limit_bytes = FUZZ_LIMIT});
     if (!full.ok()) {
-        const std::string& message = full.error();
+        // Whatever the fault, its words are a whole sentence of valid UTF-8.
+        const std::string message = catalogue::image_error_text(full.error());
         check(!message.empty() && message.back() == '.');
         check(text::is_valid_utf8(text::as_bytes(message)));
         return 0;

@@ -39,7 +39,7 @@ TEST(AppState, FreshStateDefaults) {
     // The version is project()'s major.minor: 1.1 for 1.1.0.
     EXPECT_TRUE(stamped(s.event_log[0].line, "Lumenquill v" LQ_EXPECTED_MAJOR_MINOR
                                              " uruchomiony. Wybierz obraz do pracy."));
-    EXPECT_EQ(classify_log_line(s.event_log[0].line), LogKind::Info);
+    EXPECT_EQ(s.event_log[0].kind, LogKind::Info);
     static_assert(sizeof(Tab) == 1 && sizeof(DialogKind) == 1);
 }
 
@@ -47,10 +47,10 @@ TEST(EventLog, LinesAreStampedAndJoined) {
     AppState s;
     EXPECT_FALSE(s.latest_log_line().has_value());
     EXPECT_EQ(s.log_as_text(), "");
-    s.push_log("");
+    s.push_log(LogKind::Info, "");
     EXPECT_TRUE(stamped(s.event_log[0].line, ""));
     EXPECT_EQ(s.log_as_text(), s.event_log[0].line);  // no trailing line feed
-    s.push_log("  dwa\nwiersze  ");
+    s.push_log(LogKind::Error, "  dwa\nwiersze  ");
     EXPECT_TRUE(stamped(s.event_log[1].line, "  dwa\nwiersze  "));  // never trimmed
     EXPECT_EQ(s.log_as_text(), s.event_log[0].line + "\n" + s.event_log[1].line);
     EXPECT_EQ(s.latest_log_line(), s.event_log[1].line);
@@ -60,29 +60,27 @@ TEST(EventLog, LinesAreStampedAndJoined) {
     EXPECT_TRUE(stamped(s.event_log[0].line, "Wyczyszczono historię dziennika zdarzeń."));
 }
 
-TEST(EventLog, ClassificationByFirstMatchingWord) {
+// The kind is the writer's word, whatever the line says: no wording makes an error of a
+// notice, nor a success of an error.
+TEST(EventLog, LinesKeepTheKindTheirWriterGave) {
     const struct {
-        const char* message;
         LogKind kind;
+        const char* message;
     } cases[] = {
-        {"Zapisano obraz z ukrytą wiadomością: /tmp/a.png", LogKind::Success},
-        {"Nie zapisano obrazu: za mała pojemność.", LogKind::Info},
-        {"Nie udało się odszyfrować wiadomości: Kontrola integralności CRC-32 nie powiodła się.",
-         LogKind::Info},
-        {"Wykryto poprawny nagłówek STEG (wersja 1, flaga 0).", LogKind::Notice},
-        {"Pomyślnie zweryfikowano uwierzytelnienie AES-GCM i CRC-32.", LogKind::Success},
-        {"Błąd wczytywania obrazu: Załadowano", LogKind::Error},
-        {"Włączono szyfrowanie; Pomyślnie", LogKind::Notice},
-        {"Operacja Nie powiodło się", LogKind::Error},
-        {"Załadowano obraz: 800 × 600 px.", LogKind::Success},
-        {"błąd małymi literami", LogKind::Info},
-        {"Lumenquill v1.1 uruchomiony. Wybierz obraz do pracy.", LogKind::Info},
+        {LogKind::Error, "Nie udało się odszyfrować wiadomości: Hasło jest nieprawidłowe."},
+        {LogKind::Info, "Błąd w nazwie pliku: Błąd.png"},
+        {LogKind::Error, "Załadowano"},
+        {LogKind::Notice, "Wykryto wiadomość STEG zaszyfrowaną hasłem. Oczekiwanie na hasło."},
+        {LogKind::Success, "Pomyślnie zweryfikowano uwierzytelnienie AES-GCM i CRC-32."},
     };
+    AppState s;
     for (const auto& c : cases) {
-        AppState s;
-        s.push_log(c.message);
-        EXPECT_EQ(classify_log_line(s.event_log[0].line), c.kind) << c.message;
+        s.push_log(c.kind, c.message);
+        EXPECT_EQ(s.event_log.back().kind, c.kind) << c.message;
+        EXPECT_TRUE(stamped(s.event_log.back().line, c.message));
     }
+    s.clear_log();
+    EXPECT_EQ(s.event_log[0].kind, LogKind::Info);
     EXPECT_EQ(log_kind_colour(LogKind::Error), (Rgb{248, 113, 113}));
     EXPECT_EQ(log_kind_colour(LogKind::Notice), (Rgb{251, 191, 36}));
     EXPECT_EQ(log_kind_colour(LogKind::Success), (Rgb{74, 222, 128}));

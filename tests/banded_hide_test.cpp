@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/outcomes.hpp"
 #include "files/output/output_file.hpp"
 #include "files/read/cover_bands.hpp"
 #include "files/read/image_reader.hpp"
@@ -209,9 +210,9 @@ class Banded : public ::testing::Test {
         SCOPED_TRACE(what);
         const auto whole =
             files::read_image_file(cover, {.orientation = files::Orientation::Upright});
-        ASSERT_TRUE(whole) << whole.error();
+        ASSERT_TRUE(whole) << catalogue::image_error_text(whole.error());
         auto opened = files::CoverBands::open(cover);
-        ASSERT_TRUE(opened) << opened.error();
+        ASSERT_TRUE(opened) << catalogue::image_error_text(opened.error());
         ASSERT_NE(opened.value(), nullptr);
         files::CoverBands& bands = *opened.value();
         ASSERT_EQ(bands.width(), whole.value().width);
@@ -220,7 +221,8 @@ class Banded : public ::testing::Test {
         Bytes read;
         for (std::uint32_t y = 0; y < bands.height(); y += 7) {
             const auto band = bands.next(7);
-            ASSERT_FALSE(band.empty()) << bands.error().value_or("");
+            ASSERT_FALSE(band.empty())
+                << (bands.error() ? catalogue::image_error_text(*bands.error()) : "");
             read.insert(read.end(), band.begin(), band.end());
         }
         ASSERT_TRUE(std::equal(read.begin(), read.end(), whole.value().data.begin(),
@@ -335,7 +337,7 @@ TEST_F(Banded, TurnsInterlacingAndRleAreDecodedWholeAndErrorsAreTheReaders) {
     for (const fs::path& cover :
          {IMAGES / "png/pngsuite/ibasn0g08.png", file("rle.bmp", rle_bmp)}) {
         const auto opened = files::CoverBands::open(cover);
-        ASSERT_TRUE(opened) << opened.error();
+        ASSERT_TRUE(opened) << catalogue::image_error_text(opened.error());
         EXPECT_EQ(opened.value(), nullptr) << cover;
     }
     const Bytes jpeg = read_bytes(IMAGES / "jpeg/testorig.jpg");
@@ -363,7 +365,8 @@ TEST_F(Banded, ACoverDamagedMidwayLeavesNothingBehind) {
             files::read_image_file(cover, {.orientation = files::Orientation::Upright});
         ASSERT_FALSE(whole);
         auto opened = files::CoverBands::open(cover);
-        ASSERT_TRUE(opened && opened.value()) << (opened ? "" : opened.error());
+        ASSERT_TRUE(opened && opened.value())
+            << (opened ? "" : catalogue::image_error_text(opened.error()));
         const std::vector<std::string> before = names();
         const ops::HideRequest request{opened.value().get(), "wiadomość", std::nullopt,
                                        dir_ / "out.png",     false,       {}};

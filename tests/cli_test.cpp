@@ -82,7 +82,7 @@ class Cli : public ::testing::Test {
         fs::path in;        // opened as standard input
         fs::path out;       // standard output; captured when empty
         rlim_t address_space = RLIM_INFINITY;
-        std::vector<std::string> env;  // variables set in the child's environment
+        std::vector<std::string> env;  // "NAME" (set to 1) or "NAME=value", in the child
         int out_fd = -1;               // standard output instead of out, when set
         // The test build reads the test variables; the shipped program does not.
         const char* program = LQ_CLI_PATH;
@@ -125,7 +125,9 @@ class Cli : public ::testing::Test {
                 std::signal(signal, SIG_DFL);
             }
             for (const auto& name : child.env) {
-                setenv(name.c_str(), "1", 1);
+                const std::size_t eq = name.find('=');
+                setenv(name.substr(0, eq).c_str(),
+                       eq == std::string::npos ? "1" : name.c_str() + eq + 1, 1);
             }
             exec_cli(args, child.program);
         }
@@ -818,6 +820,42 @@ TEST_F(Cli, ASignalDuringTheWriteLeavesNothingBehind) {
         EXPECT_TRUE(fs::is_empty(folder));
         fs::remove_all(folder);
         fs::create_directory(folder);
+    }
+}
+
+// When the crypto library itself fails, neither the password nor the image is blamed: the
+// library's failure is told as such, with the general status, and nothing is written.
+TEST_F(Cli, ACryptoLibraryFailureIsToldAsSuch) {
+    const fs::path cover = file("c.png", png_of(photo(64, 64, false)));
+    const fs::path message = file("m.txt", "tajne");
+    const fs::path sealed = dir_ / "sealed.png";
+    ASSERT_EQ(run({"hide", cover, message, "-o", sealed, "--password-stdin"}, "hasło\n").status, 0);
+    const struct {
+        const char* fault;
+        std::vector<std::string> args;
+        const char* err;
+    } cases[] = {
+        {"random",
+         {"hide", cover, message, "-o", dir_ / "out.png", "--password-stdin"},
+         "Błąd biblioteki kryptograficznej: Błąd generatora liczb losowych: RAND_bytes\n"},
+        {"cipher",
+         {"hide", cover, message, "-o", dir_ / "out.png", "--password-stdin"},
+         "Błąd biblioteki kryptograficznej: Błąd inicjalizacji AES-GCM: EVP_EncryptInit_ex\n"},
+        {"cipher",
+         {"reveal", sealed, "--password-stdin"},
+         "Błąd biblioteki kryptograficznej: Błąd inicjalizacji AES-GCM: EVP_DecryptInit_ex\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + ", " + c.fault);
+        Child child;
+        child.program = LQ_CLI_PROBED_PATH;
+        child.input = "hasło\n";
+        child.env = {std::string("LUMENQUILL_TEST_CRYPTO_FAULT=") + c.fault};
+        const CliRun r = spawn(c.args, child);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(fs::exists(dir_ / "out.png"));
     }
 }
 

@@ -70,6 +70,35 @@ TEST_F(DecodePages, TheNoteAndAProtectedImageAnsweredThroughThePrompt) {
     EXPECT_FALSE(h.find("Odszyfruj"));
 }
 
+// A wrong password is a failure and is drawn as one on the log page, in the error colour, as the
+// last line; the drop that ran the reveal says so to the window, and an idle frame says nothing.
+TEST_F(DecodePages, AFailedDecryptionIsDrawnAsAnErrorInTheLog) {
+    h.state.current_tab = Tab::Decode;
+    h.frame();
+    h.dropped = {image("tajne.png", "łoś", PASSWORD)};
+    h.frame();
+    EXPECT_TRUE(h.state.operation_ran);
+    h.frame();
+    EXPECT_FALSE(h.state.operation_ran);
+    h.click("OK");
+    h.click("###decode_password");
+    h.type("złe");
+    h.click("Odszyfruj");
+    h.click("OK");
+    ASSERT_EQ(h.state.event_log.back().line.find("Nie udało się odszyfrować wiadomości: "), 11U);
+
+    h.state.current_tab = Tab::EventLog;
+    h.frame();
+    const ImRect all({0, 0}, ImGui::GetIO().DisplaySize);
+    const auto error =
+        ui_test::painted_in(app::rgb(app::log_kind_colour(app::LogKind::Error)), all);
+    const auto notice =
+        ui_test::painted_in(app::rgb(app::log_kind_colour(app::LogKind::Notice)), all);
+    ASSERT_TRUE(error) << "no line is drawn in the error colour";
+    ASSERT_TRUE(notice);  // "Wykryto wiadomość STEG zaszyfrowaną hasłem…", lines above
+    EXPECT_GT(error->Min.y, notice->Max.y);
+}
+
 TEST_F(DecodePages, ThePasswordFieldHasTheFocusOnceTheAnnouncementIsClosed) {
     const fs::path path = image("tajne.png", "łoś", PASSWORD);
     for (const bool by_enter : {true, false}) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "app/workflows/dropped_files.hpp"
 #include "app/workflows/encode_workflow.hpp"
 #include "app/workflows/given_image.hpp"
+#include "catalogue/outcomes.hpp"
 #include "files/read/image_reader.hpp"
 #include "files/read/resample.hpp"
 #include "stego_codec/stego_codec.hpp"
@@ -258,7 +260,7 @@ TEST_F(ImageAnalysis, UnreadableFileKeepsTheEarlierImageItsResultsAndItsPrompt) 
             if (!c.out_of_memory) {
                 const auto r = files::read_image_file(dir_ / c.name);
                 ASSERT_FALSE(r.ok());
-                e = r.error();
+                e = catalogue::image_error_text(r.error());
             }
             EXPECT_EQ(take_lines(), (Lines{"Wczytywanie obrazu do dekodowania: " + c.name,
                                            "Błąd dekodowania obrazu: " + e}));
@@ -377,6 +379,26 @@ TEST_F(Decryption, DamagedSealedDataBlamesPasswordOrDataWithTheCauseInTheLog) {
               "uszkodzone.");
     EXPECT_EQ(state_.pending_dialog->title, "Nieprawidłowe hasło lub dane");
     EXPECT_EQ(state_.decode_password, PASSWORD);
+}
+
+// The test build's crypto library fails its set-up: the right password is not called wrong.
+TEST_F(Decryption, ACryptoLibraryFailureIsNotBlamedOnThePassword) {
+    load_hidden(dir_ / "zamek.png", "sekret", PASSWORD);
+    take_lines();
+    state_.decode_password = std::string(PASSWORD);
+    ::setenv("LUMENQUILL_TEST_CRYPTO_FAULT", "cipher", 1);
+    decrypt_loaded_image(state_);
+    ::unsetenv("LUMENQUILL_TEST_CRYPTO_FAULT");
+    const std::string cause = "Błąd inicjalizacji AES-GCM: EVP_DecryptInit_ex";
+    EXPECT_EQ(take_lines(), (Lines{"Rozpoczęto odszyfrowanie wiadomości AES-256-GCM.",
+                                   "Błąd biblioteki kryptograficznej: " + cause}));
+    EXPECT_EQ(state_.event_log.back().kind, app::LogKind::Error);
+    expect_dialog("Błąd biblioteki kryptograficznej", DialogKind::Error,
+                  "Nie udało się odszyfrować wiadomości: zawiodła biblioteka kryptograficzna, a "
+                  "nie hasło ani obraz.\n\n" +
+                      cause);
+    EXPECT_TRUE(state_.password_required);
+    EXPECT_EQ(state_.decoded_text, "");
 }
 
 TEST_F(Decryption, AnotherImageClosesThePromptAndDropsThePassword) {

@@ -24,6 +24,7 @@
 #include "app/workflows/decode_workflow.hpp"
 #include "app/workflows/dropped_files.hpp"
 #include "app/workflows/encode_workflow.hpp"
+#include "catalogue/outcomes.hpp"
 #include "files/read/image_reader.hpp"
 #include "files/read/resample.hpp"
 #include "files/write/png_writer.hpp"
@@ -192,7 +193,7 @@ TEST_F(CoverLoading, FailuresKeepTheEarlierCoverWhole) {
         if (e.empty()) {
             const auto r = files::read_image_file(dir_ / c.name);
             ASSERT_FALSE(r.ok());
-            e = r.error();
+            e = catalogue::image_error_text(r.error());
         }
         EXPECT_EQ(take_lines(),
                   (Lines{"Wczytywanie obrazu: " + c.name, "Błąd wczytywania obrazu: " + e}));
@@ -572,6 +573,27 @@ TEST_F(Hiding, MissingInputsAreRefusedInOrderBeforeAnyWork) {
     EXPECT_TRUE(state_.use_password);
 }
 
+// The test build's crypto library gives no random bytes: told as the library's failure, not as
+// a write's, and nothing is written.
+TEST_F(Hiding, ACryptoLibraryFailureIsToldAsSuchAndWritesNothing) {
+    load_cover(cover_, picture(32, 32));
+    state_.message_text = "tajne";
+    state_.use_password = true;
+    state_.encode_password = "hasło";
+    take_lines();
+    ::setenv("LUMENQUILL_TEST_CRYPTO_FAULT", "random", 1);
+    hide_message(state_, &dialog_);
+    ::unsetenv("LUMENQUILL_TEST_CRYPTO_FAULT");
+    const std::string cause = "Błąd generatora liczb losowych: RAND_bytes";
+    EXPECT_EQ(take_lines().back(), "Błąd biblioteki kryptograficznej: " + cause);
+    EXPECT_EQ(state_.event_log.back().kind, app::LogKind::Error);
+    expect_dialog("Błąd biblioteki kryptograficznej", DialogKind::Error,
+                  "Nie udało się zaszyfrować wiadomości: zawiodła biblioteka kryptograficzna, a "
+                  "nie hasło ani obraz. Nie zapisano obrazu.\n\n" +
+                      cause);
+    EXPECT_EQ(listing(dir_), Lines{"kot.png"});
+}
+
 TEST_F(Hiding, TooSmallCoverIsRefusedWithBothSizes) {
     load_cover(cover_, picture(4, 4));
     state_.message_text = "a";
@@ -792,7 +814,7 @@ TEST_F(Hiding, ReadOnlyFolderAsksWhereElseToSave) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "poprzedni wynik");
     for (const fs::path& written : {chosen, named}) {
         const auto image = files::read_image_file(written);
-        ASSERT_TRUE(image.ok()) << image.error();
+        ASSERT_TRUE(image.ok()) << catalogue::image_error_text(image.error());
         const auto message = stego_codec::extract_message(image.value(), "hasło");
         ASSERT_TRUE(message.ok()) << message.error().text();
         EXPECT_EQ(message.value().text, "Hello");

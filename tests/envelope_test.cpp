@@ -146,6 +146,7 @@ TEST(SealedPacket, FailingRandomSourceProducesNoPacket) {
     ASSERT_FALSE(r.ok());
     EXPECT_TRUE(r.error().is<StegError::Failure>());
     EXPECT_EQ(r.error().text(), "Błąd generatora liczb losowych: brak entropii");
+    EXPECT_TRUE(r.error().crypto_library());
 
     static int calls = 0;
     calls = 0;

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/outcomes.hpp"
 #include "files/read/cover_bands.hpp"
 #include "files/read/exif_orientation.hpp"
 #include "files/read/image_reader.hpp"
@@ -59,7 +60,7 @@ void write_file(const fs::path& path, const Bytes& bytes) {
 // The pixels, or an empty buffer and a failure that names the reader's message.
 PixelBuffer pixels_of(const ImageResult& r, const std::string& what) {
     if (!r.ok()) {
-        ADD_FAILURE() << what << ": " << r.error();
+        ADD_FAILURE() << what << ": " << catalogue::image_error_text(r.error());
         return {};
     }
     const PixelBuffer& p = r.value();
@@ -68,7 +69,7 @@ PixelBuffer pixels_of(const ImageResult& r, const std::string& what) {
 }
 
 std::string error_of(const ImageResult& r) {
-    return r.ok() ? "(decoded)" : r.error();
+    return r.ok() ? "(decoded)" : catalogue::image_error_text(r.error());
 }
 
 PixelBuffer read_ok(const fs::path& path, const DecodeOptions& options = {}) {
@@ -1102,7 +1103,7 @@ TEST(DamagedFiles, DecoderFailuresAreToldInPolish) {
     };
     for (const auto& c : cases) {
         const ImageResult r = decode_image(c.png, ImageFormat::Png);
-        EXPECT_EQ(r.ok() ? "" : r.error(), c.error);
+        EXPECT_EQ(r.ok() ? "" : catalogue::image_error_text(r.error()), c.error);
     }
 }
 
@@ -1154,7 +1155,7 @@ TEST(SizeLimit, CoefficientsOfFilesInSeveralScansCountToo) {
     const fs::path cover = fs::path(::testing::TempDir()) / "progresywny.jpg";
     write_file(cover, attack);
     const auto bands = files::CoverBands::open(cover);
-    EXPECT_EQ(bands.ok() ? "(opened)" : bands.error(), refused_attack);
+    EXPECT_EQ(bands.ok() ? "(opened)" : catalogue::image_error_text(bands.error()), refused_attack);
 
     // A whole flat picture: 4 * 3360^2 bytes of pixels, 3 * 420^2 * 128 of coefficients.
     constexpr int side = 3360;

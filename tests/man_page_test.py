@@ -64,8 +64,10 @@ for command in commands:
 
 # What the program itself can answer, read from its source: every exit status and every prompt.
 CLI_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "cli")
-STATUSES = re.findall(r"constexpr int (EXIT_\w+) = (\d+);", read(f"{CLI_SOURCE}/commands.hpp"))
-check(STATUSES, "no exit statuses found in commands.hpp")
+# The statuses are the catalogue's, which words every outcome with its status.
+CATALOGUE_SOURCE = os.path.join(os.path.dirname(CLI_SOURCE), "catalogue")
+STATUSES = re.findall(r"constexpr int (EXIT_\w+) = (\d+);", read(f"{CATALOGUE_SOURCE}/report.hpp"))
+check(STATUSES, "no exit statuses found in catalogue/report.hpp")
 for name, code in STATUSES:
     check(f".B {code}\n" in exit_section, f"{name} ({code}) is not in the page")
 PROMPTS = re.findall(r'prompt\(io, "([^"]+)"', read(f"{CLI_SOURCE}/commands.cpp"))

@@ -25,6 +25,7 @@
 #include <system_error>
 #include <vector>
 
+#include "catalogue/outcomes.hpp"
 #include "files/disk/long_path.hpp"
 #include "files/output/output_file.hpp"
 #include "files/read/image_reader.hpp"
@@ -35,7 +36,8 @@ namespace {
 
 // A write's failure text, or nothing when it succeeded.
 std::optional<std::string> failure(const files::WriteResult& written) {
-    return written ? std::nullopt : std::optional<std::string>(written.error().text);
+    return written ? std::nullopt
+                   : std::optional<std::string>(catalogue::write_error_text(written.error()));
 }
 
 namespace fs = std::filesystem;
@@ -807,7 +809,8 @@ TEST_F(WriteOutput, StreamedWriteThatFailsLeavesNothing) {
     const auto cut_short =
         files::detail::write_output_png_rows(300, 300, rows_of(pixels), out, full);
     ASSERT_FALSE(cut_short.ok());
-    EXPECT_EQ(cut_short.error().text, "Zapis pliku nie powiódł się: brak miejsca na dysku");
+    EXPECT_EQ(catalogue::write_error_text(cut_short.error()),
+              "Zapis pliku nie powiódł się: brak miejsca na dysku");
     EXPECT_FALSE(cut_short.error().folder_not_writable);
 
     const files::RowSource none = [](std::uint32_t, std::uint32_t) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/outcomes.hpp"
 #include "files/read/image_reader.hpp"
 #include "files/read/partial_reader.hpp"
 #include "files/write/png_stream.hpp"
@@ -40,7 +41,7 @@ void write_file(const fs::path& path, const Bytes& bytes) {
 
 std::string shown(const ImageResult& r) {
     if (!r.ok()) {
-        return r.error();
+        return catalogue::image_error_text(r.error());
     }
     return std::to_string(r.value().width) + " x " + std::to_string(r.value().height);
 }

@@ -110,8 +110,8 @@ TEST(Ui, PendingDialogBlocksTheWindowUntilOk) {
 TEST(Ui, LogPageClearsAndCopies) {
     Harness h;
     h.state.current_tab = Tab::EventLog;
-    h.state.push_log("Załadowano obraz: 800 × 600 px.");
-    h.state.push_log("Błąd wczytywania obrazu: brak pliku");
+    h.state.push_log(app::LogKind::Success, "Załadowano obraz: 800 × 600 px.");
+    h.state.push_log(app::LogKind::Error, "Błąd wczytywania obrazu: brak pliku");
     h.frame();
     h.click("Kopiuj dziennik");
     ASSERT_EQ(h.clipboard.texts.size(), 1U);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "catalogue/outcomes.hpp"
 #include "files/read/image_reader.hpp"
 #include "files/read/resample.hpp"
 #include "files/write/png_writer.hpp"
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
     }
     auto artwork = files::read_image_file(argv[1]);
     if (!artwork) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], artwork.error().c_str());
+        std::fprintf(stderr, "%s: %s\n", argv[1],
+                     catalogue::image_error_text(artwork.error()).c_str());
         return 1;
     }
     std::vector<std::vector<std::uint8_t>> images;

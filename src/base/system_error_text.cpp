@@ -230,7 +230,11 @@ std::string system_error_text(std::error_code ec) {
 }
 
 std::string errno_text(int error) {
-    return system_error_text({error != 0 ? error : EIO, std::generic_category()});
+    return system_error_text(errno_code(error));
+}
+
+std::error_code errno_code(int error) {
+    return {error != 0 ? error : EIO, std::generic_category()};
 }
 
 }  // namespace base

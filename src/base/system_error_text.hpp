@@ -14,5 +14,7 @@ namespace base {
 
 // An errno value; 0, which a failed call that set none leaves, reads as an input/output error.
 [[nodiscard]] std::string errno_text(int error);
+// The same errno value as a code, 0 taken as an input/output error.
+[[nodiscard]] std::error_code errno_code(int error);
 
 }  // namespace base

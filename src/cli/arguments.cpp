@@ -97,8 +97,8 @@ std::vector<std::string_view> speak_chosen_language(std::vector<std::string_view
     return rest;
 }
 
-stego_codec::Result<Args, std::string> parse(std::span<const std::string_view> args,
-                                             bool allows_password, bool allows_output) {
+stego_codec::Result<Args, catalogue::Usage> parse(std::span<const std::string_view> args,
+                                                  bool allows_password, bool allows_output) {
     Args parsed;
     bool options_done = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -111,14 +111,14 @@ stego_codec::Result<Args, std::string> parse(std::span<const std::string_view> a
             parsed.password_stdin = true;
         } else if (!options_done && a == "-o" && allows_output) {
             if (i + 1 >= args.size()) {
-                return std::string("po -o brakuje ścieżki pliku wynikowego");
+                return catalogue::Usage{catalogue::UsageProblem::MissingOutputPath, {}};
             }
             parsed.output = std::string(args[++i]);
             if (!has_png_extension(*parsed.output)) {
-                return "plik wynikowy musi mieć rozszerzenie .png: " + *parsed.output;
+                return catalogue::Usage{catalogue::UsageProblem::OutputNotPng, *parsed.output};
             }
         } else if (!options_done && a.size() > 1 && a[0] == '-') {
-            return "nieznana opcja " + std::string(a);
+            return catalogue::Usage{catalogue::UsageProblem::UnknownOption, std::string(a)};
         } else {
             parsed.positional.emplace_back(a);
         }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/report.hpp"
 #include "stego_codec/steg_error.hpp"
 
 namespace cli {
@@ -28,9 +29,8 @@ struct Args {
 [[nodiscard]] std::vector<std::string_view> speak_chosen_language(
     std::vector<std::string_view> args);
 
-// The options one command allows, or a usage error's text.
-[[nodiscard]] stego_codec::Result<Args, std::string> parse(std::span<const std::string_view> args,
-                                                           bool allows_password,
-                                                           bool allows_output);
+// The options one command allows, or what is wrong with them.
+[[nodiscard]] stego_codec::Result<Args, catalogue::Usage> parse(
+    std::span<const std::string_view> args, bool allows_password, bool allows_output);
 
 }  // namespace cli

@@ -1,5 +1,5 @@
-// The three commands of lumenquill-cli. Messages are the program's own Polish texts, so a
-// script sees the same words as the window's event log.
+// The three commands of lumenquill-cli. Their messages come from the catalogue, so a script sees
+// the same words as the window's event log.
 #include "cli/commands.hpp"
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "base/language.hpp"
 #include "base/number_format.hpp"
 #include "base/system_error_text.hpp"
+#include "catalogue/outcomes.hpp"
 #include "cli/arguments.hpp"
 #include "cli/secret_text.hpp"
 #include "cli/terminal.hpp"
@@ -61,20 +62,27 @@ struct Streams {
     }
 };
 
+// Every line the catalogue gives, then its status.
+int told(const Streams& io, const catalogue::CliReport& report) {
+    for (const auto& line : report.lines) {
+        io.error(line);
+    }
+    return report.exit_status;
+}
+
 // One line: what is wrong and where the usage is.
-int usage(const Streams& io, const std::string& problem) {
-    io.error("lumenquill-cli: " + problem + " (pomoc: lumenquill-cli --help)");
-    return EXIT_USAGE;
+int usage(const Streams& io, catalogue::UsageProblem problem, std::string_view detail = {}) {
+    return told(io, catalogue::cli_usage({problem, std::string(detail)}));
 }
 
 // The prompt's text is extracted for the catalogue as prompt's second argument.
 bool prompt(const Streams& io, const char* text, SecretText& into) {
     if (!prompt_line(io.in, io.err, base::tr(text), into)) {
-        io.error("Nie udało się odczytać hasła z terminala.");
+        io.error(catalogue::cli_refusal(catalogue::CliRefusal::TerminalPasswordUnread));
         return false;
     }
     if (into.too_long()) {
-        io.error("Hasło ma ponad 65 536 B i zostało odrzucone.");
+        io.error(catalogue::cli_refusal(catalogue::CliRefusal::TerminalPasswordTooLong));
         return false;
     }
     return true;
@@ -97,13 +105,13 @@ bool read_password(const Streams& io, SecretText& password, bool confirm) {
             return false;
         }
         if (again.text() != password.text()) {
-            io.error("Nie rozpoczęto szyfrowania: wpisane hasła się różnią.");
+            io.error(catalogue::cli_refusal(catalogue::CliRefusal::PasswordsDiffer));
             return false;
         }
         return true;
     }
     if (!read_all(io.in, password)) {
-        io.error("Nie udało się odczytać hasła ze standardowego wejścia.");
+        io.error(catalogue::cli_refusal(catalogue::CliRefusal::PipedPasswordUnread));
         return false;
     }
     // Full: the input went on past the longest password and its line's end.
@@ -114,14 +122,12 @@ bool read_password(const Streams& io, SecretText& password, bool confirm) {
         password.drop_back(1);
     }
     if (cut_short || password.too_long()) {
-        io.error("Hasło ze standardowego wejścia ma ponad 65 536 B i zostało odrzucone.");
+        io.error(catalogue::cli_refusal(catalogue::CliRefusal::PipedPasswordTooLong));
         return false;
     }
     const std::string_view piped = password.text();
     if (!text::is_valid_utf8({reinterpret_cast<const std::uint8_t*>(piped.data()), piped.size()})) {
-        io.error(
-            "Hasło ze standardowego wejścia nie jest tekstem UTF-8 (w cmd najpierw „chcp 65001”) "
-            "i zostało odrzucone.");
+        io.error(catalogue::cli_refusal(catalogue::CliRefusal::PipedPasswordNotUtf8));
         return false;
     }
     return true;
@@ -133,7 +139,7 @@ int finish_output(const Streams& io, int status) {
     const bool failed = std::ferror(io.out) != 0;
     errno = 0;
     if (std::fflush(io.out) != 0 || failed) {
-        io.error("Nie udało się zapisać na standardowe wyjście: " + base::errno_text(errno) + ".");
+        io.error(catalogue::cli_output_failed(errno));
         return EXIT_FAILED;
     }
     return status;
@@ -216,18 +222,14 @@ constexpr std::uint64_t READ_WHOLE = std::uint64_t{16} << 20;
 // The reader's result, or nothing after telling why on standard error.
 std::optional<PixelBuffer> image_or_report(const Streams& io, files::ImageResult r) {
     if (!r) {
-        io.error("Błąd wczytywania obrazu: " + r.error());
+        io.error(catalogue::image_load_error(catalogue::image_error_text(r.error())));
         return std::nullopt;
     }
     return std::move(r).value();
 }
 
 int refused(const Streams& io, const ops::HideError& error) {
-    io.error(ops::error_line(error));
-    if (const auto* small = std::get_if<ops::TooSmall>(&error)) {
-        io.error(ops::too_small_detail(*small));
-    }
-    return EXIT_FAILED;
+    return told(io, catalogue::cli_hide_refused(error));
 }
 
 // The password that seals the message, read and checked before any work; false after telling
@@ -244,9 +246,7 @@ bool sealing_password(const Streams& io, SecretText& password) {
     // The window's field ends its text at a NUL: no one could open such a message there.
     // Revealing still takes one, so that messages sealed so far stay readable.
     if (password.text().find('\0') != std::string_view::npos) {
-        io.error(
-            "Nie rozpoczęto szyfrowania: hasło zawiera bajt zerowy (NUL), którego nie da się "
-            "wpisać w oknie programu.");
+        io.error(catalogue::cli_refusal(catalogue::CliRefusal::PasswordWithNul));
         return false;
     }
     return true;
@@ -265,28 +265,22 @@ std::optional<ops::MessageFile> message_or_report(const Streams& io, const std::
     }
     if (read.missing) {
         // Most often the message itself, typed where its file belongs.
-        io.error("Błąd wczytywania tekstu: nie ma pliku „" +
-                 files::path_display_text(path_arg(arg)) +
-                 "”. Drugi argument to plik tekstowy albo - dla wejścia standardowego.");
+        io.error(catalogue::cli_message_missing(files::path_display_text(path_arg(arg))));
         return std::nullopt;
     }
     if (!read.error.empty()) {
-        io.error(
-            std::string("Błąd wczytywania tekstu: ") +
-            (arg == "-" ? "Błąd odczytu standardowego wejścia: " : "Błąd odczytu pliku z dysku: ") +
-            read.error);
+        io.error(catalogue::cli_message_read_failed(
+            arg == "-" ? catalogue::MessageSource::StandardInput : catalogue::MessageSource::File,
+            read.error));
         return std::nullopt;
     }
     if (arg == "-" && may_carry_code_page_text(io.in) && !utf8_or_marked(read.bytes)) {
-        io.error(
-            "Błąd wczytywania tekstu: tekst z potoku nie jest zapisany w UTF-8, a potok nie mówi, "
-            "jakie to kodowanie. Wpisz najpierw chcp 65001 (wtedy echo wysyła UTF-8) albo podaj "
-            "plik z tekstem zamiast przesyłać go potokiem.");
+        io.error(catalogue::cli_message_not_utf8());
         return std::nullopt;
     }
     auto message = ops::message_from_bytes(read.bytes);
     if (!message) {
-        io.error("Błąd wczytywania tekstu: " + ops::refusal_text(message.error()));
+        io.error(catalogue::cli_message_refused(message.error()));
         return std::nullopt;
     }
     return std::move(message).value();
@@ -294,13 +288,11 @@ std::optional<ops::MessageFile> message_or_report(const Streams& io, const std::
 
 int hide(const Streams& io, const Args& a) {
     if (a.positional.size() != 2) {
-        return usage(io, "hide wymaga dwóch ścieżek: okładki i pliku z tekstem");
+        return usage(io, catalogue::UsageProblem::HideNeedsTwoPaths);
     }
     const fs::path cover_path = path_arg(a.positional[0]);
     if (a.positional[1] == "-" && a.password_stdin && !is_terminal(io.in)) {
-        return usage(io,
-                     "tekst ze standardowego wejścia („-”) razem z --password-stdin wymaga "
-                     "wpisania hasła w terminalu");
+        return usage(io, catalogue::UsageProblem::PipedTextNeedsTerminalPassword);
     }
     SecretText password;
     if (a.password_stdin && !sealing_password(io, password)) {
@@ -310,7 +302,7 @@ int hide(const Streams& io, const Args& a) {
     // Read band by band as the output is written; a cover that needs turning is decoded whole.
     auto banded = files::CoverBands::open(cover_path);
     if (!banded) {
-        io.error("Błąd wczytywania obrazu: " + banded.error());
+        io.error(catalogue::image_load_error(catalogue::image_error_text(banded.error())));
         return EXIT_FAILED;
     }
     std::optional<PixelBuffer> whole;
@@ -356,7 +348,7 @@ int hide(const Streams& io, const Args& a) {
 
 int reveal(const Streams& io, const Args& a) {
     if (a.positional.size() != 1) {
-        return usage(io, "reveal wymaga jednej ścieżki obrazu");
+        return usage(io, catalogue::UsageProblem::RevealNeedsOnePath);
     }
     SecretText password;
     if (a.password_stdin && !read_password(io, password, false)) {
@@ -378,15 +370,8 @@ int reveal(const Streams& io, const Args& a) {
         result = ops::reveal(*image, password.text());
     }
     if (!result) {
-        const ops::RevealError& error = result.error();
-        io.error(ops::error_text(error));
-        if (needs_password()) {
-            if (!a.password_stdin && !is_terminal(io.in)) {
-                io.error("Podaj hasło na standardowym wejściu z opcją --password-stdin.");
-            }
-            return EXIT_NEED_PASSWORD;
-        }
-        return std::holds_alternative<ops::NoMessage>(error) ? EXIT_NO_MESSAGE : EXIT_FAILED;
+        return told(io, catalogue::cli_reveal_failed(result.error(),
+                                                     !a.password_stdin && !is_terminal(io.in)));
     }
     io.write(io.out, result.value().text);
     return finish_output(io, EXIT_OK);
@@ -394,7 +379,7 @@ int reveal(const Streams& io, const Args& a) {
 
 int info(const Streams& io, const Args& a) {
     if (a.positional.size() != 1) {
-        return usage(io, "info wymaga jednej ścieżki obrazu");
+        return usage(io, catalogue::UsageProblem::InfoNeedsOnePath);
     }
     const fs::path path = path_arg(a.positional[0]);
     const auto image = image_or_report(io, files::read_image_file(path));
@@ -402,21 +387,14 @@ int info(const Streams& io, const Args& a) {
         return EXIT_FAILED;
     }
     const std::uint64_t cap = stego_codec::capacity_bytes(*image);
-    io.line(io.out, files::file_display_name(path, "obraz") + " — " + std::to_string(image->width) +
-                        " × " + std::to_string(image->height) + " px");
-    io.line(io.out,
-            "Pojemność: " + base::group_digits(cap) + " B (" + base::format_kib(cap) + " KiB)");
-    io.line(io.out, "Najdłuższa wiadomość: " +
-                        base::group_digits(ops::longest_message(cap, false)) + " B bez hasła, " +
-                        base::group_digits(ops::longest_message(cap, true)) + " B z hasłem.");
+    for (const auto& line : catalogue::cli_info_lines(path, image->width, image->height, cap)) {
+        io.line(io.out, line);
+    }
     const auto probe = ops::reveal(*image, std::nullopt);
     if (probe) {
-        io.line(io.out,
-                "Wiadomość bez hasła: " + base::group_digits(probe.value().byte_len) + " B.");
-    } else if (std::holds_alternative<ops::PasswordRequired>(probe.error())) {
-        io.line(io.out, "Wiadomość chroniona hasłem.");
+        io.line(io.out, catalogue::cli_info_plain_message(probe.value().byte_len));
     } else {
-        io.line(io.out, ops::error_text(probe.error()));
+        io.line(io.out, catalogue::cli_info_without_message(probe.error()));
     }
     return finish_output(io, EXIT_OK);
 }
@@ -424,7 +402,7 @@ int info(const Streams& io, const Args& a) {
 int run_command(const Streams& io, std::span<const std::string_view> args) {
     std::FILE* const out = io.out;
     if (args.empty()) {
-        return usage(io, "brak polecenia");
+        return usage(io, catalogue::UsageProblem::NoCommand);
     }
     const std::string_view command = args[0];
     if (base::asks_for_help(command)) {
@@ -453,7 +431,7 @@ int run_command(const Streams& io, std::span<const std::string_view> args) {
         }
         const auto parsed = parse(args.subspan(1), c.password, c.output);
         if (!parsed) {
-            return usage(io, parsed.error());
+            return told(io, catalogue::cli_usage(parsed.error()));
         }
         if (parsed.value().help) {
             std::fputs(base::tr(c.help), out);
@@ -461,7 +439,7 @@ int run_command(const Streams& io, std::span<const std::string_view> args) {
         }
         return c.run(io, parsed.value());
     }
-    return usage(io, "nieznane polecenie " + std::string(command));
+    return usage(io, catalogue::UsageProblem::UnknownCommand, command);
 }
 
 }  // namespace

@@ -34,6 +34,10 @@ using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CtxDeleter>;
 }  // namespace
 
 RandomResult random_bytes(std::span<std::uint8_t> out) {
+    if (detail::library_faults().random) {
+        wipe(out);
+        return std::string("RAND_bytes");
+    }
     std::size_t done = 0;
     while (done < out.size()) {
         const int chunk = static_cast<int>(std::min<std::size_t>(out.size() - done, INT_MAX));
@@ -49,7 +53,7 @@ RandomResult random_bytes(std::span<std::uint8_t> out) {
 GcmOutcome aes256gcm_seal(const Key256& key, ByteSpan nonce, ByteSpan aad, ByteSpan plaintext,
                           std::span<std::uint8_t> ciphertext,
                           std::span<std::uint8_t, GCM_TAG_LEN> tag) {
-    CipherCtx ctx(EVP_CIPHER_CTX_new());
+    CipherCtx ctx(detail::library_faults().cipher ? nullptr : EVP_CIPHER_CTX_new());
     if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonce.size()),
                             nullptr) != 1 ||
@@ -83,7 +87,7 @@ GcmOutcome aes256gcm_seal(const Key256& key, ByteSpan nonce, ByteSpan aad, ByteS
 GcmOutcome aes256gcm_open(const Key256& key, ByteSpan nonce, ByteSpan aad, ByteSpan ciphertext,
                           std::span<const std::uint8_t, GCM_TAG_LEN> tag,
                           std::span<std::uint8_t> plaintext) {
-    CipherCtx ctx(EVP_CIPHER_CTX_new());
+    CipherCtx ctx(detail::library_faults().cipher ? nullptr : EVP_CIPHER_CTX_new());
     if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonce.size()),
                             nullptr) != 1 ||

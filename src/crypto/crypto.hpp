@@ -56,4 +56,19 @@ struct GcmOutcome {
 // Overwrites memory that held key material so the compiler cannot drop the write.
 void wipe(std::span<std::uint8_t> bytes);
 
+namespace detail {
+
+// Calls that fail as if the library itself had failed, on the same path a real failure takes.
+struct LibraryFaults {
+    bool random = false;  // random_bytes
+    bool cipher = false;  // the set-up of aes256gcm_seal and aes256gcm_open
+};
+
+// None in the shipped programs. A target with the property LQ_TEST_HOOKS links
+// library_faults_probed.cpp instead, which takes them from LUMENQUILL_TEST_CRYPTO_FAULT
+// ("random" or "cipher"), read at every call.
+[[nodiscard]] LibraryFaults library_faults();
+
+}  // namespace detail
+
 }  // namespace crypto

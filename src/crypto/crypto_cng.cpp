@@ -91,6 +91,10 @@ bool fits_ulong(std::size_t n) {
 }  // namespace
 
 RandomResult random_bytes(std::span<std::uint8_t> out) {
+    if (detail::library_faults().random) {
+        wipe(out);
+        return std::string("BCryptGenRandom");
+    }
     std::size_t done = 0;
     while (done < out.size()) {
         const auto chunk = static_cast<ULONG>(std::min<std::size_t>(out.size() - done, 1U << 30));
@@ -110,6 +114,9 @@ GcmOutcome aes256gcm_seal(const Key256& key, ByteSpan nonce, ByteSpan aad, ByteS
                           std::span<std::uint8_t, GCM_TAG_LEN> tag) {
     Algorithm aes(BCRYPT_AES_ALGORITHM, 0);
     SymmetricKey handle;
+    if (detail::library_faults().cipher) {
+        return {GcmStatus::InitFailed, "AES-GCM"};
+    }
     if (const NTSTATUS s = open_gcm_key(aes, handle, key); !BCRYPT_SUCCESS(s)) {
         return {GcmStatus::InitFailed, ntstatus_text("AES-GCM", s)};
     }
@@ -135,6 +142,9 @@ GcmOutcome aes256gcm_open(const Key256& key, ByteSpan nonce, ByteSpan aad, ByteS
                           std::span<std::uint8_t> plaintext) {
     Algorithm aes(BCRYPT_AES_ALGORITHM, 0);
     SymmetricKey handle;
+    if (detail::library_faults().cipher) {
+        return {GcmStatus::InitFailed, "AES-GCM"};
+    }
     if (const NTSTATUS s = open_gcm_key(aes, handle, key); !BCRYPT_SUCCESS(s)) {
         return {GcmStatus::InitFailed, ntstatus_text("AES-GCM", s)};
     }

@@ -1,4 +1,4 @@
-// The hide both programs run. Its refusals are worded once, here.
+// The hide both programs run; its refusals and failures are values, worded by the catalogue.
 #include "ops/hide.hpp"
 
 #include <new>
@@ -17,37 +17,6 @@ namespace ops {
 
 namespace fs = std::filesystem;
 using stego_codec::Result;
-
-std::string error_line(const HideError& error) {
-    struct Line {
-        std::string operator()(const EmptyText&) const {
-            return "Nie rozpoczęto ukrywania: tekst jest pusty.";
-        }
-        std::string operator()(const NoPassword&) const {
-            return "Nie rozpoczęto szyfrowania: nie wpisano hasła.";
-        }
-        std::string operator()(const TooSmall&) const {
-            return "Nie zapisano obrazu: za mała pojemność.";
-        }
-        std::string operator()(const OutputExists& e) const {
-            return "Nie zapisano obrazu: plik wynikowy już istnieje: " +
-                   files::path_display_text(e.path);
-        }
-        std::string operator()(const CoverUnreadable& e) const {
-            return "Błąd wczytywania obrazu: " + e.reason;
-        }
-        std::string operator()(const HideFailed& e) const {
-            return "Błąd ukrywania tekstu: " + e.reason;
-        }
-    };
-    return std::visit(Line{}, error);
-}
-
-std::string too_small_detail(const TooSmall& error) {
-    return "Wiadomość wraz z nagłówkiem wymaga " + std::string(error.more_than ? "ponad " : "") +
-           base::group_digits(error.required) + " B, a obraz mieści tylko " +
-           base::group_digits(error.capacity) + " B.";
-}
 
 std::uint64_t packet_bytes(std::uint64_t message_bytes, bool sealed) {
     return message_bytes + (sealed ? stego_codec::SEALED_PREFIX_LEN : stego_codec::STEG_HEADER_LEN);
@@ -73,8 +42,11 @@ Result<stego_codec::StegPacket, HideError> packet_for(
     auto packet = password
                       ? stego_codec::build_sealed_packet(message, *password)
                       : Result<stego_codec::StegPacket>(stego_codec::build_plain_packet(message));
+    if (!packet && packet.error().crypto_library()) {
+        return HideError{CryptoLibraryFailed{packet.error().text()}};
+    }
     if (!packet) {
-        return HideError{HideFailed{packet.error().text()}};
+        return HideError{HideFailed{HideFailed::Step::Packet, packet.error(), {}}};
     }
     return std::move(packet).value();
 }
@@ -139,7 +111,7 @@ Result<void, HideError> embed_and_write(const HideRequest& request, const HidePl
         return HideError{CoverUnreadable{*bands->error()}};
     }
     if (!written) {
-        return HideError{HideFailed{written.error().text, written.error().folder_not_writable}};
+        return HideError{HideFailed{HideFailed::Step::Write, std::nullopt, written.error()}};
     }
     return {};
 }
@@ -171,7 +143,7 @@ Result<void, HideError> hide(const HideRequest& request, const HidePlan& plan) {
     try {
         return embed_and_write(request, plan);
     } catch (const std::bad_alloc&) {
-        return HideError{HideFailed{"Za mało pamięci, by ukryć wiadomość w tym obrazie."}};
+        return HideError{HideFailed{HideFailed::Step::OutOfMemory, std::nullopt, {}}};
     }
 }
 

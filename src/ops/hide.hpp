@@ -10,7 +10,10 @@
 #include <string_view>
 #include <variant>
 
+#include "files/output/output_file.hpp"
 #include "files/read/cover_bands.hpp"
+#include "files/read/image_reader.hpp"
+#include "ops/crypto_failure.hpp"
 #include "stego_codec/carrier.hpp"
 #include "stego_codec/steg_error.hpp"
 
@@ -27,24 +30,28 @@ struct TooSmall {
 struct OutputExists {
     std::filesystem::path path;
 };
-// A cover read band by band failed to decode midway; reason is the image reader's own text.
+// A cover read band by band failed to decode midway.
 struct CoverUnreadable {
-    std::string reason;
+    files::ImageError reason;
 };
-// Building the packet, embedding or writing failed; reason is the program's own text.
+// Building the packet, embedding or writing failed.
 struct HideFailed {
-    std::string reason;
+    enum class Step : std::uint8_t {
+        Packet,       // the codec refused to build the packet; packet says why
+        Write,        // the output could not be written; write says why
+        OutOfMemory,  // nothing more to say
+    };
+    Step step = Step::Write;
+    std::optional<stego_codec::StegError> packet{};
+    files::WriteError write{};
     // The output could not be created because its folder may not be written to; another
     // folder might take it.
-    bool folder_not_writable = false;
+    [[nodiscard]] bool folder_not_writable() const {
+        return step == Step::Write && write.folder_not_writable;
+    }
 };
-using HideError =
-    std::variant<EmptyText, NoPassword, TooSmall, OutputExists, CoverUnreadable, HideFailed>;
-
-// The first line the event log or standard error gives for error.
-[[nodiscard]] std::string error_line(const HideError& error);
-// "Wiadomość wraz z nagłówkiem wymaga … B, a obraz mieści tylko … B."
-[[nodiscard]] std::string too_small_detail(const TooSmall& error);
+using HideError = std::variant<EmptyText, NoPassword, TooSmall, OutputExists, CoverUnreadable,
+                               HideFailed, CryptoLibraryFailed>;
 
 // Where the cover's rows come from: pixels decoded whole, or a cover decoded band by band as
 // the output is written, which is never whole in memory.

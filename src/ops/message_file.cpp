@@ -57,16 +57,4 @@ base::Result<MessageFile, MessageFileError> read_message_file(const std::filesys
     return std::move(message).value();
 }
 
-std::string refusal_text(const MessageRefusal& refusal) {
-    switch (refusal.kind) {
-        case MessageRefusal::Kind::Image:
-            return "Plik zawiera obraz " + std::string(refusal.image_format) + ", a nie tekst.";
-        case MessageRefusal::Kind::OutOfMemory:
-            return "Za mało pamięci, by wczytać plik (" + base::group_digits(refusal.size) + " B).";
-        case MessageRefusal::Kind::Binary:
-            break;
-    }
-    return "Plik zawiera dane binarne, a nie tekst.";
-}
-
 }  // namespace ops

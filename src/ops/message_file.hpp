@@ -1,5 +1,5 @@
 // The message to hide, read from a text file, for the window's import and the command line
-// alike: which bytes are taken as a text, how they are decoded, and the words for a refusal.
+// alike: which bytes are taken as a text, how they are decoded, and why a file is refused.
 // Where the bytes come from, and how many are worth reading, stays with the caller.
 #pragma once
 
@@ -41,8 +41,5 @@ struct MessageRefusal {
 using MessageFileError = std::variant<files::FileRefusal, MessageRefusal>;
 [[nodiscard]] base::Result<MessageFile, MessageFileError> read_message_file(
     const std::filesystem::path& path, std::uint64_t max_bytes);
-
-// "Plik zawiera obraz PNG, a nie tekst." and the like.
-[[nodiscard]] std::string refusal_text(const MessageRefusal& refusal);
 
 }  // namespace ops

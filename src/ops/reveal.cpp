@@ -55,22 +55,6 @@ bool starts_with_message(const std::filesystem::path& path) {
     return std::equal(head.begin(), head.end(), stego_codec::STEG_MAGIC.begin());
 }
 
-RevealError out_of_memory(bool opening) {
-    return RevealFailed{opening ? "Za mało pamięci, by odszyfrować wiadomość."
-                                : "Za mało pamięci, by odczytać wiadomość z tego obrazu."};
-}
-
-std::string error_text(const RevealError& error) {
-    struct Text {
-        std::string operator()(const PasswordRequired&) const {
-            return StegError{StegError::PasswordRequired{}}.text();
-        }
-        std::string operator()(const NoMessage& e) const { return e.reason; }
-        std::string operator()(const RevealFailed& e) const { return e.reason; }
-    };
-    return std::visit(Text{}, error);
-}
-
 stego_codec::Result<stego_codec::DecodedMessage, RevealError> reveal(
     const PixelBuffer& image, std::optional<std::string_view> password) {
     const bool opening = password && !password->empty();
@@ -83,12 +67,17 @@ stego_codec::Result<stego_codec::DecodedMessage, RevealError> reveal(
         if (error.is<StegError::PasswordRequired>()) {
             return RevealError{PasswordRequired{}};
         }
-        if (error.is<StegError::Failure>()) {
-            return RevealError{NoMessage{error.text()}};
+        if (error.crypto_library()) {
+            return RevealError{CryptoLibraryFailed{error.text()}};
         }
-        return RevealError{RevealFailed{error.text()}};
+        if (error.is<StegError::Failure>()) {
+            return RevealError{NoMessage{error}};
+        }
+        return RevealError{RevealFailed{RevealFailed::Step::Codec, error}};
     } catch (const std::bad_alloc&) {
-        return out_of_memory(opening);
+        return RevealError{RevealFailed{opening ? RevealFailed::Step::OutOfMemoryOpening
+                                                : RevealFailed::Step::OutOfMemoryProbing,
+                                        std::nullopt}};
     }
 }
 

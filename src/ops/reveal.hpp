@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "files/read/image_reader.hpp"
+#include "ops/crypto_failure.hpp"
 #include "stego_codec/extract.hpp"
 
 namespace ops {
@@ -28,21 +29,17 @@ namespace ops {
 
 // A sealed message and no password to open it.
 struct PasswordRequired {};
-// No valid message, or one the password does not open; reason is the codec's text.
+// No valid message, or one the password does not open: the codec's failure.
 struct NoMessage {
-    std::string reason;
+    stego_codec::StegError reason;
 };
-// Extraction could not run at all, for want of memory.
+// Extraction could not run at all: for want of memory, or the codec could not read the image.
 struct RevealFailed {
-    std::string reason;
+    enum class Step : std::uint8_t { OutOfMemoryProbing, OutOfMemoryOpening, Codec };
+    Step step = Step::Codec;
+    std::optional<stego_codec::StegError> codec;  // with Codec
 };
-using RevealError = std::variant<PasswordRequired, NoMessage, RevealFailed>;
-
-// What the reveal gives when memory runs out, while probing or while opening with a password.
-[[nodiscard]] RevealError out_of_memory(bool opening);
-
-// The text of error as both programs print it.
-[[nodiscard]] std::string error_text(const RevealError& error);
+using RevealError = std::variant<PasswordRequired, NoMessage, RevealFailed, CryptoLibraryFailed>;
 
 // The probe without a password, or the opening with one; an empty password counts as none.
 [[nodiscard]] stego_codec::Result<stego_codec::DecodedMessage, RevealError> reveal(

@@ -20,12 +20,14 @@ struct ScopedKey {
     ~ScopedKey() { crypto::wipe(key); }
 };
 
-// A set-up failure has its own message; any other failure gives the caller's.
-StegError cipher_error(const crypto::GcmOutcome& outcome, std::string otherwise) {
+// A set-up failure is the library's, with its own message; any other failure gives the
+// caller's, which says whether the library is to blame.
+StegError cipher_error(const crypto::GcmOutcome& outcome, std::string otherwise,
+                       bool otherwise_library) {
     if (outcome.status == crypto::GcmStatus::InitFailed) {
-        return StegError{StegError::Failure{"Błąd inicjalizacji AES-GCM: " + outcome.detail}};
+        return StegError{StegError::Failure{"Błąd inicjalizacji AES-GCM: " + outcome.detail, true}};
     }
-    return StegError{StegError::Failure{std::move(otherwise)}};
+    return StegError{StegError::Failure{std::move(otherwise), otherwise_library}};
 }
 
 }  // namespace
@@ -59,7 +61,7 @@ Result<StegPacket> build_sealed_packet(ByteSpan message, std::string_view passwo
     for (const std::span<std::uint8_t> part : {salt, nonce}) {
         if (const auto filled = random(part); !filled) {
             return StegError{
-                StegError::Failure{"Błąd generatora liczb losowych: " + filled.error()}};
+                StegError::Failure{"Błąd generatora liczb losowych: " + filled.error(), true}};
         }
     }
     store_le32(packet.data() + ITERATIONS_OFFSET, iterations);
@@ -73,7 +75,7 @@ Result<StegPacket> build_sealed_packet(ByteSpan message, std::string_view passwo
     if (outcome.status == crypto::GcmStatus::Ok) {
         return packet;
     }
-    return cipher_error(outcome, "Błąd szyfrowania AES-GCM: " + outcome.detail);
+    return cipher_error(outcome, "Błąd szyfrowania AES-GCM: " + outcome.detail, true);
 }
 
 Result<Bytes> open_sealed_packet(ByteSpan packet, std::string_view password, IterationRange range) {
@@ -100,7 +102,7 @@ Result<Bytes> open_sealed_packet(ByteSpan packet, std::string_view password, Ite
         return plaintext;
     }
     crypto::wipe(plaintext);  // whatever the cipher got to write before it failed
-    return cipher_error(outcome, "Hasło jest nieprawidłowe lub dane zostały uszkodzone.");
+    return cipher_error(outcome, "Hasło jest nieprawidłowe lub dane zostały uszkodzone.", false);
 }
 
 }  // namespace detail

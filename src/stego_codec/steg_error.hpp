@@ -20,6 +20,9 @@ class StegError {
     };
     struct Failure {
         std::string message;
+        // The crypto library itself failed (random bytes, the cipher's set-up): neither the
+        // data nor the password is at fault.
+        bool crypto_library = false;
         friend bool operator==(const Failure&, const Failure&) = default;
     };
     struct Capacity {
@@ -38,6 +41,11 @@ class StegError {
 
     // What the user sees: the fixed text, or the carried message with nothing added.
     [[nodiscard]] std::string text() const;
+    // A Failure of the crypto library itself, not of the data or the password.
+    [[nodiscard]] bool crypto_library() const {
+        const auto* failure = std::get_if<Failure>(&value_);
+        return failure != nullptr && failure->crypto_library;
+    }
 
     friend bool operator==(const StegError&, const StegError&) = default;
 

@@ -1,5 +1,5 @@
-// The "Dziennik zdarzeń" page: a toolbar and the dark console with every line coloured by its
-// wording. Only the visible lines are laid out, so a long log scrolls smoothly.
+// The "Dziennik zdarzeń" page: a toolbar and the dark console with every line coloured by the
+// kind it was logged as. Only the visible lines are laid out, so a long log scrolls smoothly.
 #include "app/pages/pages.hpp"
 #include "app/ui/widgets.hpp"
 #include "base/language.hpp"
@@ -32,9 +32,10 @@ void console(AppState& state, const Ui& ui) {
     clipper.Begin(static_cast<int>(state.event_log.size()), line_height);
     while (clipper.Step()) {
         for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
-            const std::string& line = state.event_log[static_cast<std::size_t>(i)].line;
+            const LogEntry& entry = state.event_log[static_cast<std::size_t>(i)];
+            const std::string& line = entry.line;
             want_glyphs(ui, line);
-            ImGui::PushStyleColor(ImGuiCol_Text, rgb(log_kind_colour(classify_log_line(line))));
+            ImGui::PushStyleColor(ImGuiCol_Text, rgb(log_kind_colour(entry.kind)));
             ImGui::TextUnformatted(line.data(), line.data() + line.size());
             ImGui::PopStyleColor();
         }

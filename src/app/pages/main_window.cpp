@@ -339,6 +339,7 @@ const PageInfo& page_info(Tab tab) {
 }
 
 void update(AppState& state, const Ui& ui) {
+    state.operation_ran = false;
     apply_theme(ImGui::GetStyle(), ui.scale);
     ensure_header_icon(state, ui);
     // Before any page is drawn, so a dropped file's result shows in this frame.

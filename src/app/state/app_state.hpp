@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/state/event_log.hpp"
 #include "platform/texture.hpp"
 #include "stego_codec/carrier.hpp"
 
@@ -25,7 +26,7 @@ enum class Tab : std::uint8_t {
     EventLog,
 };
 
-enum class DialogKind : std::uint8_t { Info, Warning, Error };
+using DialogKind = catalogue::DialogKind;
 
 struct MessageDialog {
     std::string title;
@@ -48,9 +49,10 @@ struct DecodedFacts {
     friend bool operator==(const DecodedFacts&, const DecodedFacts&) = default;
 };
 
-// One finished log line: "[HH:MM:SS] message".
+// One finished log line, "[HH:MM:SS] message", and the kind its writer said it is.
 struct LogEntry {
     std::string line;
+    LogKind kind = LogKind::Info;
 };
 
 struct AppState {
@@ -83,10 +85,13 @@ struct AppState {
     // closed, so the password can be typed and confirmed with Enter without a click.
     bool focus_decode_password = false;
     bool log_auto_scroll = true;
+    // Set by every operation a click, a key or a drop runs, and cleared as each frame starts:
+    // presses queued while a long one held the window are then dropped, not replayed.
+    bool operation_ran = false;
     Tab current_tab = Tab::Encode;
 
-    // Event log: appends "[HH:MM:SS] text" with the local time now.
-    void push_log(std::string_view text);
+    // Event log: appends "[HH:MM:SS] text" with the local time now, drawn as kind.
+    void push_log(LogKind kind, std::string_view text);
     // Leaves exactly one line saying the log was cleared.
     void clear_log();
     [[nodiscard]] std::optional<std::string_view> latest_log_line() const;
@@ -96,6 +101,10 @@ struct AppState {
     // A new dialog replaces the pending one; nothing is logged.
     void show_dialog(std::string title, std::string text, DialogKind kind);
     void close_dialog();
+    // A line as the catalogue words it.
+    void log(const catalogue::LogLine& line);
+    // An outcome as the catalogue words it: its log line, then its dialog if it has one.
+    void report(catalogue::WindowReport outcome);
 };
 
 // The state every start begins with, holding the start-up log line.

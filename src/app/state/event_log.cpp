@@ -1,9 +1,10 @@
-// The event log: time-stamped lines, their classification by wording, and the dialog slot.
+// The event log: time-stamped lines of the kind their writer gave, and the dialog slot.
 #include "app/state/event_log.hpp"
 
 #include <ctime>
 
 #include "app/state/app_state.hpp"
+#include "catalogue/progress.hpp"
 #include "lq_version.hpp"
 
 namespace app {
@@ -25,25 +26,6 @@ std::string_view format_local_time(char (&buf)[9]) {
 
 }  // namespace
 
-LogKind classify_log_line(std::string_view line) {
-    struct Rule {
-        std::string_view word;
-        LogKind kind;
-    };
-    static constexpr Rule RULES[] = {
-        {"Błąd", LogKind::Error},         {"Nie powiodło się", LogKind::Error},
-        {"Wykryto", LogKind::Notice},     {"Włączono", LogKind::Notice},
-        {"Pomyślnie", LogKind::Success},  {"Zapisano", LogKind::Success},
-        {"Załadowano", LogKind::Success},
-    };
-    for (const auto& rule : RULES) {
-        if (line.find(rule.word) != std::string_view::npos) {
-            return rule.kind;
-        }
-    }
-    return LogKind::Info;
-}
-
 Rgb log_kind_colour(LogKind kind) {
     switch (kind) {
         case LogKind::Error:
@@ -58,7 +40,7 @@ Rgb log_kind_colour(LogKind kind) {
     return {226, 232, 240};
 }
 
-void AppState::push_log(std::string_view text) {
+void AppState::push_log(LogKind kind, std::string_view text) {
     char stamp[9];
     const std::string_view time = format_local_time(stamp);
     std::string line;
@@ -67,12 +49,13 @@ void AppState::push_log(std::string_view text) {
     line += time;
     line += "] ";
     line += text;
-    event_log.push_back({std::move(line)});
+    event_log.push_back({std::move(line), kind});
 }
 
 void AppState::clear_log() {
     event_log.clear();
-    push_log("Wyczyszczono historię dziennika zdarzeń.");
+    operation_ran = true;
+    log(catalogue::note(catalogue::Note::LogCleared));
 }
 
 std::optional<std::string_view> AppState::latest_log_line() const {
@@ -106,9 +89,21 @@ void AppState::close_dialog() {
     pending_dialog.reset();
 }
 
+void AppState::log(const catalogue::LogLine& line) {
+    push_log(line.severity, line.text);
+}
+
+void AppState::report(catalogue::WindowReport outcome) {
+    push_log(outcome.severity, outcome.log_line);
+    if (outcome.dialog) {
+        show_dialog(std::move(outcome.dialog->title), std::move(outcome.dialog->text),
+                    outcome.dialog->kind);
+    }
+}
+
 AppState new_app_state() {
     AppState state;
-    state.push_log("Lumenquill v" LQ_VERSION_SHORT " uruchomiony. Wybierz obraz do pracy.");
+    state.log(catalogue::started(LQ_VERSION_SHORT));
     return state;
 }
 

@@ -1,12 +1,14 @@
-// How log lines are classified and coloured when drawn; nothing of it is stored.
+// What kind a log line is, said by whoever writes it, and the colour each kind is drawn in.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+
+#include "catalogue/report.hpp"
 
 namespace app {
 
-enum class LogKind : std::uint8_t { Info, Notice, Success, Error };
+// How a line is drawn; the catalogue says it of every line the window logs.
+using LogKind = catalogue::Severity;
 
 struct Rgb {
     std::uint8_t r = 0;
@@ -14,9 +16,6 @@ struct Rgb {
     std::uint8_t b = 0;
     friend bool operator==(const Rgb&, const Rgb&) = default;
 };
-
-// The first of seven case-sensitive words found anywhere in the line decides.
-[[nodiscard]] LogKind classify_log_line(std::string_view line);
 
 // Light shades, made for the dark console panel.
 [[nodiscard]] Rgb log_kind_colour(LogKind kind);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <new>
 
+#include "catalogue/outcomes.hpp"
+
 namespace app {
 
 namespace {
@@ -66,13 +68,13 @@ stego_codec::Result<LoadedImage, std::string> load_image_with_preview(
     try {
         auto read = files::read_image_file(path, {.orientation = orientation});
         if (!read) {
-            return std::move(read).error();
+            return catalogue::image_error_text(read.error());
         }
         LoadedImage loaded{std::move(read).value(), nullptr};
         loaded.preview = make_preview_texture(textures, texture_name, loaded.pixels, 1.0F);
         return loaded;
     } catch (const std::bad_alloc&) {
-        return std::string("Za mało pamięci, by wczytać ten obraz.");
+        return catalogue::image_out_of_memory_text();
     }
 }
 

@@ -47,7 +47,7 @@ struct LoadedImage {
     stego_codec::PixelBuffer pixels;
     platform::TextureHandle preview;
 };
-// The reader's error text, or a clear one when memory runs out, on failure. Covers are read
+// Why the image was not loaded, as the catalogue words it, on failure. Covers are read
 // upright; images read for a message, as stored.
 [[nodiscard]] stego_codec::Result<LoadedImage, std::string> load_image_with_preview(
     platform::TextureFactory& textures, std::string_view texture_name,

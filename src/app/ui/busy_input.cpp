@@ -5,8 +5,8 @@
 
 namespace app {
 
-bool held_the_window(std::size_t log_before, std::size_t log_after, double seconds) {
-    return log_after != log_before && seconds > BUSY_SECONDS;
+bool held_the_window(bool operation_ran, double seconds) {
+    return operation_ran && seconds > BUSY_SECONDS;
 }
 
 unsigned next_input_event(const ImGuiContext& g) {

@@ -4,17 +4,15 @@
 
 #include <imgui.h>
 
-#include <cstddef>
-
 namespace app {
 
 // An operation that ran longer than this inside a frame kept the window from answering; a slow
 // frame alone does not count.
 inline constexpr double BUSY_SECONDS = 0.1;
 
-// An operation ran in the frame (every one logs) and held the window longer than BUSY_SECONDS,
-// deaf meanwhile.
-[[nodiscard]] bool held_the_window(std::size_t log_before, std::size_t log_after, double seconds);
+// An operation ran in the frame (AppState::operation_ran) and held the window longer than
+// BUSY_SECONDS, deaf meanwhile.
+[[nodiscard]] bool held_the_window(bool operation_ran, double seconds);
 
 // Identifies the input queued from now on.
 [[nodiscard]] unsigned next_input_event(const ImGuiContext& context);

@@ -85,10 +85,9 @@ void receive_dropped_files(GLFWwindow* window, std::vector<std::filesystem::path
 }
 
 void update_answering(AppState& state, const Ui& ui, ImGuiContext& context) {
-    const std::size_t log_before = state.event_log.size();
     const double update_start = glfwGetTime();
     update(state, ui);
-    if (held_the_window(log_before, state.event_log.size(), glfwGetTime() - update_start)) {
+    if (held_the_window(state.operation_ran, glfwGetTime() - update_start)) {
         const unsigned first = next_input_event(context);
         glfwPollEvents();
         drop_presses_since(context, first);

@@ -1,5 +1,5 @@
-// Image analysis, the decode report, decryption and the decoded text actions. The texts the
-// person reads are written out here, next to the step that produces them.
+// Image analysis, the decode report, decryption and the decoded text actions. Each step logs and
+// shows what the catalogue words for its outcome; no sentence is written here.
 #include "app/workflows/decode_workflow.hpp"
 
 #include <optional>
@@ -12,6 +12,8 @@
 #include "app/state/wiped_text.hpp"
 #include "app/workflows/file_choice.hpp"
 #include "base/number_format.hpp"
+#include "catalogue/outcomes.hpp"
+#include "catalogue/progress.hpp"
 #include "files/output/output_file.hpp"
 #include "files/read/image_reader.hpp"
 #include "ops/reveal.hpp"
@@ -38,20 +40,15 @@ void report_decoded_message(AppState& state, DecodedMessage& message) {
     const std::uint64_t characters = text::count_scalar_values(message.text);
     forget_decoded(state);
     wiped_move(state.decoded_text, message.text);
-    const std::string bytes = base::group_digits(message.byte_len);
-    const std::string header = "Wykryto poprawny nagłówek STEG (wersja " +
-                               std::to_string(message.version) + ", flaga " +
-                               std::to_string(message.flag) + ").";
     state.decoded_message =
         DecodedFacts{message.byte_len, message.encrypted, message.version, message.flag};
     state.current_tab = Tab::DecodedText;
     state.status_text = "ODKODOWANO";
-    state.push_log(header);
-    state.push_log(message.encrypted ? "Pomyślnie zweryfikowano uwierzytelnienie AES-GCM i CRC-32."
-                                     : "Zweryfikowano CRC-32.");
-    state.push_log("Odczytano " + bytes + " B UTF-8 (" + base::group_digits(characters) +
-                   " znaków).");
-    state.push_log("Zakończono dekodowanie tekstu.");
+    state.log(catalogue::message_found(message.version, message.flag));
+    state.log(catalogue::note(message.encrypted ? catalogue::Note::SealVerified
+                                                : catalogue::Note::CrcVerified));
+    state.log(catalogue::message_read(message.byte_len, characters));
+    state.log(catalogue::note(catalogue::Note::DecodingFinished));
 }
 
 void probe_loaded_image(AppState& state) {
@@ -62,25 +59,11 @@ void probe_loaded_image(AppState& state) {
     }
     const ops::RevealError& error = found.error();
     if (std::holds_alternative<ops::PasswordRequired>(error)) {
-        state.push_log("Wykryto wiadomość STEG zaszyfrowaną hasłem. Oczekiwanie na hasło.");
         state.status_text = "WYMAGANE HASŁO";
         state.password_required = true;
         state.focus_decode_password = true;
-        state.show_dialog("Wymagane hasło",
-                          "Ten obraz zawiera wiadomość zabezpieczoną hasłem. Wpisz hasło w "
-                          "polu na zakładce „Dekodowanie” i kliknij „Odszyfruj”.",
-                          DialogKind::Info);
-    } else if (const auto* none = std::get_if<ops::NoMessage>(&error)) {
-        state.push_log("Obraz nie zawiera poprawnej wiadomości Lumenquill: " + none->reason);
-        state.show_dialog("Brak ukrytej wiadomości",
-                          "Nie wykryto poprawnej wiadomości Lumenquill.\n\n" + none->reason,
-                          DialogKind::Info);
-    } else {
-        const std::string e = ops::error_text(error);
-        state.push_log("Błąd dekodowania obrazu: " + e);
-        state.show_dialog("Błąd dekodowania", "Nie udało się odczytać obrazu.\n\n" + e,
-                          DialogKind::Error);
     }
+    state.report(catalogue::probe_failed(error));
 }
 
 }  // namespace
@@ -92,7 +75,7 @@ void load_image_for_decoding(AppState& state, platform::FileDialog& dialog,
         {"Wszystkie pliki", {"*"}},
     };
     const auto chosen = choose_file(state, dialog, "Wybierz obraz do odczytania", FILTERS,
-                                    "Anulowano wybór obrazu do dekodowania.");
+                                    catalogue::Note::DecodeChoiceCancelled);
     if (!chosen) {
         return;
     }
@@ -101,20 +84,16 @@ void load_image_for_decoding(AppState& state, platform::FileDialog& dialog,
 
 void load_image_for_decoding_from(AppState& state, platform::TextureFactory& textures,
                                   const fs::path& path) {
+    state.operation_ran = true;
     const std::string name = files::file_display_name(path, "obraz");
     empty_decode_password(state);
-    state.push_log("Wczytywanie obrazu do dekodowania: " + name);
-    const auto fail = [&](const std::string& e) {
-        state.push_log("Błąd dekodowania obrazu: " + e);
-        state.show_dialog("Błąd odczytu", "Nie udało się wczytać obrazu do dekodowania.\n\n" + e,
-                          DialogKind::Error);
-    };
+    state.log(catalogue::loading_decode_image(name));
 
     // Everything that can fail happens before the first field of the decoding group changes.
     auto loaded =
         load_image_with_preview(textures, "decode_preview", path, files::Orientation::AsStored);
     if (!loaded) {
-        fail(loaded.error());
+        state.report(catalogue::decode_image_unreadable(loaded.error()));
         return;
     }
     LoadedImage image = std::move(loaded).value();
@@ -128,24 +107,22 @@ void load_image_for_decoding_from(AppState& state, platform::TextureFactory& tex
     forget_decoded(state);
     state.password_required = false;
     state.status_text = "OBRAZ ZAŁADOWANY";
-    state.push_log("Załadowano obraz do dekodowania: " + size + ".");
-    state.push_log("Sprawdzanie nagłówka STEG; pojemność LSB RGB: " + base::group_digits(capacity) +
-                   " B.");
+    state.log(catalogue::decode_image_loaded(size));
+    state.log(catalogue::checking_header(capacity));
     probe_loaded_image(state);
 }
 
 void decrypt_loaded_image(AppState& state) {
+    state.operation_ran = true;
     if (!state.decode_image) {
-        state.push_log("Nie rozpoczęto odszyfrowania: nie załadowano obrazu.");
+        state.report(catalogue::refused(catalogue::WindowRefusal::DecryptWithoutImage));
         return;
     }
     if (state.decode_password.empty()) {
-        state.push_log("Nie rozpoczęto odszyfrowania: nie wpisano hasła.");
-        state.show_dialog("Brak hasła", "Wpisz hasło do odszyfrowania wiadomości.",
-                          DialogKind::Warning);
+        state.report(catalogue::refused(catalogue::WindowRefusal::DecryptWithoutPassword));
         return;
     }
-    state.push_log("Rozpoczęto odszyfrowanie wiadomości AES-256-GCM.");
+    state.log(catalogue::note(catalogue::Note::DecryptionStarted));
     // The field itself is read: no second copy of the password to wipe.
     auto opened = ops::reveal(*state.decode_image, std::string_view(state.decode_password));
     if (opened) {
@@ -154,30 +131,20 @@ void decrypt_loaded_image(AppState& state) {
         state.password_required = false;
         return;
     }
-    const ops::RevealError& error = opened.error();
-    if (std::holds_alternative<ops::NoMessage>(error)) {
-        state.push_log("Nie udało się odszyfrować wiadomości: " + ops::error_text(error));
-        state.show_dialog("Nieprawidłowe hasło lub dane",
-                          "Nie udało się odszyfrować wiadomości. Hasło jest nieprawidłowe "
-                          "lub dane zostały uszkodzone.",
-                          DialogKind::Warning);
-        return;
-    }
-    const std::string e = ops::error_text(error);
-    state.push_log("Błąd odszyfrowania: " + e);
-    state.show_dialog("Błąd odszyfrowania", "Nie udało się odszyfrować wiadomości.\n\n" + e,
-                      DialogKind::Error);
+    state.report(catalogue::decryption_failed(opened.error()));
 }
 
 void clear_decoded_text(AppState& state) {
+    state.operation_ran = true;
     forget_decoded(state);
     state.status_text = "GOTOWY DO PRACY";
-    state.push_log("Wyczyszczono zdekodowany tekst.");
+    state.log(catalogue::note(catalogue::Note::DecodedCleared));
 }
 
 void copy_decoded_text(AppState& state, platform::Clipboard& clipboard) {
+    state.operation_ran = true;
     clipboard.set_text(state.decoded_text);
-    state.push_log("Skopiowano zdekodowany tekst do schowka.");
+    state.log(catalogue::note(catalogue::Note::DecodedCopied));
 }
 
 void empty_decode_password(AppState& state) {

@@ -4,6 +4,7 @@
 #include "app/workflows/decode_workflow.hpp"
 #include "app/workflows/encode_workflow.hpp"
 #include "base/number_format.hpp"
+#include "catalogue/progress.hpp"
 
 namespace app {
 
@@ -15,8 +16,7 @@ void handle_dropped_files(AppState& state, platform::TextureFactory& textures,
     }
     const auto note_ignored = [&] {
         if (paths.size() > 1) {
-            state.push_log("Pominięto upuszczone pliki: " + base::group_digits(paths.size() - 1) +
-                           " (użyto tylko pierwszego).");
+            state.log(catalogue::drops_ignored(paths.size() - 1));
         }
     };
     switch (state.current_tab) {

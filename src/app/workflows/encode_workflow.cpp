@@ -1,5 +1,5 @@
-// Cover loading, text import and hiding. The texts the person reads are written out here, next to
-// the step that produces them.
+// Cover loading, text import and hiding. Each step logs and shows what the catalogue words for
+// its outcome; no sentence is written here.
 #include "app/workflows/encode_workflow.hpp"
 
 #include <algorithm>
@@ -14,6 +14,8 @@
 #include "app/workflows/file_choice.hpp"
 #include "base/language.hpp"
 #include "base/number_format.hpp"
+#include "catalogue/outcomes.hpp"
+#include "catalogue/progress.hpp"
 #include "files/disk/long_path.hpp"
 #include "files/disk/plain_file.hpp"
 #include "files/output/output_file.hpp"
@@ -29,62 +31,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// "{bytes} B ({kib} KiB)"
-std::string bytes_and_kib(std::uint64_t n) {
-    return base::group_digits(n) + " B (" + base::format_kib(n) + " KiB)";
-}
-
 // The longest message the largest image the program reads can carry, and the largest file
 // that can hold it: two bytes a character in UTF-16, after a byte-order mark.
 constexpr std::uint64_t LARGEST_MESSAGE =
     files::IMAGE_DECODE_LIMIT / 4 * 3 / 8 - stego_codec::STEG_HEADER_LEN;
 constexpr std::uint64_t LARGEST_TEXT_FILE = LARGEST_MESSAGE * 2 + 2;
-std::string too_large(std::string_view what, std::uint64_t size) {
-    return std::string(what) + " jest za duży: " + base::group_digits(size) +
-           " B. Żaden obsługiwany obraz nie pomieści wiadomości dłuższej niż " +
-           base::group_digits(LARGEST_MESSAGE) + " B.";
-}
-
-std::string refusal_text(const files::FileRefusal& r) {
-    switch (r.kind) {
-        case files::FileRefusal::Kind::NotRegular:
-            return "To nie jest zwykły plik, tylko potok lub urządzenie.";
-        case files::FileRefusal::Kind::TooLarge:
-            return too_large("Plik", r.size);
-        case files::FileRefusal::Kind::OutOfMemory:
-            return "Za mało pamięci, by wczytać plik (" + base::group_digits(r.size) + " B).";
-        case files::FileRefusal::Kind::System:
-            break;
-    }
-    return "Błąd odczytu pliku z dysku: " + r.detail;
-}
-
-void refuse(AppState& state, std::string_view line, std::string title, std::string text) {
-    state.push_log(line);
-    state.show_dialog(std::move(title), std::move(text), DialogKind::Warning);
-}
-
-// The hide's refusal or failure: its log line, and a dialog saying what to do.
-void report_hide_error(AppState& state, const ops::HideError& error) {
-    const std::string line = ops::error_line(error);
-    if (std::holds_alternative<ops::EmptyText>(error)) {
-        refuse(state, line, "Brak tekstu", "Najpierw wczytaj lub wklej tekst.");
-    } else if (std::holds_alternative<ops::NoPassword>(error)) {
-        refuse(state, line, "Brak hasła", "Wpisz hasło albo odznacz opcję „użyj hasła”.");
-    } else if (const auto* small = std::get_if<ops::TooSmall>(&error)) {
-        refuse(state, line, "Za mała pojemność obrazu", ops::too_small_detail(*small));
-    } else if (const auto* exists = std::get_if<ops::OutputExists>(&error)) {
-        refuse(state, line, "Plik już istnieje",
-               "Plik wynikowy już istnieje:\n" + files::path_display_text(exists->path) +
-                   "\n\nUsuń go lub zmień jego nazwę przed ponowną próbą.");
-    } else {
-        state.push_log(line);
-        state.show_dialog(
-            "Błąd zapisu",
-            "Nie udało się zapisać obrazu.\n\n" + std::get<ops::HideFailed>(error).reason,
-            DialogKind::Error);
-    }
-}
 
 // The output could not be created beside the cover because that folder may not be written to:
 // asks for another place, starting in the pictures folder with the same name. Nothing on a
@@ -95,7 +46,7 @@ std::optional<fs::path> ask_where_else(AppState& state, platform::FileDialog& di
     auto answer = dialog.save("Zapisz obraz jako", dialog.pictures_folder(),
                               files::file_display_name(output, "obraz_lumenquill.png"), FILTERS);
     if (!answer) {
-        state.push_log("Błąd okna wyboru pliku: " + answer.error().reason);
+        state.report(catalogue::save_dialog_failed(answer.error().reason));
         return std::nullopt;
     }
     if (!answer.value()) {
@@ -106,17 +57,11 @@ std::optional<fs::path> ask_where_else(AppState& state, platform::FileDialog& di
 
 // The sizes and the protection a hide is about to use, before its heavy work starts.
 void log_plan(AppState& state, const ops::HidePlan& p) {
-    state.push_log("Rozpoczęto ukrywanie tekstu metodą LSB RGB.");
-    state.push_log("Nagłówek STEG: " + base::group_digits(stego_codec::STEG_HEADER_LEN) +
-                   " B; wiadomość UTF-8: " + base::group_digits(p.message_bytes) +
-                   " B; wymagane: " + base::group_digits(p.required) + " B.");
-    if (p.sealed) {
-        state.push_log("Włączono szyfrowanie AES-256-GCM; PBKDF2-HMAC-SHA-256: " +
-                       base::group_digits(stego_codec::PBKDF2_ITERATIONS) + " iteracji.");
-    } else {
-        state.push_log("Szyfrowanie hasłem jest wyłączone.");
-    }
-    state.push_log("Dostępna pojemność obrazu: " + base::group_digits(p.capacity) + " B.");
+    state.log(catalogue::note(catalogue::Note::HideStarted));
+    state.log(catalogue::hide_sizes(stego_codec::STEG_HEADER_LEN, p.message_bytes, p.required));
+    state.log(p.sealed ? catalogue::hide_sealed(stego_codec::PBKDF2_ITERATIONS)
+                       : catalogue::note(catalogue::Note::HideUnsealed));
+    state.log(catalogue::hide_capacity(p.capacity));
 }
 
 }  // namespace
@@ -128,7 +73,7 @@ void load_cover_image(AppState& state, platform::FileDialog& dialog,
         {"Wszystkie pliki", {"*"}},
     };
     const auto chosen =
-        choose_file(state, dialog, "Wybierz obraz", FILTERS, "Anulowano wybór obrazu.");
+        choose_file(state, dialog, "Wybierz obraz", FILTERS, catalogue::Note::CoverChoiceCancelled);
     if (!chosen) {
         return;
     }
@@ -137,19 +82,15 @@ void load_cover_image(AppState& state, platform::FileDialog& dialog,
 
 void load_cover_image_from(AppState& state, platform::TextureFactory& textures,
                            const fs::path& path) {
+    state.operation_ran = true;
     const std::string name = files::file_display_name(path, "obraz");
-    state.push_log("Wczytywanie obrazu: " + name);
-    const auto fail = [&](const std::string& e) {
-        state.push_log("Błąd wczytywania obrazu: " + e);
-        state.show_dialog("Błąd wczytywania", "Nie udało się wczytać obrazu.\n\n" + e,
-                          DialogKind::Error);
-    };
+    state.log(catalogue::loading_cover(name));
 
     // Everything that can fail happens before the first field of the cover group changes.
     auto loaded =
         load_image_with_preview(textures, "encode_preview", path, files::Orientation::Upright);
     if (!loaded) {
-        fail(loaded.error());
+        state.report(catalogue::cover_unreadable(loaded.error()));
         return;
     }
     LoadedImage image = std::move(loaded).value();
@@ -161,8 +102,8 @@ void load_cover_image_from(AppState& state, platform::TextureFactory& textures,
     state.cover_info = name + " — " + size;
     state.cover_capacity = capacity;
     state.status_text = "OBRAZ ZAŁADOWANY";
-    state.push_log("Załadowano obraz: " + size + ".");
-    state.push_log("Surowa pojemność na tekst (LSB RGB): " + bytes_and_kib(capacity) + ".");
+    state.log(catalogue::cover_loaded(size));
+    state.log(catalogue::cover_capacity(capacity));
 }
 
 void load_text_file(AppState& state, platform::FileDialog& dialog) {
@@ -171,7 +112,7 @@ void load_text_file(AppState& state, platform::FileDialog& dialog) {
         {"Wszystkie pliki", {"*"}},
     };
     const auto chosen = choose_file(state, dialog, "Wybierz plik tekstowy", FILTERS,
-                                    "Anulowano wybór pliku tekstowego.");
+                                    catalogue::Note::TextChoiceCancelled);
     if (!chosen) {
         return;
     }
@@ -179,26 +120,25 @@ void load_text_file(AppState& state, platform::FileDialog& dialog) {
 }
 
 void load_text_file_from(AppState& state, const fs::path& path) {
+    state.operation_ran = true;
     const std::string name = files::file_display_name(path, "plik.txt");
-    state.push_log("Wczytywanie tekstu: " + name);
-    const auto fail = [&](const std::string& e) {
-        state.push_log("Błąd wczytywania tekstu: " + e);
-        state.show_dialog("Błąd wczytywania", "Nie udało się wczytać pliku tekstowego.\n\n" + e,
-                          DialogKind::Error);
-    };
+    state.log(catalogue::loading_text(name));
 
     // Refused before its bytes are read: anything but a regular file, and any file too large
     // for a message.
     auto read = ops::read_message_file(path, LARGEST_TEXT_FILE);
     if (!read) {
         const auto* file = std::get_if<files::FileRefusal>(&read.error());
-        fail(file != nullptr ? refusal_text(*file)
-                             : ops::refusal_text(std::get<ops::MessageRefusal>(read.error())));
+        state.report(catalogue::text_unreadable(
+            file != nullptr
+                ? catalogue::file_refusal_text(*file, LARGEST_MESSAGE)
+                : catalogue::message_refusal_text(std::get<ops::MessageRefusal>(read.error()))));
         return;
     }
     ops::MessageFile decoded = std::move(read).value();
     if (decoded.text.size() > LARGEST_MESSAGE) {
-        fail(too_large("Tekst", decoded.text.size()));
+        state.report(catalogue::text_unreadable(
+            catalogue::too_large("Tekst", decoded.text.size(), LARGEST_MESSAGE)));
         return;
     }
 
@@ -211,11 +151,10 @@ void load_text_file_from(AppState& state, const fs::path& path) {
     const std::uint64_t bytes = state.message_text.size();
     state.text_source_info =
         name + " — " + base::group_digits(bytes) + " B UTF-8 (" + decoded.format + ")";
-    state.push_log(
-        "Załadowano tekst: " + base::group_digits(text::count_scalar_values(state.message_text)) +
-        " znaków (format: " + decoded.format + ").");
-    state.push_log("Rozmiar pliku źródłowego: " + bytes_and_kib(source_size) + ".");
-    state.push_log("Rozmiar wiadomości do ukrycia (UTF-8): " + bytes_and_kib(bytes) + ".");
+    state.log(
+        catalogue::text_loaded(text::count_scalar_values(state.message_text), decoded.format));
+    state.log(catalogue::text_file_size(source_size));
+    state.log(catalogue::text_message_size(bytes));
 }
 
 std::string counter_line(std::string_view message) {
@@ -250,11 +189,8 @@ FitGauge fit_gauge(std::uint64_t message_bytes, bool sealed, std::uint64_t capac
 }
 
 void report_text_out_of_memory(AppState& state) {
-    state.push_log("Błąd edycji tekstu: za mało pamięci.");
-    state.show_dialog("Za mało pamięci",
-                      "Za mało pamięci, by zmienić lub wyświetlić ten tekst. Zamknij inne "
-                      "programy albo użyj krótszego tekstu.",
-                      DialogKind::Error);
+    state.operation_ran = true;
+    state.report(catalogue::text_out_of_memory());
 }
 
 void empty_encode_password(AppState& state) {
@@ -262,9 +198,9 @@ void empty_encode_password(AppState& state) {
 }
 
 void hide_message(AppState& state, platform::FileDialog* dialog) {
+    state.operation_ran = true;
     if (!state.cover_image || !state.cover_path) {
-        refuse(state, "Nie rozpoczęto ukrywania: nie załadowano obrazu.", "Brak obrazu",
-               "Najpierw załaduj obraz.");
+        state.report(catalogue::refused(catalogue::WindowRefusal::HideWithoutCover));
         return;
     }
     ops::HideRequest request{
@@ -280,7 +216,7 @@ void hide_message(AppState& state, platform::FileDialog* dialog) {
     // Counted again: the figure from loading is for the page, not a promise.
     const auto plan = ops::plan_hide(request, ops::capacity_of(request.cover));
     if (!plan) {
-        report_hide_error(state, plan.error());
+        state.report(catalogue::hide_refused(plan.error()));
         return;
     }
 
@@ -289,7 +225,7 @@ void hide_message(AppState& state, platform::FileDialog* dialog) {
 
     auto hidden = ops::hide(request, p);
     if (const auto* failed = hidden ? nullptr : std::get_if<ops::HideFailed>(&hidden.error());
-        failed != nullptr && failed->folder_not_writable && dialog != nullptr) {
+        failed != nullptr && failed->folder_not_writable() && dialog != nullptr) {
         // A cancel ends as the failure beside the cover; the chosen place gets one try.
         if (auto elsewhere = ask_where_else(state, *dialog, request.output)) {
             request.output = std::move(*elsewhere);
@@ -297,16 +233,13 @@ void hide_message(AppState& state, platform::FileDialog* dialog) {
         }
     }
     if (!hidden) {
-        report_hide_error(state, hidden.error());
+        state.report(catalogue::hide_refused(hidden.error()));
         return;
     }
-    const std::string out_text = files::path_display_text(request.output);
-    state.push_log("Zapisano obraz z ukrytą wiadomością: " + out_text);
-    state.push_log(p.sealed ? "Zakończono szyfrowanie i ukrywanie tekstu."
-                            : "Zakończono ukrywanie tekstu bez hasła.");
+    state.report(catalogue::hide_written(files::path_display_text(request.output)));
+    state.log(catalogue::hide_finished(p.sealed));
     empty_encode_password(state);
     state.status_text = "ZAKODOWANO";
-    state.show_dialog("Gotowe", "Zapisano obraz:\n" + out_text, DialogKind::Info);
 }
 
 }  // namespace app

@@ -1,23 +1,22 @@
 // The one place a file dialog's answer is read.
 #include "app/workflows/file_choice.hpp"
 
+#include "catalogue/outcomes.hpp"
+
 namespace app {
 
 std::optional<std::filesystem::path> choose_file(AppState& state, platform::FileDialog& dialog,
                                                  const std::string& title,
                                                  std::span<const platform::FileFilter> filters,
-                                                 std::string_view cancelled_line) {
+                                                 catalogue::Note cancelled) {
+    state.operation_ran = true;
     auto answer = dialog.open(title, filters);
     if (!answer) {
-        const std::string& reason = answer.error().reason;
-        state.push_log("Błąd okna wyboru pliku: " + reason);
-        state.show_dialog("Błąd okna wyboru pliku",
-                          "Nie udało się otworzyć okna wyboru pliku.\n\n" + reason,
-                          DialogKind::Error);
+        state.report(catalogue::file_dialog_failed(answer.error().reason));
         return std::nullopt;
     }
     if (!answer.value()) {
-        state.push_log(cancelled_line);
+        state.log(catalogue::note(cancelled));
     }
     return std::move(answer).value();
 }

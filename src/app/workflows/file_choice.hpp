@@ -9,14 +9,15 @@
 #include <string_view>
 
 #include "app/state/app_state.hpp"
+#include "catalogue/progress.hpp"
 #include "platform/file_dialog.hpp"
 
 namespace app {
 
-// The chosen file; nothing after logging cancelled_line for a cancel, or the reason with an
+// The chosen file; nothing after logging the note `cancelled` for a cancel, or the reason with an
 // error dialog when the dialog failed.
 [[nodiscard]] std::optional<std::filesystem::path> choose_file(
     AppState& state, platform::FileDialog& dialog, const std::string& title,
-    std::span<const platform::FileFilter> filters, std::string_view cancelled_line);
+    std::span<const platform::FileFilter> filters, catalogue::Note cancelled);
 
 }  // namespace app

@@ -21,8 +21,8 @@ namespace files {
 
 namespace {
 
-FileRefusal refusal(FileRefusal::Kind kind, std::uint64_t size = 0, std::string detail = {}) {
-    return FileRefusal{kind, size, std::move(detail)};
+FileRefusal refusal(FileRefusal::Kind kind, std::uint64_t size = 0, std::error_code system = {}) {
+    return FileRefusal{kind, size, system};
 }
 
 #ifdef _WIN32
@@ -95,14 +95,14 @@ base::Result<std::vector<std::uint8_t>, FileRefusal> read_plain_file(
     errno = 0;
     const Fd fd(open_file(path));
     if (fd.get() < 0) {
-        return refusal(FileRefusal::Kind::System, 0, base::errno_text(errno));
+        return refusal(FileRefusal::Kind::System, 0, base::errno_code(errno));
     }
     Stat st{};
     if (stat_file(fd.get(), st) != 0) {
-        return refusal(FileRefusal::Kind::System, 0, base::errno_text(errno));
+        return refusal(FileRefusal::Kind::System, 0, base::errno_code(errno));
     }
     if (is_folder(st)) {
-        return refusal(FileRefusal::Kind::System, 0, base::errno_text(EISDIR));
+        return refusal(FileRefusal::Kind::System, 0, base::errno_code(EISDIR));
     }
     if (!is_regular(st)) {
         return refusal(FileRefusal::Kind::NotRegular);
@@ -121,7 +121,7 @@ base::Result<std::vector<std::uint8_t>, FileRefusal> read_plain_file(
     while (got < bytes.size()) {
         const long long n = read_some(fd.get(), bytes.data() + got, bytes.size() - got);
         if (n < 0) {
-            return refusal(FileRefusal::Kind::System, size, base::errno_text(errno));
+            return refusal(FileRefusal::Kind::System, size, base::errno_code(errno));
         }
         if (n == 0) {
             break;  // shorter than it was a moment ago: what is there is the file

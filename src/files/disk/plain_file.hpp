@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "base/result.hpp"
@@ -20,11 +21,11 @@ struct FileRefusal {
         NotRegular,   // a FIFO, socket or device
         TooLarge,     // larger than the caller's limit; size says how large
         OutOfMemory,  // its bytes do not fit in memory
-        System,       // the system refused to open or read it (a folder too); detail says why
+        System,       // the system refused to open or read it (a folder too); system says why
     };
     Kind kind = Kind::System;
     std::uint64_t size = 0;
-    std::string detail;
+    std::error_code system{};
 };
 
 // The whole file, when it is a regular file of at most max_bytes.

@@ -17,10 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string describe(std::error_code ec) {
-    return base::system_error_text(ec);
-}
-
 // Creating a file failed for the folder's sake: no permission to write in it, or a read-only
 // file system. On Windows create_exclusive reports both as EACCES.
 bool folder_refuses(std::error_code ec) {
@@ -40,9 +36,7 @@ template <typename Fill>
 WriteResult write_beside(const fs::path& path, const WriteFaults& faults, Fill fill) {
     const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     const auto cannot_create = [&](std::error_code ec) {
-        return WriteError{"Nie można utworzyć pliku w folderze " + path_display_text(folder) +
-                              ": " + describe(ec),
-                          folder_refuses(ec)};
+        return WriteError{WriteError::Kind::CannotCreate, folder, ec, folder_refuses(ec)};
     };
     if (!path.has_filename()) {
         return cannot_create(std::make_error_code(std::errc::is_a_directory));
@@ -61,17 +55,16 @@ WriteResult write_beside(const fs::path& path, const WriteFaults& faults, Fill f
         ec = tmp.sync_and_close();
     }
     if (ec) {
-        return WriteError{"Zapis pliku nie powiódł się: " + describe(ec)};
+        return WriteError{.kind = WriteError::Kind::WriteFailed, .system = ec};
     }
     if (faults.before_commit != nullptr) {
         faults.before_commit();
     }
     if (const auto commit_ec = tmp.commit(path, faults.without_renameat2)) {
         if (commit_ec == std::errc::file_exists) {
-            return WriteError{"Plik wynikowy już istnieje: " + path_display_text(path)};
+            return WriteError{.kind = WriteError::Kind::OutputExists, .path = path};
         }
-        return WriteError{"Nie można nadać nazwy plikowi " + path_display_text(path) + ": " +
-                          describe(commit_ec)};
+        return WriteError{.kind = WriteError::Kind::CannotName, .path = path, .system = commit_ec};
     }
     return {};
 }
@@ -118,10 +111,10 @@ WriteResult write_output_png_rows(std::uint32_t width, std::uint32_t height, con
                 }
                 encoded = encoded && png->finish();
             } catch (const std::bad_alloc&) {
-                return WriteError{"Za mało pamięci, by zakodować obraz PNG."};
+                return WriteError{.kind = WriteError::Kind::PngOutOfMemory};
             }
             if (!ec && !encoded) {
-                return WriteError{"Nie udało się zakodować obrazu PNG."};
+                return WriteError{.kind = WriteError::Kind::PngEncodeFailed};
             }
             return std::nullopt;
         });

@@ -29,12 +29,24 @@ namespace files {
 // path as text for messages, invalid characters replaced by U+FFFD.
 [[nodiscard]] std::string path_display_text(const std::filesystem::path& path);
 
-// Why a write failed: the description (Polish, with the system's detail), and whether the file
-// could not even be created because the folder may not be written to (no permission, or a
-// read-only file system), where another folder might do.
+// Why a write failed, with its path and the system's error code; the catalogue words it.
+// folder_not_writable: the file could not even be created because the folder may not be written
+// to (no permission, or a read-only file system), where another folder might do.
 struct WriteError {
-    std::string text;
+    enum class Kind : std::uint8_t {
+        CannotCreate,     // path: the folder; system
+        WriteFailed,      // system
+        OutputExists,     // path: another file took the name meanwhile
+        CannotName,       // path; system
+        PngOutOfMemory,   // encoding the PNG ran out of memory
+        PngEncodeFailed,  // the encoder gave up (rows not given whole)
+    };
+    Kind kind = Kind::WriteFailed;
+    std::filesystem::path path{};
+    std::error_code system{};
     bool folder_not_writable = false;
+
+    friend bool operator==(const WriteError&, const WriteError&) = default;
 };
 
 // Nothing on success, or why not.

@@ -18,8 +18,8 @@ namespace {
 using base::PixelBuffer;
 using base::PixelBytes;
 
-ImageError bmp_corrupt(const std::string& detail) {
-    return "Plik BMP jest uszkodzony lub niekompletny (" + detail + ").";
+ImageError bmp_corrupt(ImageError::Damage damage, std::uint64_t size = 0) {
+    return ImageError::damaged(ImageFormat::Bmp, damage, size);
 }
 
 std::uint32_t le16(Bytes b, std::size_t at) {
@@ -108,19 +108,19 @@ base::Result<BmpLayout, ImageError> parse_bmp(Bytes b, std::uint64_t file_size,
                                               const DecodeOptions& options) {
     constexpr std::size_t FILE_HEADER = 14;
     if (b.size() < 2 || b[0] != 'B' || b[1] != 'M') {
-        return ImageError("To nie jest plik BMP (brak sygnatury BM na początku pliku).");
+        return ImageError{.kind = ImageError::Kind::NotFormat, .format = ImageFormat::Bmp};
     }
     if (b.size() < FILE_HEADER + 12) {
-        return bmp_corrupt("plik kończy się w nagłówku");
+        return bmp_corrupt(ImageError::Damage::EndsInHeader);
     }
     BmpLayout l;
     l.pixel_offset = le32(b, 10);
     const std::uint32_t info_size = le32(b, 14);
     if (!is_bmp_info_header_size(info_size)) {
-        return bmp_corrupt("nieznany nagłówek o długości " + std::to_string(info_size) + " B");
+        return bmp_corrupt(ImageError::Damage::UnknownHeaderSize, info_size);
     }
     if (b.size() < FILE_HEADER + info_size) {
-        return bmp_corrupt("plik kończy się w nagłówku");
+        return bmp_corrupt(ImageError::Damage::EndsInHeader);
     }
 
     std::int64_t width = 0;
@@ -143,9 +143,7 @@ base::Result<BmpLayout, ImageError> parse_bmp(Bytes b, std::uint64_t file_size,
         colours_used = le32(b, 46);
         // The 64-byte header uses other numbers for its own compressions.
         if (info_size == 64 && compression != BI_RGB) {
-            return ImageError(
-                "Nieobsługiwany rodzaj pliku BMP: skompresowany plik OS/2; "
-                "odczytywane są tylko nieskompresowane pliki BMP.");
+            return ImageError::of(ImageError::Kind::BmpOs2Compressed);
         }
         if (compression == BI_BITFIELDS || compression == BI_ALPHABITFIELDS) {
             // The masks follow the 40-byte header; longer headers hold them (alpha from 56 up).
@@ -154,7 +152,7 @@ base::Result<BmpLayout, ImageError> parse_bmp(Bytes b, std::uint64_t file_size,
                 count = compression == BI_ALPHABITFIELDS ? 4 : 3;
                 after_header += 4 * count;
                 if (b.size() < after_header) {
-                    return bmp_corrupt("plik kończy się w nagłówku");
+                    return bmp_corrupt(ImageError::Damage::EndsInHeader);
                 }
             }
             for (std::size_t i = 0; i < count; ++i) {
@@ -165,9 +163,8 @@ base::Result<BmpLayout, ImageError> parse_bmp(Bytes b, std::uint64_t file_size,
 
     if (compression != BI_RGB && compression != BI_BITFIELDS && compression != BI_ALPHABITFIELDS &&
         compression != BI_RLE8 && compression != BI_RLE4) {
-        return ImageError("Nieobsługiwany rodzaj pliku BMP: kompresja " +
-                          compression_name(compression) +
-                          "; odczytywane są tylko pliki BMP nieskompresowane lub z kompresją RLE.");
+        return ImageError{.kind = ImageError::Kind::BmpCompression,
+                          .detail = compression_name(compression)};
     }
     l.compression = compression;
     const bool bitfields = compression == BI_BITFIELDS || compression == BI_ALPHABITFIELDS;
@@ -181,11 +178,10 @@ base::Result<BmpLayout, ImageError> parse_bmp(Bytes b, std::uint64_t file_size,
         bpp_ok = l.bpp == 4;
     }
     if (!bpp_ok) {
-        return ImageError("Nieobsługiwany rodzaj pliku BMP: liczba bitów na piksel to " +
-                          std::to_string(l.bpp) + ".");
+        return ImageError{.kind = ImageError::Kind::BmpBitsPerPixel, .size = l.bpp};
     }
     if (width <= 0 || height == 0 || height == INT32_MIN) {
-        return bmp_corrupt("niepoprawne wymiary obrazu");
+        return bmp_corrupt(ImageError::Damage::BadDimensions);
     }
     l.top_down = height < 0;
     l.width = static_cast<std::uint32_t>(width);
@@ -198,7 +194,7 @@ base::Result<BmpLayout, ImageError> parse_bmp(Bytes b, std::uint64_t file_size,
     const std::uint64_t pixel_bytes = l.stride * l.height;  // < 2^34 * 2^31: fits
     const bool rle = compression == BI_RLE8 || compression == BI_RLE4;
     if (l.pixel_offset > file_size || (!rle && pixel_bytes > file_size - l.pixel_offset)) {
-        return bmp_corrupt("brakuje danych pikseli");
+        return bmp_corrupt(ImageError::Damage::MissingPixels);
     }
 
     if (l.bpp <= 8) {
@@ -206,7 +202,7 @@ base::Result<BmpLayout, ImageError> parse_bmp(Bytes b, std::uint64_t file_size,
         const std::size_t colours =
             colours_used == 0 ? max_colours : std::min<std::size_t>(colours_used, max_colours);
         if (after_header + colours * palette_entry > b.size()) {
-            return bmp_corrupt("paleta wykracza poza plik");
+            return bmp_corrupt(ImageError::Damage::PaletteOutsideFile);
         }
         // Indices past the palette's end read as opaque black.
         for (auto& entry : l.palette) {
@@ -224,7 +220,7 @@ base::Result<BmpLayout, ImageError> parse_bmp(Bytes b, std::uint64_t file_size,
         for (std::size_t i = 0; i < 4; ++i) {
             const auto field = Field::from_mask(masks[i]);
             if (!field) {
-                return bmp_corrupt("niepoprawna maska kanału");
+                return bmp_corrupt(ImageError::Damage::BadChannelMask);
             }
             l.fields[i] = *field;
         }
@@ -299,7 +295,7 @@ std::optional<ImageError> decode_rle(const BmpLayout& l, Bytes data, PixelBuffer
     to_row();
     while (y < l.height) {
         if (data.size() - at < 2) {
-            return bmp_corrupt("brakuje danych pikseli");
+            return bmp_corrupt(ImageError::Damage::MissingPixels);
         }
         const unsigned count = data[at];
         const unsigned code = data[at + 1];
@@ -321,7 +317,7 @@ std::optional<ImageError> decode_rle(const BmpLayout& l, Bytes data, PixelBuffer
                 return std::nullopt;
             case 2:  // jump right and onwards in stored order
                 if (data.size() - at < 2) {
-                    return bmp_corrupt("brakuje danych pikseli");
+                    return bmp_corrupt(ImageError::Damage::MissingPixels);
                 }
                 x += data[at];
                 y += data[at + 1];
@@ -330,7 +326,7 @@ std::optional<ImageError> decode_rle(const BmpLayout& l, Bytes data, PixelBuffer
             default: {  // `code` indices stored as they are
                 const std::size_t bytes = rle4 ? (code + 1) / 2 : code;
                 if (data.size() - at < bytes) {
-                    return bmp_corrupt("brakuje danych pikseli");
+                    return bmp_corrupt(ImageError::Damage::MissingPixels);
                 }
                 for (unsigned i = 0; i < code; ++i) {
                     const std::uint8_t b = data[at + (rle4 ? i / 2 : i)];

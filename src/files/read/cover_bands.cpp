@@ -106,7 +106,7 @@ base::Result<std::unique_ptr<CoverBands>, ImageError> CoverBands::open(
         cover->rows_ = std::move(rows).value();
         return cover;
     } catch (const std::bad_alloc&) {
-        return ImageError(decoders::OUT_OF_MEMORY);
+        return ImageError::out_of_memory();
     }
 }
 
@@ -122,7 +122,7 @@ std::span<std::uint8_t> CoverBands::next(std::uint32_t count) {
             return {};
         }
     } catch (const std::bad_alloc&) {
-        error_ = decoders::OUT_OF_MEMORY;
+        error_ = ImageError::out_of_memory();
         return {};
     }
     next_row_ += count;

@@ -26,8 +26,6 @@ inline constexpr std::uint64_t MIB = std::uint64_t{1} << 20;
 // keeps the coefficients of the whole image, and a whole decode then stays within both.
 inline constexpr std::uint64_t DECODER_WORK_LIMIT = 64 * MIB;
 
-inline constexpr const char* OUT_OF_MEMORY = "Za mało pamięci, aby wczytać obraz.";
-
 // The RGBA8 size of a width x height image, or an error when it is over the limit.
 [[nodiscard]] base::Result<std::size_t, ImageError> rgba_size(std::uint64_t width,
                                                               std::uint64_t height,
@@ -47,13 +45,13 @@ inline constexpr const char* OUT_OF_MEMORY = "Za mało pamięci, aby wczytać ob
 [[nodiscard]] ImageResult decode_jpeg(Bytes bytes, const DecodeOptions& options);
 [[nodiscard]] ImageResult decode_bmp(Bytes bytes, const DecodeOptions& options);
 
-// The PNG reader's messages for a libspng error code and for a damaged chunk, and the bounds it
+// The PNG reader's outcomes for a libspng error code and for a damaged chunk, and the bounds it
 // sets, shared with the partial reader.
 [[nodiscard]] ImageError png_error(int code);
 // A libspng context whose allocations are watched: when one fails, png_error says that memory
 // ran out whatever code libspng gives (a failed inflate window shows as a stream error).
 [[nodiscard]] spng_ctx* new_png_context();
-[[nodiscard]] ImageError png_corrupt(const std::string& detail);
+[[nodiscard]] ImageError png_corrupt(ImageError::Damage damage, std::string chunk = {});
 // Ancillary PNG chunks (text, ICC profiles, Exif) are never needed here; these bounds keep a
 // hostile file from making libspng hold hundreds of megabytes of them.
 // Decoding keeps the samples exactly as stored (no gamma), with tRNS turned into alpha.
@@ -95,7 +93,7 @@ class ImageFile {
     std::unique_ptr<std::FILE, Closer> file_;
     std::uint64_t size_ = 0;
     ImageFormat format_ = ImageFormat::Png;
-    std::string shown_;
+    std::filesystem::path path_;
     std::uint64_t position_ = 0;
 };
 

@@ -27,10 +27,11 @@ base::Result<std::size_t, ImageError> rgba_size(std::uint64_t width, std::uint64
                                                 std::uint64_t limit) {
     const std::uint64_t pixels = width * height;  // both below 2^32: fits
     if (pixels > limit / 4 || pixels > SIZE_MAX / 4) {
-        const std::uint64_t need_mib = (pixels + (MIB / 4 - 1)) / (MIB / 4);
-        return ImageError("Obraz jest za duży: " + std::to_string(width) + " × " +
-                          std::to_string(height) + " px wymaga " + base::group_digits(need_mib) +
-                          " MiB pamięci, a limit to " + base::group_digits(limit / MIB) + " MiB.");
+        return ImageError{.kind = ImageError::Kind::TooLarge,
+                          .width = width,
+                          .height = height,
+                          .need_mib = (pixels + (MIB / 4 - 1)) / (MIB / 4),
+                          .limit_mib = limit / MIB};
     }
     return static_cast<std::size_t>(pixels * 4);
 }
@@ -41,11 +42,10 @@ namespace {
 
 using decoders::Bytes;
 using decoders::MIB;
-using decoders::OUT_OF_MEMORY;
 
 ImageResult decode_any(Bytes bytes, ImageFormat format, const DecodeOptions& options) {
     if (bytes.empty()) {
-        return ImageError("Plik jest pusty.");
+        return ImageError::of(ImageError::Kind::Empty);
     }
     switch (format) {
         case ImageFormat::Png:
@@ -55,7 +55,7 @@ ImageResult decode_any(Bytes bytes, ImageFormat format, const DecodeOptions& opt
         case ImageFormat::Bmp:
             return decoders::decode_bmp(bytes, options);
     }
-    return ImageError("Nieobsługiwany format obrazu.");
+    return ImageError::of(ImageError::Kind::UnknownFormat);
 }
 
 std::string ascii_lower(std::string s) {
@@ -104,42 +104,40 @@ namespace decoders {
 base::Result<ImageFile, ImageError> ImageFile::open(const std::filesystem::path& path,
                                                     std::uint64_t limit_bytes) {
     namespace fs = std::filesystem;
-    const std::string shown = path_text(path);
+    using Kind = ImageError::Kind;
     std::error_code ec;
     const fs::file_status status = path_status(path, ec);
     if (status.type() == fs::file_type::not_found) {
-        return ImageError("Plik nie istnieje: " + shown);
+        return ImageError::at(Kind::Missing, path);
     }
     if (ec) {
-        return ImageError("Nie można odczytać pliku " + shown + ": " + base::system_error_text(ec));
+        return ImageError::at(Kind::Unreadable, path, ec);
     }
     if (status.type() == fs::file_type::directory) {
-        return ImageError("Wskazana ścieżka jest folderem, a nie plikiem: " + shown);
+        return ImageError::at(Kind::Folder, path);
     }
     if (status.type() != fs::file_type::regular) {
-        return ImageError("Wskazana ścieżka nie jest zwykłym plikiem: " + shown);
+        return ImageError::at(Kind::NotRegular, path);
     }
 
     const auto format = format_for_path(path);
     if (!format) {
         const std::string ext = extension_text(path);
         if (ext.empty()) {
-            return ImageError("Plik nie ma rozszerzenia, więc nie wiadomo, jak go odczytać.");
+            return ImageError::of(Kind::NoExtension);
         }
-        return ImageError("Nieobsługiwany format pliku: ." + ext +
-                          " (obsługiwane: PNG, BMP, JPEG).");
+        return ImageError{.kind = Kind::UnsupportedExtension, .detail = ext};
     }
 
     const std::uintmax_t size = path_file_size(path, ec);
     if (ec) {
-        return ImageError("Nie można odczytać pliku " + shown + ": " + base::system_error_text(ec));
+        return ImageError::at(Kind::Unreadable, path, ec);
     }
     if (size == 0) {
-        return ImageError("Plik jest pusty: " + shown);
+        return ImageError::at(Kind::Empty, path);
     }
     if (size > file_size_limit(limit_bytes) || size > SIZE_MAX) {
-        return ImageError("Plik jest za duży, by mógł być obsługiwanym obrazem: " +
-                          base::group_digits(size / MIB) + " MiB.");
+        return ImageError{.kind = Kind::FileTooLarge, .size = size};
     }
 
     ImageFile file;
@@ -150,11 +148,11 @@ base::Result<ImageFile, ImageError> ImageFile::open(const std::filesystem::path&
     file.file_.reset(std::fopen(path.c_str(), "rb"));
 #endif
     if (!file.file_) {
-        return ImageError("Nie można odczytać pliku " + shown + ": " + base::errno_text(errno));
+        return ImageError::at(Kind::Unreadable, path, base::errno_code(errno));
     }
     file.size_ = size;
     file.format_ = *format;
-    file.shown_ = shown;
+    file.path_ = path;
     return file;
 }
 
@@ -170,8 +168,7 @@ std::optional<ImageError> ImageFile::read_at(std::uint64_t offset, std::uint8_t*
 #endif
         if (sought != 0) {
             position_ = UINT64_MAX;
-            return ImageError("Nie można odczytać pliku " + shown_ + ": " +
-                              base::errno_text(errno));
+            return ImageError::at(ImageError::Kind::Unreadable, path_, base::errno_code(errno));
         }
         position_ = offset;
     }
@@ -179,11 +176,9 @@ std::optional<ImageError> ImageFile::read_at(std::uint64_t offset, std::uint8_t*
     position_ += got;
     if (got != n) {
         if (std::ferror(f) != 0) {
-            return ImageError("Nie można odczytać pliku " + shown_ + ": " +
-                              base::errno_text(errno));
+            return ImageError::at(ImageError::Kind::Unreadable, path_, base::errno_code(errno));
         }
-        return ImageError("Nie można odczytać pliku " + shown_ +
-                          ": plik zmienił się w trakcie odczytu.");
+        return ImageError::at(ImageError::Kind::ChangedWhileRead, path_);
     }
     return std::nullopt;
 }
@@ -223,7 +218,7 @@ ImageResult decode_image(std::span<const std::uint8_t> bytes, ImageFormat format
     try {
         return decode_any(bytes, format, options);
     } catch (const std::bad_alloc&) {
-        return ImageError(OUT_OF_MEMORY);
+        return ImageError::out_of_memory();
     }
 }
 
@@ -231,7 +226,7 @@ EncodedResult read_encoded_image(const std::filesystem::path& path, std::uint64_
     try {
         return read_encoded(path, limit_bytes);
     } catch (const std::bad_alloc&) {
-        return ImageError(OUT_OF_MEMORY);
+        return ImageError::out_of_memory();
     }
 }
 

@@ -9,6 +9,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "base/pixel_buffer.hpp"
 #include "base/result.hpp"
@@ -19,8 +21,95 @@ enum class ImageFormat : std::uint8_t { Png, Bmp, Jpeg };
 
 inline constexpr std::uint64_t IMAGE_DECODE_LIMIT = std::uint64_t{512} << 20;  // 536 870 912 bytes
 
-// A Polish sentence for the user, with the library's detail appended where it helps.
-using ImageError = std::string;
+// Why an image was not read, with the facts its words need; the catalogue words it.
+struct ImageError {
+    enum class Kind : std::uint8_t {
+        Missing,               // path
+        Unreadable,            // path, system: the system refused to open or read it
+        ChangedWhileRead,      // path: shorter than it was a moment ago
+        Folder,                // path
+        NotRegular,            // path: a FIFO, socket or device
+        NoExtension,           // and no image signature to go by
+        UnsupportedExtension,  // detail: the extension, without its dot
+        Empty,                 // path, or none for bytes given without a file
+        FileTooLarge,          // size: the file's bytes
+        UnknownFormat,         // no decoder for the format asked for
+        TooLarge,              // width × height needs need_mib MiB of pixels; limit_mib allowed
+        TooLargeJpegScans,     // the same for a JPEG in several scans; progressive says how,
+                               // more_than that need_mib is a floor
+        OutOfMemory,
+        NotFormat,              // format: its signature is not at the start
+        Damaged,                // format, damage: which fault the decoder found
+        PngChunksTooLarge,      // ancillary chunks past the reader's bounds
+        JpegFileTooLarge,       // more bytes than the decoder takes
+        JpegUnsupportedCoding,  // a coding process the decoder does not read
+        JpegPrecision,          // size: bits per sample, not 8
+        BmpOs2Compressed,       // a compressed OS/2 bitmap
+        BmpCompression,         // detail: the compression's name
+        BmpBitsPerPixel,        // size: bits per pixel
+    };
+    // What is wrong with a damaged file, as far as its decoder can tell.
+    enum class Damage : std::uint8_t {
+        Data,                      // nothing more precise
+        EndsEarly,                 // the file ends before the image does
+        EndsInHeader,              // BMP
+        UnknownHeaderSize,         // BMP; size: the header's length
+        BadDimensions,             // BMP
+        MissingPixels,             // BMP
+        PaletteOutsideFile,        // BMP
+        BadChannelMask,            // BMP
+        EndsBeforeIend,            // PNG
+        BadChunkType,              // PNG
+        EndsInChunk,               // PNG; detail: the chunk's type
+        BadChunkCrc,               // PNG; detail: the chunk's type, when known
+        IdatTooShort,              // PNG: the compressed rows end before the last one
+        BadCompressedData,         // PNG: the compressed rows do not inflate
+        BadRowFilter,              // PNG
+        BadImageHeader,            // PNG
+        BadChunkOrder,             // PNG: chunks misplaced, duplicated or the wrong size
+        UnknownCriticalChunk,      // PNG
+        BadPaletteOrTransparency,  // PNG
+        BadAncillaryChunk,         // PNG
+        ScanCutShort,              // JPEG: the data stops before the end of a scan
+        BadScanData,               // JPEG
+        BadTables,                 // JPEG: coding tables missing or wrong
+        BadStructure,              // JPEG: markers out of place
+        BadGeometry,               // JPEG: dimensions, components or sampling
+        TooManyScans,              // JPEG; size: the most progressive scans read
+        MissingComponentScan,      // JPEG; size: the component, from 1
+        NoImageHeader,             // JPEG
+    };
+    Kind kind = Kind::Damaged;
+    Damage damage = Damage::Data;
+    ImageFormat format = ImageFormat::Png;
+    std::filesystem::path path{};
+    std::error_code system{};
+    std::uint64_t size = 0;
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    std::uint64_t need_mib = 0;
+    std::uint64_t limit_mib = 0;
+    bool progressive = false;
+    bool more_than = false;  // need_mib is a floor: more is needed
+    std::string detail{};
+
+    [[nodiscard]] static ImageError of(Kind kind) { return ImageError{.kind = kind}; }
+    [[nodiscard]] static ImageError out_of_memory() { return of(Kind::OutOfMemory); }
+    [[nodiscard]] static ImageError at(Kind kind, std::filesystem::path path,
+                                       std::error_code system = {}) {
+        return ImageError{.kind = kind, .path = std::move(path), .system = system};
+    }
+    [[nodiscard]] static ImageError damaged(ImageFormat format, Damage damage,
+                                            std::uint64_t size = 0, std::string detail = {}) {
+        return ImageError{.kind = Kind::Damaged,
+                          .damage = damage,
+                          .format = format,
+                          .size = size,
+                          .detail = std::move(detail)};
+    }
+
+    friend bool operator==(const ImageError&, const ImageError&) = default;
+};
 using ImageResult = base::Result<base::PixelBuffer, ImageError>;
 
 // By the extension, compared without regard to case: png; bmp; jpg, jpeg (and jpe, jfif).

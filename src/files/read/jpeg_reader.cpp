@@ -66,8 +66,11 @@ struct ErrorSink {
     jpeg_error_mgr pub;  // first, so libjpeg's pointer to it is a pointer to the sink
     jpeg_progress_mgr progress;
     std::jmp_buf jump;
-    int cause;            // libjpeg's message code for what stopped the decode
-    char own_detail[96];  // or ours, when we stopped it
+    int cause;  // libjpeg's message code for what stopped the decode
+    // Or ours, when we stopped it: which fault, and its number (a count or a component).
+    bool own_fault;
+    ImageError::Damage own_damage;
+    int own_number;
     // Decoding rows of a single Huffman-coded scan: running out of bytes there is harmless
     // unless the decoder then needs bits that are not there, which it reports on its own.
     bool end_may_be_missing;
@@ -123,8 +126,9 @@ void on_progress(j_common_ptr cinfo) {
     const auto dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (dinfo->progressive_mode != FALSE && dinfo->input_scan_number > MAX_SCANS) {
         ErrorSink& sink = sink_of(cinfo);
-        std::snprintf(sink.own_detail, sizeof sink.own_detail, "ponad %d skanów progresywnych",
-                      MAX_SCANS);
+        sink.own_fault = true;
+        sink.own_damage = ImageError::Damage::TooManyScans;
+        sink.own_number = MAX_SCANS;
         std::longjmp(sink.jump, 1);
     }
 }
@@ -182,8 +186,9 @@ Stage start(j_decompress_ptr cinfo) {
     if (cinfo->progressive_mode != FALSE) {
         for (int c = 0; c < cinfo->num_components; ++c) {
             if (cinfo->coef_bits[c][0] < 0) {
-                std::snprintf(sink.own_detail, sizeof sink.own_detail,
-                              "brak skanu składowej %d obrazu", c + 1);
+                sink.own_fault = true;
+                sink.own_damage = ImageError::Damage::MissingComponentScan;
+                sink.own_number = c + 1;
                 return Stage::Failed;
             }
         }
@@ -216,18 +221,18 @@ Stage read_rows(j_decompress_ptr cinfo, std::uint8_t* out, std::size_t stride, J
     return Stage::Ok;
 }
 
-// libjpeg's message codes in our words: a few kinds of damage a person can act on, never the
-// library's English.
+// libjpeg's message codes as a few kinds of damage a person can act on, never the library's
+// English.
 ImageError libjpeg_failure(int code) {
-    const char* detail = "nieprawidłowe dane";
+    ImageError::Damage damage = ImageError::Damage::Data;
     switch (code) {
         case JWRN_JPEG_EOF:
         case JERR_INPUT_EOF:
         case JERR_INPUT_EMPTY:
-            detail = "plik kończy się przed końcem obrazu";
+            damage = ImageError::Damage::EndsEarly;
             break;
         case JWRN_HIT_MARKER:
-            detail = "dane obrazu urywają się przed końcem skanu";
+            damage = ImageError::Damage::ScanCutShort;
             break;
         case JWRN_HUFF_BAD_CODE:
 #ifdef D_ARITH_CODING_SUPPORTED
@@ -239,7 +244,7 @@ ImageError libjpeg_failure(int code) {
         case JWRN_EXTRANEOUS_DATA:
         case JERR_BAD_DCT_COEF:
         case JERR_MISSING_DATA:
-            detail = "błędne dane skompresowanego obrazu";
+            damage = ImageError::Damage::BadScanData;
             break;
         case JERR_BAD_HUFF_TABLE:
         case JERR_HUFF_CLEN_OVERFLOW:
@@ -253,7 +258,7 @@ ImageError libjpeg_failure(int code) {
         case JERR_DQT_INDEX:
         case JERR_DAC_INDEX:
         case JERR_DAC_VALUE:
-            detail = "brakujące lub błędne tablice kodowania";
+            damage = ImageError::Damage::BadTables;
             break;
         case JERR_BAD_LENGTH:
         case JERR_BAD_COMPONENT_ID:
@@ -266,7 +271,7 @@ ImageError libjpeg_failure(int code) {
         case JERR_NO_SOI:
         case JERR_EOI_EXPECTED:
         case JERR_UNKNOWN_MARKER:
-            detail = "nieprawidłowa budowa pliku";
+            damage = ImageError::Damage::BadStructure;
             break;
         case JERR_EMPTY_IMAGE:
         case JERR_IMAGE_TOO_BIG:
@@ -275,7 +280,7 @@ ImageError libjpeg_failure(int code) {
         case JERR_BAD_MCU_SIZE:
         case JERR_COMPONENT_COUNT:
         case JERR_BAD_J_COLORSPACE:
-            detail = "nieprawidłowe wymiary, składowe lub próbkowanie obrazu";
+            damage = ImageError::Damage::BadGeometry;
             break;
         case JERR_SOF_UNSUPPORTED:
         case JERR_ARITH_NOTIMPL:
@@ -285,23 +290,24 @@ ImageError libjpeg_failure(int code) {
         case JERR_CCIR601_NOTIMPL:
         case JERR_FRACT_SAMPLE_NOTIMPL:
         case JERR_BAD_PRECISION:
-            return "Nieobsługiwany plik JPEG: ten sposób zapisu obrazu nie jest odczytywany.";
+            return ImageError::of(ImageError::Kind::JpegUnsupportedCoding);
         default:
             break;
     }
-    return std::string("Plik JPEG jest uszkodzony lub niekompletny (") + detail + ").";
+    return ImageError::damaged(ImageFormat::Jpeg, damage);
 }
 
 ImageError jpeg_error(Bytes bytes, const ErrorSink& sink) {
     if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
-        return "To nie jest plik JPEG (brak znacznika początku obrazu JPEG).";
+        return ImageError{.kind = ImageError::Kind::NotFormat, .format = ImageFormat::Jpeg};
     }
     if (const int precision = jpeg_precision(bytes); precision != 0 && precision != 8) {
-        return "Nieobsługiwany plik JPEG: ma " + std::to_string(precision) +
-               "-bitowe próbki, a odczytywane są tylko pliki 8-bitowe.";
+        return ImageError{.kind = ImageError::Kind::JpegPrecision,
+                          .size = static_cast<std::uint64_t>(precision)};
     }
-    if (sink.own_detail[0] != '\0') {
-        return std::string("Plik JPEG jest uszkodzony lub niekompletny (") + sink.own_detail + ").";
+    if (sink.own_fault) {
+        return ImageError::damaged(ImageFormat::Jpeg, sink.own_damage,
+                                   static_cast<std::uint64_t>(sink.own_number));
     }
     return libjpeg_failure(sink.cause);
 }
@@ -332,12 +338,15 @@ std::uint64_t decode_budget(std::uint64_t pixel_limit) {
                                                          : pixel_limit + DECODER_WORK_LIMIT;
 }
 
-ImageError too_big_to_decode(j_decompress_ptr cinfo, const std::string& need,
+ImageError too_big_to_decode(j_decompress_ptr cinfo, std::uint64_t need_mib, bool more_than,
                              std::uint64_t budget) {
-    return "Obraz jest za duży: " + std::to_string(cinfo->image_width) + " × " +
-           std::to_string(cinfo->image_height) + " px w pliku JPEG zapisanym " +
-           (cinfo->progressive_mode != FALSE ? "progresywnie" : "w kilku skanach") + " wymaga " +
-           need + " MiB pamięci, a limit to " + base::group_digits(budget / MIB) + " MiB.";
+    return ImageError{.kind = ImageError::Kind::TooLargeJpegScans,
+                      .width = cinfo->image_width,
+                      .height = cinfo->image_height,
+                      .need_mib = need_mib,
+                      .limit_mib = budget / MIB,
+                      .progressive = cinfo->progressive_mode != FALSE,
+                      .more_than = more_than};
 }
 
 // Refuses, before libjpeg allocates anything large, a file whose coefficients would not fit
@@ -348,7 +357,7 @@ std::optional<ImageError> limit_decoder_memory(j_decompress_ptr cinfo, std::uint
     const std::uint64_t budget = decode_budget(pixel_limit);
     const std::uint64_t need = pixel_bytes + coefficient_bytes(cinfo);
     if (need > budget) {
-        return too_big_to_decode(cinfo, base::group_digits((need + MIB - 1) / MIB), budget);
+        return too_big_to_decode(cinfo, (need + MIB - 1) / MIB, false, budget);
     }
     cinfo->mem->max_memory_to_use =
         static_cast<long>(std::min<std::uint64_t>(budget - pixel_bytes, LONG_MAX));
@@ -404,11 +413,10 @@ class Decompressor {
     [[nodiscard]] ImageError failure(Bytes bytes, std::uint64_t pixel_limit) {
         switch (sink_.cause) {
             case JERR_OUT_OF_MEMORY:
-                return OUT_OF_MEMORY;
+                return ImageError::out_of_memory();
             case JERR_NO_BACKING_STORE:  // over max_memory_to_use
-                return too_big_to_decode(
-                    &cinfo_, "ponad " + base::group_digits(decode_budget(pixel_limit) / MIB),
-                    decode_budget(pixel_limit));
+                return too_big_to_decode(&cinfo_, decode_budget(pixel_limit) / MIB, true,
+                                         decode_budget(pixel_limit));
             default:
                 return jpeg_error(bytes, sink_);
         }
@@ -464,11 +472,11 @@ base::Result<std::unique_ptr<JpegRows>, ImageError> open_stored(Bytes bytes,
                                                                 const DecodeOptions& options,
                                                                 std::uint8_t& orientation) {
     if (bytes.size() > ULONG_MAX) {
-        return ImageError("Plik JPEG jest za duży.");
+        return ImageError::of(ImageError::Kind::JpegFileTooLarge);
     }
     auto jpeg = std::make_unique<Decompressor>();
     if (!jpeg->create()) {
-        return ImageError(OUT_OF_MEMORY);
+        return ImageError::out_of_memory();
     }
     jpeg_decompress_struct* const cinfo = jpeg->get();
     const bool upright = options.orientation == Orientation::Upright;
@@ -476,7 +484,7 @@ base::Result<std::unique_ptr<JpegRows>, ImageError> open_stored(Bytes bytes,
         case Stage::Failed:
             return jpeg->failure(bytes, options.limit_bytes);
         case Stage::NoFrame:
-            return ImageError("Plik JPEG jest uszkodzony lub niekompletny (brak nagłówka obrazu).");
+            return ImageError::damaged(ImageFormat::Jpeg, ImageError::Damage::NoImageHeader);
         case Stage::Ok:
             break;
     }

@@ -135,7 +135,7 @@ ChunkCheck check_chunks(Source& src) {
     ChunkCheck result;
     for (std::uint64_t at = 8;;) {
         if (size - at < 12) {
-            result.damage = png_corrupt("plik kończy się przed blokiem IEND");
+            result.damage = png_corrupt(ImageError::Damage::EndsBeforeIend);
             return result;
         }
         std::array<std::uint8_t, 8> head{};
@@ -146,13 +146,13 @@ ChunkCheck check_chunks(Source& src) {
         const std::string type(head.begin() + 4, head.end());
         for (const char c : type) {
             if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) {
-                result.damage = png_corrupt("nieprawidłowy typ bloku");
+                result.damage = png_corrupt(ImageError::Damage::BadChunkType);
                 return result;
             }
         }
         result.idat_reached = result.idat_reached || type == "IDAT";
         if (length > MAX_CHUNK || size - at - 12 < length) {
-            result.damage = png_corrupt("plik kończy się w środku bloku " + type);
+            result.damage = png_corrupt(ImageError::Damage::EndsInChunk, type);
             return result;
         }
         std::uint32_t crc = libdeflate_crc32(0, head.data() + 4, 4);
@@ -170,7 +170,7 @@ ChunkCheck check_chunks(Source& src) {
             return result;
         }
         if (crc != be32(stored.data())) {
-            result.damage = png_corrupt("zła suma kontrolna bloku " + type);
+            result.damage = png_corrupt(ImageError::Damage::BadChunkCrc, type);
             return result;
         }
         at += std::uint64_t{12} + length;
@@ -207,7 +207,7 @@ using SpngCtx = std::unique_ptr<spng_ctx, SpngFree>;
 base::Result<SpngCtx, ImageError> open_png(SpngFeed& feed) {
     SpngCtx ctx(decoders::new_png_context());
     if (!ctx) {
-        return ImageError(decoders::OUT_OF_MEMORY);
+        return ImageError::out_of_memory();
     }
     spng_set_chunk_limits(ctx.get(), decoders::PNG_CHUNK_LIMIT, decoders::PNG_CACHE_LIMIT);
     feed.at = 0;
@@ -424,7 +424,7 @@ ImageResult read_first_rows(const std::filesystem::path& path, const RowsWanted&
     try {
         return read_file_first_rows(path, wanted, first_rows, limit_bytes);
     } catch (const std::bad_alloc&) {
-        return ImageError(decoders::OUT_OF_MEMORY);
+        return ImageError::out_of_memory();
     }
 }
 
@@ -446,7 +446,7 @@ ImageResult read_first_rows(std::span<const std::uint8_t> bytes, ImageFormat for
         }
         return first_rows_of(src, format, wanted, first_rows, limit_bytes, read_whole);
     } catch (const std::bad_alloc&) {
-        return ImageError(decoders::OUT_OF_MEMORY);
+        return ImageError::out_of_memory();
     }
 }
 

@@ -49,22 +49,22 @@ spng_ctx* new_png_context() {
 
 namespace {
 
-// libspng's codes in our words: a few kinds of damage a person can act on, never the library's
-// English.
-const char* png_damage(int code) {
+// libspng's codes as a few kinds of damage a person can act on, never the library's English.
+ImageError::Damage png_damage(int code) {
+    using Damage = ImageError::Damage;
     switch (code) {
         case SPNG_EOF:
         case SPNG_IO_EOF:
-            return "plik kończy się przedwcześnie";
+            return Damage::EndsEarly;
         case SPNG_EIDAT_TOO_SHORT:
-            return "skompresowane dane obrazu kończą się przed ostatnim wierszem";
+            return Damage::IdatTooShort;
         case SPNG_EIDAT_STREAM:
         case SPNG_EZLIB:
-            return "błędne skompresowane dane obrazu";
+            return Damage::BadCompressedData;
         case SPNG_EFILTER:
-            return "nieprawidłowy filtr wiersza obrazu";
+            return Damage::BadRowFilter;
         case SPNG_ECHUNK_CRC:
-            return "zła suma kontrolna bloku";
+            return Damage::BadChunkCrc;
         case SPNG_EWIDTH:
         case SPNG_EHEIGHT:
         case SPNG_EUSER_WIDTH:
@@ -76,7 +76,7 @@ const char* png_damage(int code) {
         case SPNG_EINTERLACE_METHOD:
         case SPNG_EIHDR_SIZE:
         case SPNG_ENOIHDR:
-            return "nieprawidłowy nagłówek obrazu";
+            return Damage::BadImageHeader;
         case SPNG_ECHUNK_POS:
         case SPNG_ECHUNK_SIZE:
         case SPNG_ECHUNK_TYPE:
@@ -94,9 +94,9 @@ const char* png_damage(int code) {
         case SPNG_EDUP_TIME:
         case SPNG_EDUP_OFFS:
         case SPNG_EDUP_EXIF:
-            return "nieprawidłowa kolejność lub budowa bloków";
+            return Damage::BadChunkOrder;
         case SPNG_ECHUNK_UNKNOWN_CRITICAL:
-            return "nieznany blok potrzebny do odczytu obrazu";
+            return Damage::UnknownCriticalChunk;
         case SPNG_EPLTE_IDX:
         case SPNG_ENOPLTE:
         case SPNG_ETRNS_COLOR_TYPE:
@@ -104,7 +104,7 @@ const char* png_damage(int code) {
         case SPNG_EBKGD_NO_PLTE:
         case SPNG_EBKGD_PLTE_IDX:
         case SPNG_EHIST_NO_PLTE:
-            return "nieprawidłowa paleta lub przezroczystość";
+            return Damage::BadPaletteOrTransparency;
         case SPNG_ECHRM:
         case SPNG_EGAMA:
         case SPNG_EICCP_NAME:
@@ -127,9 +127,9 @@ const char* png_damage(int code) {
         case SPNG_ETIME:
         case SPNG_EOFFS:
         case SPNG_EEXIF:
-            return "nieprawidłowy blok dodatkowych danych";
+            return Damage::BadAncillaryChunk;
         default:
-            return "nieprawidłowe dane";
+            return Damage::Data;
     }
 }
 
@@ -137,22 +137,22 @@ const char* png_damage(int code) {
 
 ImageError png_error(int code) {
     if (std::exchange(png_allocation_failed, false)) {
-        return OUT_OF_MEMORY;
+        return ImageError::out_of_memory();
     }
     switch (code) {
         case SPNG_ESIGNATURE:
-            return "To nie jest plik PNG (brak sygnatury PNG na początku pliku).";
+            return ImageError{.kind = ImageError::Kind::NotFormat, .format = ImageFormat::Png};
         case SPNG_EMEM:
-            return OUT_OF_MEMORY;
+            return ImageError::out_of_memory();
         case SPNG_ECHUNK_LIMITS:
-            return "Plik PNG zawiera za duże bloki dodatkowych danych.";
+            return ImageError::of(ImageError::Kind::PngChunksTooLarge);
         default:
             return png_corrupt(png_damage(code));
     }
 }
 
-ImageError png_corrupt(const std::string& detail) {
-    return "Plik PNG jest uszkodzony lub niekompletny (" + detail + ").";
+ImageError png_corrupt(ImageError::Damage damage, std::string chunk) {
+    return ImageError::damaged(ImageFormat::Png, damage, 0, std::move(chunk));
 }
 
 namespace {
@@ -172,22 +172,22 @@ std::optional<ImageError> check_chunks(Bytes b) {
     constexpr std::uint32_t MAX_CHUNK = 0x7FFFFFFF;
     for (std::size_t at = 8;;) {
         if (b.size() - at < 12) {
-            return png_corrupt("plik kończy się przed blokiem IEND");
+            return png_corrupt(ImageError::Damage::EndsBeforeIend);
         }
         const std::uint32_t length = be32(b, at);
         const std::string type(b.begin() + static_cast<std::ptrdiff_t>(at) + 4,
                                b.begin() + static_cast<std::ptrdiff_t>(at) + 8);
         for (const char c : type) {
             if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) {
-                return png_corrupt("nieprawidłowy typ bloku");
+                return png_corrupt(ImageError::Damage::BadChunkType);
             }
         }
         if (length > MAX_CHUNK || b.size() - at - 12 < length) {
-            return png_corrupt("plik kończy się w środku bloku " + type);
+            return png_corrupt(ImageError::Damage::EndsInChunk, type);
         }
         const std::uint32_t crc = libdeflate_crc32(0, b.data() + at + 4, std::size_t{length} + 4);
         if (crc != be32(b, at + 8 + length)) {
-            return png_corrupt("zła suma kontrolna bloku " + type);
+            return png_corrupt(ImageError::Damage::BadChunkCrc, type);
         }
         at += std::size_t{12} + length;
         if (type == "IEND") {
@@ -207,7 +207,7 @@ base::Result<Ctx, ImageError> open_checked(Bytes bytes, const DecodeOptions& opt
     Ctx owner(new_png_context());
     spng_ctx* const ctx = owner.get();
     if (ctx == nullptr) {
-        return ImageError(OUT_OF_MEMORY);
+        return ImageError::out_of_memory();
     }
     // libspng reports a short non-PNG file as truncated; the signature tells the truth.
     constexpr std::array<std::uint8_t, 8> signature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};

@@ -88,7 +88,7 @@ base::Result<void, ImageError> turn_upright(PixelBuffer& image, std::uint8_t ori
     try {
         turned = PixelBytes(image.data.size());
     } catch (const std::bad_alloc&) {
-        return ImageError(decoders::OUT_OF_MEMORY);
+        return ImageError::out_of_memory();
     }
     transpose_into(image, turned.data(), orientation == 7 || orientation == 8,
                    orientation == 6 || orientation == 7);

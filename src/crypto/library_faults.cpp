@@ -1,0 +1,10 @@
+// The shipped programs' crypto library: no faults, and nothing read from the environment.
+#include "crypto/crypto.hpp"
+
+namespace crypto::detail {
+
+LibraryFaults library_faults() {
+    return {};
+}
+
+}  // namespace crypto::detail
