@@ -405,16 +405,18 @@ int info(const Streams& io, const Args& a) {
     io.line(io.out, files::file_display_name(path, "obraz") + " — " + std::to_string(image->width) +
                         " × " + std::to_string(image->height) + " px");
     io.line(io.out,
-            "Pojemność: " + base::group_digits(cap) + " B (" + base::format_kib(cap) + " KiB)");
-    io.line(io.out, "Najdłuższa wiadomość: " +
-                        base::group_digits(ops::longest_message(cap, false)) + " B bez hasła, " +
-                        base::group_digits(ops::longest_message(cap, true)) + " B z hasłem.");
+            base::fill(base::tr("Pojemność: {bytes} B ({kib} KiB)"),
+                       {{"bytes", base::group_digits(cap)}, {"kib", base::format_kib(cap)}}));
+    io.line(io.out,
+            base::fill(base::tr("Najdłuższa wiadomość: {plain} B bez hasła, {sealed} B z hasłem."),
+                       {{"plain", base::group_digits(ops::longest_message(cap, false))},
+                        {"sealed", base::group_digits(ops::longest_message(cap, true))}}));
     const auto probe = ops::reveal(*image, std::nullopt);
     if (probe) {
-        io.line(io.out,
-                "Wiadomość bez hasła: " + base::group_digits(probe.value().byte_len) + " B.");
+        io.line(io.out, base::fill(base::tr("Wiadomość bez hasła: {bytes} B."),
+                                   {{"bytes", base::group_digits(probe.value().byte_len)}}));
     } else if (std::holds_alternative<ops::PasswordRequired>(probe.error())) {
-        io.line(io.out, "Wiadomość chroniona hasłem.");
+        io.line(io.out, base::tr("Wiadomość chroniona hasłem."));
     } else {
         io.line(io.out, ops::error_text(probe.error()));
     }
