@@ -204,7 +204,8 @@ std::string fitted_text(std::string_view text, float width) {
     }
     constexpr std::string_view ELLIPSIS = "…";
     const ImFont* font = ImGui::GetFont();
-    const float room = width - ImGui::CalcTextSize(ELLIPSIS.data(), ELLIPSIS.data() + 3).x;
+    const float room =
+        width - ImGui::CalcTextSize(ELLIPSIS.data(), ELLIPSIS.data() + ELLIPSIS.size()).x;
     // The toolkit's own measure stops at the first whole character that would not fit.
     const char* cut = end;
     (void)font->CalcTextSizeA(ImGui::GetFontSize(), std::max(room, 0.0F), 0.0F, text.data(), end,
