@@ -95,16 +95,18 @@ function(lq_win_release_zip)
   set(_stage "${CMAKE_BINARY_DIR}/zip/${_name}")
   set(_zip "${CMAKE_BINARY_DIR}/${_name}.zip")
   set(_script "${CMAKE_SOURCE_DIR}/cmake/windows_release.cmake")
-  file(GLOB _texts CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/dist/windows/licences/*.txt")
+  file(GLOB _texts CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/dist/windows/licences/*.txt"
+       "${CMAKE_SOURCE_DIR}/po/*.po")
   add_custom_command(
-    OUTPUT "${_zip}" "${_stage}.files.nsh"
+    OUTPUT "${_zip}" "${_stage}.files.nsh" "${_stage}.texts.nsh"
     COMMAND "${CMAKE_COMMAND}" "-DSTAGE=${_stage}" "-DWINDOW_EXE=$<TARGET_FILE:lumenquill>"
             "-DCLI_EXE=$<TARGET_FILE:lumenquill-cli>" "-DSOURCE_DIR=${CMAKE_SOURCE_DIR}"
             "-DDEPS_LICENCES=${LQ_WIN_DEPS_PREFIX}/share/licences"
             "-DIMGUI_LICENCE=${LQ_IMGUI_SOURCE_DIR}/LICENSE.txt" "-DVERSION=${PROJECT_VERSION}"
             "-DRELEASE_DATE=${LQ_RELEASE_DATE}" "-DZIP=${_zip}"
             "-DPYTHON=${LQ_PYTHON}" -P "${_script}"
-    DEPENDS lumenquill lumenquill-cli "${_script}" "${CMAKE_SOURCE_DIR}/dist/windows/README.txt.in"
+    DEPENDS lumenquill lumenquill-cli "${_script}" "${CMAKE_SOURCE_DIR}/dist/windows/release_texts.py"
+            "${CMAKE_SOURCE_DIR}/cmake/windows_texts.py" "${CMAKE_SOURCE_DIR}/cmake/po_file.py"
             "${CMAKE_SOURCE_DIR}/dist/windows/pack_zip.py"
             "${CMAKE_SOURCE_DIR}/dist/NOTICE.txt" "${CMAKE_SOURCE_DIR}/LICENSE" ${_texts}
     COMMENT "Packing ${_name}.zip"
@@ -116,7 +118,8 @@ function(lq_win_release_zip)
   add_custom_command(
     OUTPUT "${_installer}"
     COMMAND "${LQ_MAKENSIS}" -V2 -INPUTCHARSET UTF8 "-DVERSION=${PROJECT_VERSION}"
-            "-DSTAGE=${_stage}" "-DFILES=${_stage}.files.nsh" "-DICON=${LQ_WIN_ICO}"
+            "-DSTAGE=${_stage}" "-DFILES=${_stage}.files.nsh" "-DTEXTS=${_stage}.texts.nsh"
+            "-DICON=${LQ_WIN_ICO}"
             "-DOUTFILE=${_installer}" "${_nsi}"
     DEPENDS "${_zip}" "${_nsi}" "${LQ_WIN_ICO}"
     COMMENT "Making ${_name}-setup.exe"

@@ -1,7 +1,7 @@
 # Lays out the Windows release's files in one folder (cmake -P): the two programs, the README,
 # the licence, the notices and every licence text under a .txt name, so a double click opens it.
 # The zip and the installer are both made from this folder. The installer's list of files for
-# its uninstaller is written beside it, as files.nsh.
+# its uninstaller is written beside it, as files.nsh, and its texts in every language as texts.nsh.
 #
 # Then packs the zip: files in a fixed order, each dated SOURCE_DATE_EPOCH when it is set and the
 # release date otherwise, so two builds of one commit give the same bytes.
@@ -24,8 +24,10 @@ function(copy_text from to)
   file(WRITE "${to}" "${_utf8_mark}${_text}")
 endfunction()
 
-set(PROJECT_VERSION "${VERSION}")
-configure_file("${SOURCE_DIR}/dist/windows/README.txt.in" "${STAGE}.README.txt" @ONLY)
+# The README in Polish and every translation, and the installer's texts beside the folder.
+execute_process(COMMAND "${PYTHON}" "${SOURCE_DIR}/cmake/windows_texts.py" "${SOURCE_DIR}" "${VERSION}"
+                        "${STAGE}.README.txt" "${STAGE}.texts.nsh"
+                COMMAND_ERROR_IS_FATAL ANY)
 copy_text("${STAGE}.README.txt" "${STAGE}/README.txt")
 file(REMOVE "${STAGE}.README.txt")
 copy_text("${SOURCE_DIR}/LICENSE" "${STAGE}/LICENSE.txt")

@@ -501,6 +501,11 @@ TEST_F(Cli, DefaultOutputBesideTheCoverAndASecondHideIsRefused) {
     EXPECT_EQ(info.out,
               "kot_lumenquill.png — 64 × 64 px\nPojemność: 1 536 B (1,50 KiB)\nNajdłuższa "
               "wiadomość: 1 522 B bez hasła, 1 474 B z hasłem.\nWiadomość bez hasła: 3 B.\n");
+    // In English, with English numbers.
+    const CliRun english = run({"--lang=en", "info", out});
+    EXPECT_EQ(english.out,
+              "kot_lumenquill.png — 64 × 64 px\nCapacity: 1,536 B (1.50 KiB)\nLongest message: "
+              "1,522 B without a password, 1,474 B with one.\nMessage without a password: 3 B.\n");
 }
 
 // A phone photo stored on its side: the cover is hidden in as a viewer shows it, turned by its

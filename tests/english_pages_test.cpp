@@ -78,6 +78,13 @@ TEST_F(English, NotesAndTheFitGaugeWriteEnglishNumbers) {
     state.cover_capacity = 1234567;
     EXPECT_EQ(app::cover_note(state),
               "Image file: cat.png\nCapacity (LSB RGB): 1,234,567 B (1205.63 KiB)");
+    // Before any file is chosen.
+    const app::AppState fresh = app::new_app_state();
+    EXPECT_EQ(app::cover_note(fresh),
+              "Image file: none\nChoose a PNG, BMP or JPG image. Lossless LSB writing keeps the "
+              "message intact.");
+    EXPECT_EQ(fresh.decode_info, "none");
+    EXPECT_EQ(fresh.text_source_info, "No text file loaded.");
     EXPECT_EQ(app::fit_gauge(1038, false, 4500000).text, "Used: 1,052 B of 4,500,000 B (0.02%)");
     // English counts in two forms.
     for (const auto& [text, status] :

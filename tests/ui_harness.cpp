@@ -263,14 +263,18 @@ void ImGuiTestEngineHook_ItemAdd(ImGuiContext*, ImGuiID id, const ImRect& bb,
 }
 
 void ImGuiTestEngineHook_ItemInfo(ImGuiContext* context, ImGuiID id, const char* label,
-                                  ImGuiItemStatusFlags) {
+                                  ImGuiItemStatusFlags flags) {
     const auto it = ui_test::rects().find(id);
     // A window being begun is recorded with its ID stack emptied for the moment.
     const ImGuiWindow* window = context->CurrentWindow;
     const ImGuiID seed = window != nullptr && !window->IDStack.empty() ? window->IDStack.back() : 0;
-    ui_test::recorded_items().push_back({id, label != nullptr ? label : "",
-                                         it != ui_test::rects().end() ? it->second : ImRect(),
-                                         seed});
+    ui_test::Item item{id, label != nullptr ? label : "",
+                       it != ui_test::rects().end() ? it->second : ImRect(), seed};
+    const std::string_view shown = item.shown();
+    item.shown_width = ImGui::CalcTextSize(shown.data(), shown.data() + shown.size()).x;
+    item.frame_padding = context->Style.FramePadding.x;
+    item.flags = flags;
+    ui_test::recorded_items().push_back(std::move(item));
 }
 
 void ImGuiTestEngineHook_Log(ImGuiContext*, const char*, ...) {}

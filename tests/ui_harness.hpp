@@ -40,6 +40,10 @@ struct Item {
     std::string label;  // as the toolkit got it: the text shown, then "###" and the own ID
     ImRect rect;
     ImGuiID seed = 0;  // the ID stack's top the label was hashed with
+    // Measured when the item was added, in the font and style it was drawn with.
+    float shown_width = 0.0F;  // of the text it shows
+    float frame_padding = 0.0F;
+    ImGuiItemStatusFlags flags = 0;
 
     // The text the item shows: its label up to any "##".
     [[nodiscard]] std::string_view shown() const;

@@ -67,4 +67,5 @@ def main():
         xvfb.wait()
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -1,6 +1,6 @@
 ; The Windows installer: both programs for the current user, without administrator rights, in
 ; %LOCALAPPDATA%\Programs\Lumenquill, with a Start-menu shortcut and an "Apps & features" entry.
-; Built by cmake/windows.cmake with makensis -DVERSION -DSTAGE -DFILES -DICON -DOUTFILE.
+; Built by cmake/windows.cmake with makensis -DVERSION -DSTAGE -DFILES -DTEXTS -DICON -DOUTFILE.
 ; 64-bit like the programs, which Windows on 32-bit processors cannot run anyway.
 Target amd64-unicode
 ManifestDPIAware true
@@ -80,19 +80,12 @@ BrandingText "${PRODUCT} ${VERSION}"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 
-; The first language is the one used when the system's is neither.
-!insertmacro MUI_LANGUAGE "Polish"
-!insertmacro MUI_LANGUAGE "English"
-
-LangString LQ_CLOSE_FIRST ${LANG_POLISH} "Lumenquill jest uruchomiony, więc jego plików nie można teraz zmienić. Zamknij okno programu Lumenquill (i lumenquill-cli, jeśli działa), a potem kliknij „Ponów”."
-LangString LQ_CLOSE_FIRST ${LANG_ENGLISH} "Lumenquill is running, so its files cannot be changed now. Close the Lumenquill window (and lumenquill-cli, if it runs), then press Retry."
+; The languages and the texts of LQ_CLOSE_FIRST, LQ_CONSOLE_LINK and LQ_FINISH_TEXT, Polish
+; first, from dist/windows/release_texts.py and po/*.po (cmake/windows_texts.py).
 ; The CLI is not put on the user's PATH: an installer rewriting it can cut a long one short and
 ; cannot take its entry out again safely if the user changed PATH meanwhile. A console of its own
 ; has the folder on its PATH instead.
-LangString LQ_CONSOLE_LINK ${LANG_POLISH} "Lumenquill — wiersz poleceń"
-LangString LQ_CONSOLE_LINK ${LANG_ENGLISH} "Lumenquill — command line"
-LangString LQ_FINISH_TEXT ${LANG_POLISH} "Lumenquill ${VERSION} jest zainstalowany.$\r$\n$\r$\nProgram wiersza poleceń lumenquill-cli.exe jest w folderze:$\r$\n$INSTDIR$\r$\nSkrót „Lumenquill — wiersz poleceń” w menu Start otwiera konsolę, w której działa."
-LangString LQ_FINISH_TEXT ${LANG_ENGLISH} "Lumenquill ${VERSION} is installed.$\r$\n$\r$\nThe command-line program lumenquill-cli.exe is in the folder:$\r$\n$INSTDIR$\r$\nThe Start-menu entry $\"Lumenquill — command line$\" opens a console in which it works."
+!include "${TEXTS}"
 
 VIProductVersion "${VERSION}.0"
 VIFileVersion "${VERSION}.0"

@@ -4,6 +4,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/language.hpp"
 #include "base/number_format.hpp"
 #include "base/system_error_text.hpp"
 #include "files/disk/path_text.hpp"
@@ -525,21 +526,22 @@ std::vector<std::string> cli_info_lines(const std::filesystem::path& path, std::
     return {
         files::file_display_name(path, "obraz") + " — " + std::to_string(width) + " × " +
             std::to_string(height) + " px",
-        "Pojemność: " + base::group_digits(capacity) + " B (" + base::format_kib(capacity) +
-            " KiB)",
-        "Najdłuższa wiadomość: " + base::group_digits(ops::longest_message(capacity, false)) +
-            " B bez hasła, " + base::group_digits(ops::longest_message(capacity, true)) +
-            " B z hasłem.",
+        base::fill(base::tr("Pojemność: {bytes} B ({kib} KiB)"),
+                   {{"bytes", base::group_digits(capacity)}, {"kib", base::format_kib(capacity)}}),
+        base::fill(base::tr("Najdłuższa wiadomość: {plain} B bez hasła, {sealed} B z hasłem."),
+                   {{"plain", base::group_digits(ops::longest_message(capacity, false))},
+                    {"sealed", base::group_digits(ops::longest_message(capacity, true))}}),
     };
 }
 
 std::string cli_info_plain_message(std::uint64_t bytes) {
-    return "Wiadomość bez hasła: " + base::group_digits(bytes) + " B.";
+    return base::fill(base::tr("Wiadomość bez hasła: {bytes} B."),
+                      {{"bytes", base::group_digits(bytes)}});
 }
 
 std::string cli_info_without_message(const ops::RevealError& error) {
     if (std::holds_alternative<ops::PasswordRequired>(error)) {
-        return "Wiadomość chroniona hasłem.";
+        return base::tr("Wiadomość chroniona hasłem.");
     }
     return reveal_error_text(error);
 }

@@ -59,5 +59,18 @@ if not RUNNER:
         check(status == 1, f"{args} without a display: status {status}")
         check(len(lines) == 2 and lines[0] == "Nie można otworzyć okna: brak ekranu (DISPLAY)." and
               lines[1] != "", f"{args} without a display: {err!r}")
+    # In English: the same refusals, in its words.
+    for args, expected in (
+            (["--bogus"], "lumenquill: unknown argument --bogus "
+                          "(usage: lumenquill [--help | --version | IMAGE])\n"),
+            (["a.png", "b.png"], "lumenquill: too many arguments "
+                                 "(usage: lumenquill [--help | --version | IMAGE])\n"),
+            ([], "Cannot open the window: no display (DISPLAY).\n")):
+        status, out, err = run("--lang=en", *args)
+        check(err.startswith(expected), f"{args} in English: {err!r}")
+    with open("/dev/full", "wb") as full:
+        status, _, err = run("--lang=en", "--version", stdout=full)
+    check(err.startswith("lumenquill: could not write to standard output: "),
+          f"--version to a full disk in English: {err!r}")
 
 sys.exit(1 if failures else 0)

@@ -174,6 +174,7 @@ void draw_nav_items(AppState& state, const Ui& ui) {
     const float width = ImGui::GetContentRegionAvail().x;
     const ImVec2 margin = ui.px(12.0F, 8.0F);
     const float height = ui.px(20.0F) + 2.0F * margin.y;
+    const FontScope font(ui, text_style::NAV_ITEM);
     for (std::size_t i = 0; i < COUNT; ++i) {
         const auto tab = static_cast<Tab>(i);
         const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -188,7 +189,6 @@ void draw_nav_items(AppState& state, const Ui& ui) {
         space(ui, 2.0F);
     }
 
-    const FontScope font(ui, text_style::NAV_ITEM);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     for (std::size_t i = 0; i < COUNT; ++i) {
         const bool selected = static_cast<std::size_t>(state.current_tab) == i;
@@ -197,11 +197,16 @@ void draw_nav_items(AppState& state, const Ui& ui) {
         } else if (hovered[i]) {
             dl->AddRectFilled(rects[i].Min, rects[i].Max, palette::NAV_ITEM_HOVERED, ui.px(6.0F));
         }
+        // The panel does not grow: a longer title ends in "…", whole in its tooltip.
         const std::string_view title = base::tr(page_info(static_cast<Tab>(i)).title);
+        want_glyphs(ui, title);
+        const std::string shown = fitted_text(title, width - 2.0F * margin.x);
         const float y = rects[i].Min.y + margin.y + (ui.px(20.0F) - ImGui::GetFontSize()) * 0.5F;
         const TextStyle& style = selected ? text_style::NAV_ITEM_SELECTED : text_style::NAV_ITEM;
-        dl->AddText({rects[i].Min.x + margin.x, y}, style.colour, title.data(),
-                    title.data() + title.size());
+        dl->AddText({rects[i].Min.x + margin.x, y}, style.colour, shown.c_str());
+        if (shown != title) {
+            tooltip_over(rects[i].Min, rects[i].Max, title);
+        }
     }
 }
 
@@ -274,9 +279,19 @@ void draw_status_bar(AppState& state, const Ui& ui, ImVec2 origin, float width) 
     ImGui::SameLine();
     const auto latest = state.latest_log_line();
     const float text_right = right - link_w - ui.px(8.0F);
-    ImGui::PushClipRect({ImGui::GetCursorScreenPos().x, wmin.y}, {text_right, wmax.y}, true);
-    text(ui, text_style::STATUS_LINE, latest ? *latest : base::tr("Brak wpisów"));
-    ImGui::PopClipRect();
+    const ImVec2 line_at = ImGui::GetCursorScreenPos();
+    const std::string_view line = latest ? *latest : base::tr("Brak wpisów");
+    std::string shown;
+    {
+        // The bar does not grow: a longer line ends in "…", whole in its tooltip.
+        const FontScope font(ui, text_style::STATUS_LINE);
+        want_glyphs(ui, line);
+        shown = fitted_text(line, std::max(text_right - line_at.x, 0.0F));
+    }
+    text(ui, text_style::STATUS_LINE, shown);
+    if (shown != line) {
+        tooltip_over(line_at, {text_right, line_at.y + h}, line);
+    }
 
     ImGui::SetCursorScreenPos({right - link_w, y});
     if (link_text(ui, link, "open_log", text_style::STATUS_LINK)) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/state/event_log.hpp"
+#include "base/language.hpp"
 #include "platform/texture.hpp"
 #include "stego_codec/carrier.hpp"
 
@@ -61,14 +62,15 @@ struct AppState {
     std::optional<std::filesystem::path> cover_path;
     std::optional<stego_codec::PixelBuffer> cover_image;
     platform::TextureHandle encode_preview;
-    std::string cover_info = "obraz...";
+    // Until a file is chosen; in the language chosen at start, as the state is made after it.
+    std::string cover_info = base::tr("obraz...");
     std::string encode_password;
     std::string message_text;
-    std::string text_source_info = "tekst...";
+    std::string text_source_info = base::tr("tekst...");
     std::optional<std::filesystem::path> decode_path;
     std::optional<stego_codec::PixelBuffer> decode_image;
     platform::TextureHandle decode_preview;
-    std::string decode_info = "obraz...";
+    std::string decode_info = base::tr("obraz...");
     std::string decode_password;
     std::string decoded_text;
     std::optional<DecodedFacts> decoded_message;

@@ -192,8 +192,43 @@ void info_note(const Ui& ui, std::string_view note) {
     framed(ui, style, [&] { text_wrapped(ui, text_style::NOTE, note); });
 }
 
+float button_width(const char* label, float least_width) {
+    const float label_width = ImGui::CalcTextSize(label, nullptr, true).x;
+    return std::max(least_width, label_width + 2.0F * ImGui::GetStyle().FramePadding.x);
+}
+
+std::string fitted_text(std::string_view text, float width) {
+    const char* end = text.data() + text.size();
+    if (ImGui::CalcTextSize(text.data(), end).x <= width) {
+        return std::string(text);
+    }
+    constexpr std::string_view ELLIPSIS = "…";
+    const ImFont* font = ImGui::GetFont();
+    const float room =
+        width - ImGui::CalcTextSize(ELLIPSIS.data(), ELLIPSIS.data() + ELLIPSIS.size()).x;
+    // The toolkit's own measure stops at the first whole character that would not fit.
+    const char* cut = end;
+    (void)font->CalcTextSizeA(ImGui::GetFontSize(), std::max(room, 0.0F), 0.0F, text.data(), end,
+                              &cut);
+    std::string_view kept(text.data(), static_cast<std::size_t>(cut - text.data()));
+    // No space left before the ellipsis: a cut word reads better without one.
+    while (!kept.empty() && kept.back() == ' ') {
+        kept.remove_suffix(1);
+    }
+    return std::string(kept).append(ELLIPSIS);
+}
+
+void tooltip_over(ImVec2 min, ImVec2 max, std::string_view text) {
+    if (ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(min, max)) {
+        ImGui::SetTooltip("%.*s", static_cast<int>(text.size()), text.data());
+    }
+}
+
 bool outlined_button(const Ui& ui, const char* label, ImVec2 size) {
     const FontScope font(ui, text_style::BODY);
+    if (size.x > 0.0F) {
+        size.x = button_width(label, size.x);
+    }
     const bool clicked = ImGui::Button(label, size);
     const WidgetOutline o = widget_outline(ImGui::IsItemHovered(), ImGui::IsItemActive());
     const float grow = ui.px(o.expansion);
@@ -240,7 +275,7 @@ bool primary_button(const Ui& ui, const char* label, ImVec2 size, const TextStyl
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, fills.hovered);
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, fills.pressed);
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, ui.px(6.0F));
-    const bool clicked = ImGui::Button(label, ui.px(size.x, size.y));
+    const bool clicked = ImGui::Button(label, {button_width(label, ui.px(size.x)), ui.px(size.y)});
     ImGui::PopStyleVar();
     ImGui::PopStyleColor(4);
     return clicked;

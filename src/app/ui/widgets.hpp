@@ -40,8 +40,20 @@ void section_heading(const Ui& ui, std::string_view title);
 void info_note(const Ui& ui, std::string_view text);
 
 // A themed button: the toolkit's fill per state plus the outline the style cannot express.
-// Returns true when clicked (or activated from the keyboard).
+// Returns true when clicked (or activated from the keyboard). A width given is a least one.
 bool outlined_button(const Ui& ui, const char* label, ImVec2 size = {0, 0});
+
+// A button's width in pixels in the current font: least_width, or wider when its label (up to
+// any "##") and the inner margins need more. A translation longer than the Polish grows its
+// button instead of being cut; the Polish labels fit their widths, so their buttons keep them.
+[[nodiscard]] float button_width(const char* label, float least_width);
+
+// text as it fits width pixels in the current font: whole, or cut at a character and ending in
+// "…". For texts that cannot grow their place; whoever draws it cut shows the whole in a tooltip.
+[[nodiscard]] std::string fitted_text(std::string_view text, float width);
+
+// Shows text in a tooltip while the mouse is over [min, max] of the current window.
+void tooltip_over(ImVec2 min, ImVec2 max, std::string_view text);
 
 // Widgets laid out left to right on a row of a fixed height (pixels), each centred on it; the
 // cursor ends below the row as below one item of that height.
@@ -61,11 +73,13 @@ class Row {
     bool first_ = true;
 };
 
-// Light button: the light button's text style and fill, 1-point outline; size in points.
+// Light button: the light button's text style and fill, 1-point outline; size in points, the
+// width a least one.
 bool light_button(const Ui& ui, const char* label, float width, float height);
 
-// A filled button with its label centred in style, corner radius 6, exactly size points; in the
-// accent unless other fills are given. True when clicked or activated from the keyboard.
+// A filled button with its label centred in style, corner radius 6, size points (the width a least
+// one, see button_width); in the accent unless other fills are given. True when clicked or
+// activated from the keyboard.
 struct ButtonFills {
     ImU32 idle = palette::ACCENT;
     ImU32 hovered = palette::ACCENT_HOVERED;

@@ -38,8 +38,8 @@ int print(std::string_view text) {
         return 0;
     }
     const std::string why =
-        "lumenquill: nie udało się zapisać na standardowe wyjście: " + base::errno_text(errno) +
-        ".";
+        base::fill(base::tr("lumenquill: nie udało się zapisać na standardowe wyjście: {reason}."),
+                   {{"reason", base::errno_text(errno)}});
     std::fprintf(stderr, "%s\n", why.c_str());
     return 1;
 }
@@ -74,13 +74,16 @@ std::variant<int, WindowStart> answer_arguments(std::span<const std::string> giv
     if (args.size() == 1 && !option) {
         return WindowStart{platform::argument_path(first)};
     }
-    const std::string problem = help || first == "--version" || !option
-                                    ? "za dużo argumentów"
-                                    : "nieznany argument " + first;
+    const std::string problem =
+        help || first == "--version" || !option
+            ? std::string(base::tr("za dużo argumentów"))
+            : base::fill(base::tr("nieznany argument {argument}"), {{"argument", first}});
     // Several files dropped on the program's icon arrive here too: on Windows a message box
     // says so.
-    platform::show_fatal_message("lumenquill: " + problem +
-                                 " (użycie: lumenquill [--help | --version | OBRAZ])");
+    platform::show_fatal_message(
+        base::fill(base::tr("lumenquill: {problem} (użycie: lumenquill [--help | --version | "
+                            "OBRAZ])"),
+                   {{"problem", problem}}));
     return EXIT_USAGE;
 }
 

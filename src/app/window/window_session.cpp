@@ -18,6 +18,7 @@
 
 #include "app/ui/toolkit_memory.hpp"
 #include "app/window/window_size.hpp"
+#include "base/language.hpp"
 #include "platform/start_up.hpp"
 #include "platform/window_hints.hpp"
 
@@ -45,24 +46,26 @@ bool no_display() {
 #endif
 }
 
-std::string failure_sentence(StartUpFailure failure) {
+const char* failure_sentence(StartUpFailure failure) {
     switch (failure) {
         case StartUpFailure::WindowSystem:
-            return no_display() ? "Nie można otworzyć okna: brak ekranu (DISPLAY)."
-                                : "Nie można otworzyć okna: system okien jest niedostępny.";
+            return no_display()
+                       ? base::tr("Nie można otworzyć okna: brak ekranu (DISPLAY).")
+                       : base::tr("Nie można otworzyć okna: system okien jest niedostępny.");
         case StartUpFailure::Window:
             if (glfw_error_code == GLFW_VERSION_UNAVAILABLE) {
-                return "Nie można utworzyć okna: ta karta graficzna lub sterownik nie obsługuje "
-                       "OpenGL 3.0.";
+                return base::tr(
+                    "Nie można utworzyć okna: ta karta graficzna lub sterownik nie obsługuje "
+                    "OpenGL 3.0.");
             }
             if (glfw_error_code == GLFW_API_UNAVAILABLE) {
-                return "Nie można utworzyć okna: brak sterownika OpenGL.";
+                return base::tr("Nie można utworzyć okna: brak sterownika OpenGL.");
             }
-            return "Nie można utworzyć okna.";
+            return base::tr("Nie można utworzyć okna.");
         case StartUpFailure::Fonts:
             break;
     }
-    return "Nie można przygotować czcionek programu.";
+    return base::tr("Nie można przygotować czcionek programu.");
 }
 
 }  // namespace
@@ -81,8 +84,9 @@ GlfwSession::~GlfwSession() {
 int report_start_up_failure(StartUpFailure failure, float scale) {
     std::string reason = glfw_error;
     if (failure == StartUpFailure::Fonts) {
-        reason = "atlas czcionek dla skali " + std::to_string(std::lround(scale * 100.0F)) +
-                 "% nie powstał";
+        // xgettext:no-c-format
+        reason = base::fill(base::tr("atlas czcionek dla skali {scale}% nie powstał"),
+                            {{"scale", std::to_string(std::lround(scale * 100.0F))}});
     }
     std::string message = failure_sentence(failure);
     if (!reason.empty()) {
