@@ -1,6 +1,9 @@
 // The "Dziennik zdarzeń" page: a toolbar and the dark console with every line coloured by the
 // kind it was logged as. Only the visible lines are laid out, so a long log scrolls smoothly.
+#include <imgui_internal.h>
+
 #include "app/pages/pages.hpp"
+#include "app/ui/access_nodes.hpp"
 #include "app/ui/widgets.hpp"
 #include "base/language.hpp"
 
@@ -8,7 +11,7 @@ namespace app {
 
 namespace {
 
-void console(AppState& state, const Ui& ui) {
+void console(AppState& state, const Ui& ui, std::string_view section_title) {
     FrameStyle style;
     style.fill = palette::CONSOLE_FILL;
     style.stroke = palette::CONSOLE_OUTLINE;
@@ -28,6 +31,16 @@ void console(AppState& state, const Ui& ui) {
                       ImGuiWindowFlags_NoBackground);
     // Stick to the bottom only while the view already shows the end.
     const bool at_bottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1.0F;
+    {
+        // Every line, not only those scrolled into view: a screen reader reads the whole log.
+        const AccessGroup log(
+            ui, a11y::NodeSpec(ImGui::GetID("###log_lines"), a11y::Role::Log, section_title));
+        for (std::size_t i = 0; i < state.event_log.size() && ui.access != nullptr; ++i) {
+            describe_last_item(ui,
+                               a11y::NodeSpec(ImGui::GetCurrentWindow()->GetID(static_cast<int>(i)),
+                                              a11y::Role::LogLine, state.event_log[i].line));
+        }
+    }
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(state.event_log.size()), line_height);
     while (clipper.Step()) {
@@ -68,7 +81,7 @@ void draw_log_page(std::string_view section_title, AppState& state, const Ui& ui
                   &state.log_auto_scroll, &row);
     }
     space(ui, 12.0F);
-    console(state, ui);
+    console(state, ui, section_title);
 }
 
 }  // namespace app
