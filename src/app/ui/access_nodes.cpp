@@ -30,10 +30,13 @@ void wipe(std::string& s) {
 }
 
 // Space activates the item with the keyboard focus; Enter asks a field for text input. A request
-// does the same to its node's item, under the same condition: nothing else is being held.
+// does the same to its node's item, unless the mouse is holding another item down. (An item
+// activated from the keyboard stays active until it is drawn again; a field being edited is
+// active too: neither is held, and a screen reader may press elsewhere meanwhile.)
 void perform(const a11y::ActionRequest& request) {
     ImGuiContext& g = *GImGui;
-    if (g.ActiveId != 0 && g.ActiveId != request.id) {
+    if (g.ActiveId != 0 && g.ActiveId != request.id && g.ActiveIdSource == ImGuiInputSource_Mouse &&
+        g.IO.MouseDown[0]) {
         return;
     }
     switch (request.action) {
