@@ -31,16 +31,10 @@ void console(AppState& state, const Ui& ui, std::string_view section_title) {
                       ImGuiWindowFlags_NoBackground);
     // Stick to the bottom only while the view already shows the end.
     const bool at_bottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1.0F;
-    {
-        // Every line, not only those scrolled into view: a screen reader reads the whole log.
-        const AccessGroup log(
-            ui, a11y::NodeSpec(ImGui::GetID("###log_lines"), a11y::Role::Log, section_title));
-        for (std::size_t i = 0; i < state.event_log.size() && ui.access != nullptr; ++i) {
-            describe_last_item(ui,
-                               a11y::NodeSpec(ImGui::GetCurrentWindow()->GetID(static_cast<int>(i)),
-                                              a11y::Role::LogLine, state.event_log[i].line));
-        }
-    }
+    // The lines scrolled into view, as on screen: a node for each of 100 000 lines would cost a
+    // frame hundreds of times over. A screen reader scrolls the log like the page does.
+    const AccessGroup log(
+        ui, a11y::NodeSpec(ImGui::GetID("###log_lines"), a11y::Role::Log, section_title));
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(state.event_log.size()), line_height);
     while (clipper.Step()) {
@@ -51,6 +45,9 @@ void console(AppState& state, const Ui& ui, std::string_view section_title) {
             ImGui::PushStyleColor(ImGuiCol_Text, rgb(log_kind_colour(entry.kind)));
             ImGui::TextUnformatted(line.data(), line.data() + line.size());
             ImGui::PopStyleColor();
+            describe_last_item(
+                ui, a11y::NodeSpec(ImGui::GetCurrentWindow()->GetID(i), a11y::Role::LogLine, line)
+                        .rect(access_rect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax())));
         }
     }
     if (state.log_auto_scroll && at_bottom) {
