@@ -169,6 +169,7 @@ TEST_F(AccessPages, EachPageTellsItsControlsRolesNamesAndStates) {
         h.frame();
         EXPECT_EQ(lines_under(published(h), a11y::Role::Page), page.want)
             << app::page_info(page.tab).nav_id << (page.filled ? " filled in" : "");
+        EXPECT_FALSE(h.access->faults.any()) << app::page_info(page.tab).nav_id;
     }
 }
 
@@ -182,6 +183,7 @@ TEST_F(AccessPages, TheWindowTellsItsNavigationStatusBarAndDialog) {
     h.frame();
     h.frame();
     const a11y::Tree& t = published(h);
+    EXPECT_FALSE(h.access->faults.any());
     EXPECT_EQ(
         lines_under(t, a11y::Role::NavigationList),
         (std::vector<std::string>{

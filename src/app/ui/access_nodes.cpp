@@ -109,7 +109,7 @@ void begin_access_frame(const Ui& ui, std::string_view window_name) {
 void end_access_frame(const Ui& ui) {
     if (ui.access != nullptr) {
         ui.access->builder.close();
-        (void)ui.access->builder.finish();
+        ui.access->faults = ui.access->builder.finish();
     }
 }
 

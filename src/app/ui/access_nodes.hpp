@@ -35,6 +35,7 @@ class AccessFrame {
     a11y::ActionQueue queue;
     std::vector<a11y::ActionRequest> requests;  // to perform in this frame
     std::vector<a11y::Event> events;            // of the last publish
+    a11y::BuildFaults faults;                   // of the last frame: an id used twice, say
     std::uint32_t texts = 0;                    // plain texts so far in this frame, for their ids
 };
 
