@@ -384,3 +384,21 @@ TEST_F(AccessPages, AQueuedFocusOpensTheMessageFieldWhoseNodeFollowsEveryEdit) {
     EXPECT_EQ(published(h).find(field)->text.utf8, "Hi");
     EXPECT_EQ(published(h).find(field)->counts.length, 2U);
 }
+
+// While a dialog is up, what lies under it takes no request: the message field behind "Gotowe"
+// is not opened for typing.
+TEST_F(AccessPages, NothingUnderADialogTakesARequest) {
+    Harness h;
+    h.enable_access();
+    h.state.current_tab = Tab::MessageText;
+    h.frame();
+    const a11y::Id field =
+        id_of(h, a11y::Role::TextArea, "Wpisz lub wklej treść wiadomości tutaj...");
+    h.state.show_dialog("Gotowe", "Zapisano obraz:\n/tmp/a.png", app::DialogKind::Info);
+    h.frame();
+    h.access->queue.push({a11y::Action::Focus, field});
+    h.frame();
+    h.type("x");
+    EXPECT_EQ(h.state.message_text, "");
+    EXPECT_FALSE(published(h).find(field)->states.has(a11y::State::Focused));
+}
