@@ -1,6 +1,7 @@
 // Time of one frame's update on each page, headless with the real fonts, and on the log page
 // holding 100 000 lines; the atlas baked at start, and baked again when a text shows a script
-// the built-in fonts lack.
+// the built-in fonts lack. A last argument of 1 builds and publishes the accessibility tree in
+// each frame too, as for a running screen reader.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -11,6 +12,7 @@
 
 #include "app/pages/main_window.hpp"
 #include "app/state/app_state.hpp"
+#include "app/ui/access_nodes.hpp"
 #include "platform/font_finder.hpp"
 
 namespace {
@@ -26,14 +28,25 @@ struct Context {
         ui.fonts = &fonts;
     }
     ~Context() { ImGui::DestroyContext(); }
+    void accessible(bool on) {
+        access = on ? std::make_unique<app::AccessFrame>() : nullptr;
+        ui.access = access.get();
+    }
     app::FontSet fonts;
     app::Ui ui;
+    std::unique_ptr<app::AccessFrame> access;
     bool ok = false;
 };
 
 void frame(app::AppState& state, const app::Ui& ui) {
     ImGui::NewFrame();
+    if (ui.access != nullptr) {
+        ui.access->take_requests(false);
+    }
     app::update(state, ui);
+    if (ui.access != nullptr) {
+        ui.access->publish(/*screen_reader_running=*/true);
+    }
     ImGui::Render();
 }
 
@@ -43,6 +56,7 @@ void BM_update(benchmark::State& bench) {
         bench.SkipWithError("fonts");
         return;
     }
+    ctx.accessible(bench.range(2) == 1);
     app::AppState state = app::new_app_state();
     state.current_tab = static_cast<app::Tab>(bench.range(0));
     const auto lines = static_cast<std::size_t>(bench.range(1));
@@ -60,12 +74,14 @@ void BM_update(benchmark::State& bench) {
     for (auto _ : bench) {
         frame(state, ctx.ui);
     }
-    bench.SetLabel(std::string(app::page_info(state.current_tab).title));
+    bench.SetLabel(std::string(app::page_info(state.current_tab).title) +
+                   (ctx.access ? " + tree" : ""));
 }
 
 BENCHMARK(BM_update)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1}})
-    ->Args({6, 100000})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1}, {0, 1}})
+    ->Args({6, 100000, 0})
+    ->Args({6, 100000, 1})
     ->Unit(benchmark::kMicrosecond);
 
 // A 1 500 000-character message on its page: frames while nothing changes, frames that each
@@ -103,6 +119,7 @@ void BM_message_page(benchmark::State& bench) {
         bench.SkipWithError("fonts");
         return;
     }
+    ctx.accessible(bench.range(2) == 1);
     app::AppState state = app::new_app_state();
     state.current_tab = app::Tab::MessageText;
     state.message_text = long_message(static_cast<std::size_t>(bench.range(0)));
@@ -127,9 +144,14 @@ void BM_message_page(benchmark::State& bench) {
     if (typing && state.message_text.size() <= 1500000) {
         bench.SkipWithError("the field did not take the typed characters");
     }
-    bench.SetLabel(typing ? "typing" : resizing ? "resizing" : "idle");
+    bench.SetLabel(std::string(typing     ? "typing"
+                               : resizing ? "resizing"
+                                          : "idle") +
+                   (ctx.access ? " + tree" : ""));
 }
-BENCHMARK(BM_message_page)->ArgsProduct({{0, 80}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_message_page)
+    ->ArgsProduct({{0, 80}, {0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // The atlas as the window bakes it at start, at 100 % and 200 %; its size in the counters.
 void BM_bake_at_start(benchmark::State& bench) {

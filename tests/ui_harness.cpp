@@ -165,8 +165,19 @@ void Harness::frame() {
         ui.fonts->bake_wanted(ImGui::GetIO());
     }
     ImGui::NewFrame();
+    if (access) {
+        access->take_requests(window_was_held);
+    }
     app::update(state, ui);
+    if (access) {
+        access->publish(/*screen_reader_running=*/true);
+    }
     ImGui::Render();
+}
+
+void Harness::enable_access() {
+    access = std::make_unique<app::AccessFrame>();
+    ui.access = access.get();
 }
 
 std::string_view Item::shown() const {

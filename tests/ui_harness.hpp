@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 
 #include "app/pages/main_window.hpp"
 #include "app/state/app_state.hpp"
+#include "app/ui/access_nodes.hpp"
 #include "app/ui/ui.hpp"
 #include "support/scripted_file_dialog.hpp"
 
@@ -61,6 +63,9 @@ class Harness {
     Harness& operator=(const Harness&) = delete;
 
     void frame();
+    // Builds and publishes the accessibility tree in every frame from here on, and performs the
+    // requests queued in access->queue as the window does.
+    void enable_access();
     // Draws with the program's real fonts from here on, baking wanted glyphs between frames as
     // the window does; finder may be null.
     bool use_fonts(platform::FontFinder* finder);
@@ -88,6 +93,9 @@ class Harness {
     FakeTextures textures;
     test_support::ScriptedFileDialog file_dialog;
     std::vector<std::filesystem::path> dropped;
+    std::unique_ptr<app::AccessFrame> access;
+    // Set to act as if the last frame held the window.
+    bool window_was_held = false;
 
   private:
     ImGuiContext* context_;

@@ -6,6 +6,7 @@
 
 #include "app/pages/encode_pages.hpp"
 #include "app/pages/pages.hpp"
+#include "app/ui/access_nodes.hpp"
 #include "app/ui/fields.hpp"
 #include "app/ui/widgets.hpp"
 #include "app/workflows/encode_workflow.hpp"
@@ -54,6 +55,10 @@ void fit_gauge_row(const Ui& ui, const FitGauge& gauge) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const ImVec2 size = ui.px(GAUGE_WIDTH, GAUGE_HEIGHT);
     ImGui::Dummy(size);
+    describe_last_item(ui,
+                       a11y::NodeSpec(ImGui::GetID("###fit_gauge"), a11y::Role::Gauge, gauge.text)
+                           .range({gauge.fraction * 100.0, 0.0, 100.0})
+                           .rect(access_rect(at, {at.x + size.x, at.y + size.y})));
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const float rounding = ui.px(GAUGE_HEIGHT * 0.5F);
     dl->AddRectFilled(at, {at.x + size.x, at.y + size.y}, palette::GAUGE_TRACK, rounding);

@@ -1,6 +1,9 @@
 // The "Dziennik zdarzeń" page: a toolbar and the dark console with every line coloured by the
 // kind it was logged as. Only the visible lines are laid out, so a long log scrolls smoothly.
+#include <imgui_internal.h>
+
 #include "app/pages/pages.hpp"
+#include "app/ui/access_nodes.hpp"
 #include "app/ui/widgets.hpp"
 #include "base/language.hpp"
 
@@ -8,7 +11,7 @@ namespace app {
 
 namespace {
 
-void console(AppState& state, const Ui& ui) {
+void console(AppState& state, const Ui& ui, std::string_view section_title) {
     FrameStyle style;
     style.fill = palette::CONSOLE_FILL;
     style.stroke = palette::CONSOLE_OUTLINE;
@@ -28,6 +31,10 @@ void console(AppState& state, const Ui& ui) {
                       ImGuiWindowFlags_NoBackground);
     // Stick to the bottom only while the view already shows the end.
     const bool at_bottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1.0F;
+    // The lines scrolled into view, as on screen: a node for each of 100 000 lines would cost a
+    // frame hundreds of times over. A screen reader scrolls the log like the page does.
+    const AccessGroup log(
+        ui, a11y::NodeSpec(ImGui::GetID("###log_lines"), a11y::Role::Log, section_title));
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(state.event_log.size()), line_height);
     while (clipper.Step()) {
@@ -38,6 +45,9 @@ void console(AppState& state, const Ui& ui) {
             ImGui::PushStyleColor(ImGuiCol_Text, rgb(log_kind_colour(entry.kind)));
             ImGui::TextUnformatted(line.data(), line.data() + line.size());
             ImGui::PopStyleColor();
+            describe_last_item(
+                ui, a11y::NodeSpec(ImGui::GetCurrentWindow()->GetID(i), a11y::Role::LogLine, line)
+                        .rect(access_rect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax())));
         }
     }
     if (state.log_auto_scroll && at_bottom) {
@@ -68,7 +78,7 @@ void draw_log_page(std::string_view section_title, AppState& state, const Ui& ui
                   &state.log_auto_scroll, &row);
     }
     space(ui, 12.0F);
-    console(state, ui);
+    console(state, ui, section_title);
 }
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/pages/pages.hpp"
+#include "app/ui/access_nodes.hpp"
 #include "app/ui/dialog_view.hpp"
 #include "app/ui/theme.hpp"
 #include "app/ui/toolkit_memory.hpp"
@@ -183,6 +184,10 @@ void draw_nav_items(AppState& state, const Ui& ui) {
                 {width, height})) {
             state.current_tab = tab;
         }
+        describe_last_item(
+            ui, last_item_node(a11y::Role::NavigationItem, base::tr(page_info(tab).title),
+                               a11y::States().set(a11y::State::Selected, state.current_tab == tab),
+                               a11y::Action::Press));
         hovered[i] = ImGui::IsItemHovered();
         rects[i] = ImRect(at, {at.x + width, at.y + height});
         focus_ring(rects[i].Min, rects[i].Max);
@@ -216,7 +221,12 @@ void draw_navigation(AppState& state, const Ui& ui, ImVec2 origin, float height)
     edge_line(ui, Edge::Right);
     text(ui, text_style::NAV_HEADING, base::tr("ZAKŁADKI"));
     space(ui, 8.0F);
-    draw_nav_items(state, ui);
+    {
+        const AccessGroup list(
+            ui, a11y::NodeSpec(ImGui::GetID("###nav_items"), a11y::Role::NavigationList,
+                               base::tr("ZAKŁADKI")));
+        draw_nav_items(state, ui);
+    }
     space(ui, 16.0F);
     separator(ui, 6.0F);
     space(ui, 12.0F);
@@ -260,6 +270,8 @@ void draw_status_bar(AppState& state, const Ui& ui, ImVec2 origin, float width) 
     dl->AddRectFilled({wmax.x - w, wmin.y}, wmax, stroke);
     dl->PopClipRect();
     edge_line(ui, Edge::Top);
+    const AccessGroup bar(ui, a11y::NodeSpec(ImGui::GetID("###status_bar"), a11y::Role::StatusBar)
+                                  .rect(access_rect(wmin, wmax)));
 
     const float inner = ui.px(STATUS_HEIGHT - 16.0F);
     const ImVec2 top = ImGui::GetCursorScreenPos();
@@ -304,8 +316,16 @@ void draw_page(AppState& state, const Ui& ui, ImVec2 origin, ImVec2 size) {
     ImGui::BeginChild("###page_scroll", ImGui::GetContentRegionAvail(), ImGuiChildFlags_None,
                       ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NavFlattened);
     const PageInfo& page = page_info(state.current_tab);
+    // One node per page, so that a new page is announced as such.
+    const AccessGroup page_node(
+        ui,
+        a11y::NodeSpec(ImGui::GetID(page.nav_id.data(), page.nav_id.data() + page.nav_id.size()),
+                       a11y::Role::Page, base::tr(page.title))
+            .rect(access_rect(ImGui::GetWindowPos(),
+                              {ImGui::GetWindowPos().x + ImGui::GetWindowWidth(),
+                               ImGui::GetWindowPos().y + ImGui::GetWindowHeight()})));
     ImGui::BeginGroup();
-    text(ui, text_style::PAGE_TITLE, base::tr(page.title));
+    text(ui, text_style::PAGE_TITLE, base::tr(page.title), a11y::Role::Heading);
     space(ui, 2.0F);
     text(ui, text_style::PAGE_SUBTITLE, base::tr(page.subtitle));
     ImGui::EndGroup();
@@ -356,6 +376,7 @@ const PageInfo& page_info(Tab tab) {
 void update(AppState& state, const Ui& ui) {
     state.operation_ran = false;
     apply_theme(ImGui::GetStyle(), ui.scale);
+    begin_access_frame(ui, "Lumenquill");
     ensure_header_icon(state, ui);
     // Before any page is drawn, so a dropped file's result shows in this frame.
     if (ui.dropped_files != nullptr && !ui.dropped_files->empty()) {
@@ -398,6 +419,7 @@ void update(AppState& state, const Ui& ui) {
     ImGui::End();
 
     draw_dialog(state, ui);
+    end_access_frame(ui);
     wipe_typed_characters();
 }
 

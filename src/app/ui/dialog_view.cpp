@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/ui/access_nodes.hpp"
 #include "app/ui/widgets.hpp"
 
 namespace app {
@@ -89,6 +90,13 @@ void draw_dialog(AppState& state, const Ui& ui) {
         stroke_rect(window->DrawList, window->Pos, max, palette::OUTLINE, ui.px(8.0F), ui.px(1.0F));
         window->DrawList->PopClipRect();
     }
+    const AccessGroup node(
+        ui, a11y::NodeSpec(ImGui::GetID("###dialog_node"), a11y::Role::Dialog, dialog.title)
+                .description(dialog.text)
+                .states(a11y::States(a11y::State::Modal))
+                .rect(access_rect(ImGui::GetWindowPos(),
+                                  {ImGui::GetWindowPos().x + ImGui::GetWindowWidth(),
+                                   ImGui::GetWindowPos().y + ImGui::GetWindowHeight()})));
     const KindLook kind = look(dialog.kind);
     text(ui, text_style::DIALOG_ICON.in(kind.colour), kind.icon);
     ImGui::SameLine(0.0F, ui.px(8.0F));

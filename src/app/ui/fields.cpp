@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/state/wiped_text.hpp"
+#include "app/ui/access_nodes.hpp"
 #include "app/ui/text_field.hpp"
 #include "app/ui/theme.hpp"
 
@@ -105,6 +106,46 @@ void end_edit_changed_outside(ImGuiID id, const std::string& value) {
     wipe_toolkit_copies(id);
 }
 
+// A password field's node: its length, caret and selection, never its text, which the publisher
+// leaves out of every snapshot for a protected node. The toolkit keeps no count of edits; the
+// field counts its changes, and a new length tells of a text replaced from outside (emptied).
+void describe_password_field(const Ui& ui, ImGuiID item, const char* hint, const std::string& value,
+                             bool changed) {
+    if (ui.access == nullptr) {
+        return;
+    }
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    int* revision = storage->GetIntRef(item ^ ImHashStr("revision"));
+    int* length = storage->GetIntRef(item ^ ImHashStr("length"));
+    if (changed || *length != static_cast<int>(value.size())) {
+        ++*revision;
+        *length = static_cast<int>(value.size());
+    }
+    a11y::TextView view{value, static_cast<std::uint64_t>(*revision), value.size(), value.size(),
+                        value.size()};
+    const ImGuiInputTextState* edit = ImGui::GetInputTextState(item);
+    if (edit != nullptr && GImGui->ActiveId == item) {
+        // The toolkit counts in characters: bullets stand for them one each, as bytes here
+        // would not for letters outside ASCII.
+        const auto byte_of = [&](int chars) {
+            std::size_t at = 0;
+            for (int c = 0; c < chars && at < value.size(); ++c) {
+                do {
+                    ++at;
+                } while (at < value.size() &&
+                         (static_cast<unsigned char>(value[at]) & 0xC0U) == 0x80U);
+            }
+            return at;
+        };
+        view.caret = byte_of(edit->Stb.cursor);
+        view.selection_start = byte_of(edit->Stb.select_start);
+        view.selection_end = byte_of(edit->Stb.select_end);
+    }
+    describe_last_item(ui, last_item_node(a11y::Role::PasswordField, hint,
+                                          a11y::States(a11y::State::Protected), a11y::Action::Focus)
+                               .text(view));
+}
+
 // The theme's outline around the last item, by its state.
 void outline_last_item(const Ui& ui) {
     const WidgetOutline o = widget_outline(ImGui::IsItemHovered(), ImGui::IsItemActive());
@@ -136,6 +177,7 @@ bool password_field(const Ui& ui, const char* id, const char* hint, std::string&
             ImGuiInputTextFlags_Password | ImGuiInputTextFlags_CallbackResize, resize_string,
             &value);
         after_single_line_field(item, ui.scale);
+        describe_password_field(ui, item, hint, value, changed);
         if (ImGui::GetActiveID() != item) {
             wipe_toolkit_copies(item);
         }
@@ -159,6 +201,18 @@ TextFieldResult multiline_field(const Ui& ui, const char* id, const char* hint, 
         wrapping_text_field(id, hint, value, {available_width(), height}, ui.scale, outside);
     ImGui::PopStyleColor();
     want_glyphs(ui, field.shown);
+    if (ui.access != nullptr) {
+        const auto selection = text_field_selection(ImGui::GetItemID());
+        a11y::TextView view{value, 0, value.size(), value.size(), value.size()};
+        if (selection) {
+            view = {value, selection->revision, selection->cursor, selection->anchor,
+                    selection->cursor};
+        }
+        describe_last_item(
+            ui, last_item_node(a11y::Role::TextArea, hint, a11y::States(a11y::State::MultiLine),
+                               a11y::Action::Focus)
+                    .text(view));
+    }
     const WidgetOutline o = widget_outline(field.hovered, field.active);
     stroke_rect(ImGui::GetWindowDrawList(), min, ImGui::GetItemRectMax(), o.colour,
                 ImGui::GetStyle().FrameRounding, ui.px(o.width));
@@ -189,6 +243,8 @@ void preview_image(const Ui& ui, const TextStyle& caption_style, std::string_vie
             return;
         }
     }
+    const a11y::Id node_id =
+        ImGui::GetID(texture_name.data(), texture_name.data() + texture_name.size());
     const PreviewSize size = image ? preview_size(image->width, image->height)
                                    : preview_size(texture->width(), texture->height());
     FrameStyle frame;
@@ -204,6 +260,8 @@ void preview_image(const Ui& ui, const TextStyle& caption_style, std::string_vie
         const ImVec2 px{std::round(ui.px(size.width)), std::round(ui.px(size.height))};
         ImGui::SetCursorScreenPos(at);
         ImGui::Dummy(px);
+        describe_last_item(ui, a11y::NodeSpec(node_id, a11y::Role::Image, caption)
+                                   .rect(access_rect(at, {at.x + px.x, at.y + px.y})));
         ImGui::GetWindowDrawList()->AddImageRounded(
             reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture->id())), at,
             {at.x + px.x, at.y + px.y}, {0, 0}, {1, 1}, IM_COL32_WHITE, ui.px(4.0F));

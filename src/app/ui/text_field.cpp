@@ -29,6 +29,7 @@ struct FieldState {
     bool dragging = false;
     bool follow = false;  // scroll the cursor into view
     bool drawn = false;   // laid out in an earlier frame
+    std::uint64_t revision = 0;
     // The size of a text the lines could not be made for: reported once, not in every frame.
     std::size_t unlaid_size = std::string::npos;
     WrappedText layout;
@@ -396,6 +397,7 @@ TextFieldResult wrapping_text_field(const char* label, const char* hint, std::st
             st.layout.update(value, metrics, wrap_width, keep ? &previous : nullptr).text_changed;
         in_step = true;
         if (replaced) {
+            ++st.revision;
             // Replaced from outside (an import, a decode, clearing).
             TextEditor ed(st.edit, value);
             if (keep) {
@@ -514,6 +516,9 @@ TextFieldResult wrapping_text_field(const char* label, const char* hint, std::st
     }
     result.active = g.ActiveId == id;
     result.changed = ed.changed() || result.out_of_memory;
+    if (result.changed) {
+        ++st.revision;
+    }
 
     result.shown =
         draw(st, value, hint, view, result.active, text_cursor_on(g.Time - st.input_time), scale);
@@ -539,7 +544,7 @@ std::optional<TextFieldSelection> text_field_selection(ImGuiID id) {
     if (it == store.fields.end()) {
         return std::nullopt;
     }
-    return TextFieldSelection{it->second.edit.cursor, it->second.edit.anchor};
+    return TextFieldSelection{it->second.edit.cursor, it->second.edit.anchor, it->second.revision};
 }
 
 // The toolkit draws its cursor while fmod(CursorAnim, 1.2) <= 0.8 and restarts CursorAnim below

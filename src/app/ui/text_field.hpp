@@ -44,6 +44,7 @@ TextFieldResult wrapping_text_field(const char* label, const char* hint, std::st
 struct TextFieldSelection {
     std::size_t cursor = 0;
     std::size_t anchor = 0;
+    std::uint64_t revision = 0;  // counts the field's edits and the texts put in from outside
 };
 [[nodiscard]] std::optional<TextFieldSelection> text_field_selection(ImGuiID id);
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "access/tree.hpp"
 #include "app/fonts/font_atlas.hpp"
 #include "app/state/event_log.hpp"
 #include "platform/clipboard.hpp"
@@ -16,6 +17,8 @@
 #include "platform/texture.hpp"
 
 namespace app {
+
+class AccessFrame;
 
 using Face = FontFace;
 
@@ -33,6 +36,8 @@ struct Ui {
     // Seconds on a steady clock, read in the middle of a frame: an operation in it may have
     // taken a while. None in headless tests: the toolkit's frame time serves.
     double (*clock)() = nullptr;
+    // The frame's accessibility tree; none while accessibility is off, and nothing is built.
+    AccessFrame* access = nullptr;
 
     [[nodiscard]] float px(float points) const { return points * scale; }
     [[nodiscard]] ImVec2 px(float x, float y) const { return {x * scale, y * scale}; }
@@ -57,8 +62,10 @@ struct TextStyle {
     [[nodiscard]] constexpr TextStyle in(ImU32 other) const { return {face, points, other}; }
 };
 
-// A label in a text style; returns nothing, advances the layout like ImGui::Text.
-void text(const Ui& ui, const TextStyle& style, std::string_view s);
+// A label in a text style; returns nothing, advances the layout like ImGui::Text. A screen reader
+// finds it in the role given.
+void text(const Ui& ui, const TextStyle& style, std::string_view s,
+          a11y::Role role = a11y::Role::Label);
 // The same, wrapped to the available width. A space between two digits groups a number and
 // is no place to break.
 void text_wrapped(const Ui& ui, const TextStyle& style, std::string_view s);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/ui/access_nodes.hpp"
 #include "app/ui/theme.hpp"
 
 namespace app {
@@ -30,12 +31,13 @@ void want_glyphs(const Ui& ui, std::string_view s) {
     }
 }
 
-void text(const Ui& ui, const TextStyle& style, std::string_view s) {
+void text(const Ui& ui, const TextStyle& style, std::string_view s, a11y::Role role) {
     const FontScope font(ui, style);
     want_glyphs(ui, s);
     ImGui::PushStyleColor(ImGuiCol_Text, style.colour);
     ImGui::TextUnformatted(s.data(), s.data() + s.size());
     ImGui::PopStyleColor();
+    describe_text(ui, role, s, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 }
 
 namespace {
@@ -83,6 +85,7 @@ void text_wrapped(const Ui& ui, const TextStyle& style, std::string_view text) {
         ImGui::PopTextWrapPos();
     }
     ImGui::PopStyleColor();
+    describe_text(ui, a11y::Role::Label, text, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 }
 
 float wrapped_text_height(const Ui& ui, const TextStyle& style, std::string_view text,
@@ -135,7 +138,7 @@ void focus_ring(ImVec2 min, ImVec2 max) {
 }
 
 void section_heading(const Ui& ui, std::string_view title) {
-    text(ui, text_style::SECTION_HEADING, title);
+    text(ui, text_style::SECTION_HEADING, title, a11y::Role::Heading);
     space(ui, 12.0F);
 }
 
@@ -230,6 +233,8 @@ bool outlined_button(const Ui& ui, const char* label, ImVec2 size) {
         size.x = button_width(label, size.x);
     }
     const bool clicked = ImGui::Button(label, size);
+    describe_last_item(
+        ui, last_item_node(a11y::Role::Button, shown_part(label), {}, a11y::Action::Press));
     const WidgetOutline o = widget_outline(ImGui::IsItemHovered(), ImGui::IsItemActive());
     const float grow = ui.px(o.expansion);
     const ImVec2 min = ImGui::GetItemRectMin();
@@ -276,6 +281,8 @@ bool primary_button(const Ui& ui, const char* label, ImVec2 size, const TextStyl
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, fills.pressed);
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, ui.px(6.0F));
     const bool clicked = ImGui::Button(label, {button_width(label, ui.px(size.x)), ui.px(size.y)});
+    describe_last_item(
+        ui, last_item_node(a11y::Role::Button, shown_part(label), {}, a11y::Action::Press));
     ImGui::PopStyleVar();
     ImGui::PopStyleColor(4);
     return clicked;
@@ -287,6 +294,9 @@ bool check_box(const Ui& ui, const char* label, bool* value, Row* row) {
         row->next(ImGui::GetFrameHeight());
     }
     const bool changed = ImGui::Checkbox(label, value);
+    describe_last_item(
+        ui, last_item_node(a11y::Role::CheckBox, shown_part(label),
+                           a11y::States().set(a11y::State::Checked, *value), a11y::Action::Toggle));
     // The square is the item's left part, as tall as it is wide.
     const ImVec2 min = ImGui::GetItemRectMin();
     const float box = ImGui::GetFrameHeight();
@@ -302,6 +312,7 @@ bool link_text(const Ui& ui, std::string_view label, std::string_view id, const 
     const ImVec2 pos = ImGui::GetCursorScreenPos();
     const bool clicked = ImGui::InvisibleButton(widget_label(label, id).c_str(), size);
     const bool hovered = ImGui::IsItemHovered();
+    describe_last_item(ui, last_item_node(a11y::Role::Button, label, {}, a11y::Action::Press));
     focus_ring(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->AddText(pos, style.colour, label.data(), label.data() + label.size());

@@ -5,7 +5,9 @@
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <variant>
@@ -13,6 +15,7 @@
 
 #include "app/fonts/embedded_fonts.hpp"
 #include "app/state/app_state.hpp"
+#include "app/ui/access_nodes.hpp"
 #include "app/ui/frame_schedule.hpp"
 #include "app/ui/theme.hpp"
 #include "app/ui/ui.hpp"
@@ -71,6 +74,10 @@ int main(int argc, char** argv) {
     std::vector<std::filesystem::path> dropped_files;
     app::receive_dropped_files(window.get(), dropped_files);
     const app::EmbeddedFile icon = app::icon_png();
+    // Off unless asked for: the tree is built and published, but no system adapter reads it yet.
+    const std::unique_ptr<app::AccessFrame> access =
+        std::getenv("LUMENQUILL_ACCESSIBILITY") != nullptr ? std::make_unique<app::AccessFrame>()
+                                                           : nullptr;
     const app::Ui ui{.scale = fonts.scale(),
                      .fonts = &fonts.set(),
                      .textures = &textures,
@@ -79,7 +86,8 @@ int main(int argc, char** argv) {
                      .dropped_files = &dropped_files,
                      .icon_png = icon.data,
                      .icon_png_size = icon.size,
-                     .clock = glfwGetTime};
+                     .clock = glfwGetTime,
+                     .access = access.get()};
     // Declared after the toolkit: its textures go while the GL context is still current.
     app::AppState state = app::new_app_state();
     if (start.image) {
@@ -87,6 +95,7 @@ int main(int argc, char** argv) {
     }
     app::FrameSchedule schedule;
     app::WindowIcon window_icon;
+    bool held = false;
 
     ImGuiIO& io = ImGui::GetIO();
     while (glfwWindowShouldClose(window.get()) == GLFW_FALSE) {
@@ -101,7 +110,13 @@ int main(int argc, char** argv) {
         ImGui_ImplGlfw_NewFrame();
         ImGui::NewFrame();
 
-        app::update_answering(state, ui, toolkit.context());
+        if (access) {
+            access->take_requests(held);
+        }
+        held = app::update_answering(state, ui, toolkit.context());
+        if (access) {
+            access->publish(/*screen_reader_running=*/false);
+        }
 
         ImGui::Render();
         int width = 0;

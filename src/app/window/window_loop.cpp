@@ -84,14 +84,16 @@ void receive_dropped_files(GLFWwindow* window, std::vector<std::filesystem::path
     glfwSetDropCallback(window, collect_dropped_files);
 }
 
-void update_answering(AppState& state, const Ui& ui, ImGuiContext& context) {
+bool update_answering(AppState& state, const Ui& ui, ImGuiContext& context) {
     const double update_start = glfwGetTime();
     update(state, ui);
     if (held_the_window(state.operation_ran, glfwGetTime() - update_start)) {
         const unsigned first = next_input_event(context);
         glfwPollEvents();
         drop_presses_since(context, first);
+        return true;
     }
+    return false;
 }
 
 void WindowIcon::after_frame(GLFWwindow* window) {

@@ -24,8 +24,9 @@ bool wait_for_events(const FrameSchedule& schedule);
 void receive_dropped_files(GLFWwindow* window, std::vector<std::filesystem::path>& dropped);
 
 // The frame's update. Before the result of an operation that held the window is shown, the
-// presses given meanwhile are dropped: what is given in answer to the result must stay.
-void update_answering(AppState& state, const Ui& ui, ImGuiContext& context);
+// presses given meanwhile are dropped: what is given in answer to the result must stay. True
+// when the update held the window, for the screen reader's requests to be dropped alike.
+bool update_answering(AppState& state, const Ui& ui, ImGuiContext& context);
 
 // The window's icon, set after the first frame, which need not wait for it.
 class WindowIcon {
