@@ -138,7 +138,7 @@ void load_text_file_from(AppState& state, const fs::path& path) {
     ops::MessageFile decoded = std::move(read).value();
     if (decoded.text.size() > LARGEST_MESSAGE) {
         state.report(catalogue::text_unreadable(
-            catalogue::too_large("Tekst", decoded.text.size(), LARGEST_MESSAGE)));
+            catalogue::too_large(base::tr_mark("Tekst"), decoded.text.size(), LARGEST_MESSAGE)));
         return;
     }
 
