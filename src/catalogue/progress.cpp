@@ -12,6 +12,10 @@ using base::fill;
 using base::tr;
 using base::trn;
 
+// How the text layer names a reading with bad UTF-8 replaced; the other encodings' names read the
+// same in every language.
+constexpr const char* LOSSY_UTF8 = base::tr_mark("UTF-8 (zastąpione)");
+
 LogLine info(std::string text) {
     return {Severity::Info, std::move(text)};
 }
@@ -81,13 +85,17 @@ LogLine loading_text(std::string_view name) {
     return info(fill(tr("Wczytywanie tekstu: {name}"), {{"name", name}}));
 }
 
+std::string_view encoding_name(std::string_view format) {
+    return format == LOSSY_UTF8 ? tr(format) : format;
+}
+
 LogLine text_loaded(std::uint64_t characters, std::string_view format) {
     const std::string count = base::group_digits(characters);
     return {Severity::Success,
             fill(trn(characters, "Załadowano tekst: {n} znaków (format: {format}).",
                      "Załadowano tekst: {n} znaków (format: {format}).",
                      "Załadowano tekst: {n} znaków (format: {format})."),
-                 {{"n", count}, {"format", format}})};
+                 {{"n", count}, {"format", encoding_name(format)}})};
 }
 
 LogLine text_file_size(std::uint64_t bytes) {

@@ -149,8 +149,8 @@ void load_text_file_from(AppState& state, const fs::path& path) {
     }
     state.message_text = std::move(decoded.text);
     const std::uint64_t bytes = state.message_text.size();
-    state.text_source_info =
-        name + " — " + base::group_digits(bytes) + " B UTF-8 (" + decoded.format + ")";
+    state.text_source_info = name + " — " + base::group_digits(bytes) + " B UTF-8 (" +
+                             std::string(catalogue::encoding_name(decoded.format)) + ")";
     state.log(
         catalogue::text_loaded(text::count_scalar_values(state.message_text), decoded.format));
     state.log(catalogue::text_file_size(source_size));
