@@ -203,4 +203,31 @@ TEST_F(EnglishOutcomes, LogLinesAndDialogsSpeakEnglish) {
     }
 }
 
+// What the window says around the work: the status bar's word, the file dialogs' titles and
+// filters, the message counter.
+TEST_F(EnglishOutcomes, StatusFileDialogsAndCounterSpeakEnglish) {
+    using Call = test_support::ScriptedFileDialog::Call;
+    Harness h;
+    h.frame();
+    EXPECT_EQ(h.state.status_text, "READY");
+    h.file_dialog.choose(image("cover.png", 40));
+    h.click("###cover");
+    EXPECT_EQ(h.state.status_text, "IMAGE LOADED");
+    h.state.current_tab = Tab::MessageText;
+    h.frame();
+    h.file_dialog.cancel();
+    h.click("###load_text");
+    const std::vector<Call> calls{
+        {"Choose an image", {{"Image files", {"png", "bmp", "jpg", "jpeg"}}, {"All files", {"*"}}}},
+        {"Choose a text file", {{"Text files", {"txt", "md", "csv", "log"}}, {"All files", {"*"}}}},
+    };
+    EXPECT_EQ(h.file_dialog.calls(), calls);
+    EXPECT_EQ(app::counter_line(std::string(1234, 'x') + "ż"),
+              "Characters: 1,235 | UTF-8 size: 1,236 B");
+    h.state.current_tab = Tab::Encode;
+    h.state.message_text = "Hello";
+    h.click("###hide");
+    EXPECT_EQ(h.state.status_text, "HIDDEN");
+}
+
 }  // namespace
