@@ -589,6 +589,99 @@ TEST_F(Cli, LangOptionChoosesTheLanguageOfTheHelpNotOfWhatScriptsRead) {
     EXPECT_EQ(run({"info", "--", "--lang=en"}).status, 1);
 }
 
+// The language is for people: errors follow it, while the exit status, and the written path
+// on standard output that scripts read, do not.
+TEST_F(Cli, ErrorsReadInTheChosenLanguageWhileStatusesAndOutputStay) {
+    const fs::path small = file("small.png", png_of(photo(10, 10, false)));  // 37 B capacity
+    const fs::path cover = file("cover.png", png_of(photo(40, 40, false)));
+    const fs::path long_text = file("long.txt", std::string(24, 'x'));  // 24 + 14 = 38 B
+    const fs::path fits = file("fits.txt", "x");
+    const fs::path not_image = file("text.png", "plain words");
+    const fs::path sealed = dir_ / "sealed.png";
+    ASSERT_EQ(run({"hide", cover, fits, "-o", sealed, "--password-stdin"}, "right").status, 0);
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"cover too small",
+         {"hide", small, long_text},
+         "",
+         1,
+         "Image not written: the cover image is too small.\nThe message with its header needs "
+         "38 B, and the image holds only 37 B.\n"},
+        {"endless message: English digit groups",
+         {"hide", small, "/dev/zero"},
+         "",
+         1,
+         "Image not written: the cover image is too small.\nThe message with its header needs "
+         "more than 8,421,387 B, and the image holds only 37 B.\n"},
+        {"cover not an image",
+         {"hide", not_image, fits},
+         "",
+         1,
+         "Could not load the image: This is not a PNG file (no PNG signature at its start).\n"},
+        {"message typed where its file belongs",
+         {"hide", cover, "Secret message"},
+         "",
+         1,
+         "Could not load the message: there is no file “Secret message”. The second argument is "
+         "a text file, or - for standard input.\n"},
+        {"system error",
+         {"hide", cover, dir_},
+         "",
+         1,
+         "Could not load the message: Could not read the file from disk: this is a folder, not a "
+         "file\n"},
+        {"no message", {"reveal", cover}, "", 2, "No STEG header found.\n"},
+        {"wrong password",
+         {"reveal", sealed, "--password-stdin"},
+         "wrong",
+         2,
+         "The password is wrong or the data is damaged.\n"},
+        {"password needed",
+         {"reveal", sealed},
+         "",
+         3,
+         "The message needs a password.\nGive the password on standard input with "
+         "--password-stdin.\n"},
+        {"usage",
+         {"hide", cover},
+         "",
+         64,
+         "lumenquill-cli: hide needs two paths: the cover image and the message file (help: "
+         "lumenquill-cli --help)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> english{"--lang=en"};
+        english.insert(english.end(), c.args.begin(), c.args.end());
+        const CliRun en = run(english, c.input);
+        EXPECT_EQ(en.status, c.status);
+        EXPECT_EQ(en.err, c.err);
+        const CliRun pl = run(c.args, c.input);
+        EXPECT_EQ(pl.status, en.status);
+        EXPECT_NE(pl.err, en.err);
+        EXPECT_EQ(pl.out, en.out);
+    }
+
+    // Written: the same path on standard output in both languages.
+    const fs::path message = file("m.txt", "hello");
+    const CliRun en = run({"--lang=en", "hide", cover, message, "-o", dir_ / "en.png"});
+    ASSERT_EQ(en.status, 0) << en.err;
+    EXPECT_EQ(en.out, (dir_ / "en.png").native() + "\n");
+    EXPECT_EQ(en.err, "");
+    // And info reads in English, with English numbers.
+    const CliRun info = run({"--lang=en", "info", cover});
+    EXPECT_EQ(info.status, 0);
+    EXPECT_NE(info.out.find("Capacity: 600 B (0.59 KiB)\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Longest message: 586 B without a password, 538 B with one."),
+              std::string::npos)
+        << info.out;
+}
+
 TEST_F(Cli, RefusalsAndFailuresSayWhyAndWriteNothing) {
     const fs::path small = file("small.png", png_of(photo(10, 10, false)));  // 37 B capacity
     const fs::path cover = file("cover.png", png_of(photo(40, 40, false)));

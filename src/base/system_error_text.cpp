@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "base/language.hpp"
+
 #ifdef _WIN32
 #include <windows.h>
 // Windows' own number; MinGW's headers lack the name.
@@ -16,36 +18,36 @@ namespace base {
 
 namespace {
 
-constexpr const char* NOT_FOUND = "nie ma takiego pliku ani folderu";
-constexpr const char* DENIED = "brak dostępu";
-constexpr const char* READ_ONLY = "system plików jest tylko do odczytu";
-constexpr const char* NO_SPACE = "brak miejsca na dysku";
-constexpr const char* QUOTA = "przekroczono przydział miejsca na dysku";
-constexpr const char* IS_FOLDER = "to jest folder, a nie plik";
-constexpr const char* NOT_FOLDER = "część ścieżki nie jest folderem";
-constexpr const char* NAME_TOO_LONG = "nazwa lub ścieżka jest za długa";
-constexpr const char* TOO_MANY_OPEN = "za dużo otwartych plików";
-constexpr const char* IO_ERROR = "błąd wejścia/wyjścia";
-constexpr const char* FILE_TOO_LARGE = "plik jest za duży";
-constexpr const char* TOO_MANY_LINKS = "za dużo dowiązań";
-constexpr const char* LINK_LOOP = "za dużo dowiązań symbolicznych w ścieżce";
-constexpr const char* BUSY = "urządzenie lub zasób jest zajęty";
-constexpr const char* EXISTS = "plik już istnieje";
-constexpr const char* NO_MEMORY = "za mało pamięci";
-constexpr const char* NOT_OPEN = "plik lub strumień nie jest otwarty";
+constexpr const char* NOT_FOUND = tr_mark("nie ma takiego pliku ani folderu");
+constexpr const char* DENIED = tr_mark("brak dostępu");
+constexpr const char* READ_ONLY = tr_mark("system plików jest tylko do odczytu");
+constexpr const char* NO_SPACE = tr_mark("brak miejsca na dysku");
+constexpr const char* QUOTA = tr_mark("przekroczono przydział miejsca na dysku");
+constexpr const char* IS_FOLDER = tr_mark("to jest folder, a nie plik");
+constexpr const char* NOT_FOLDER = tr_mark("część ścieżki nie jest folderem");
+constexpr const char* NAME_TOO_LONG = tr_mark("nazwa lub ścieżka jest za długa");
+constexpr const char* TOO_MANY_OPEN = tr_mark("za dużo otwartych plików");
+constexpr const char* IO_ERROR = tr_mark("błąd wejścia/wyjścia");
+constexpr const char* FILE_TOO_LARGE = tr_mark("plik jest za duży");
+constexpr const char* TOO_MANY_LINKS = tr_mark("za dużo dowiązań");
+constexpr const char* LINK_LOOP = tr_mark("za dużo dowiązań symbolicznych w ścieżce");
+constexpr const char* BUSY = tr_mark("urządzenie lub zasób jest zajęty");
+constexpr const char* EXISTS = tr_mark("plik już istnieje");
+constexpr const char* NO_MEMORY = tr_mark("za mało pamięci");
+constexpr const char* NOT_OPEN = tr_mark("plik lub strumień nie jest otwarty");
 constexpr const char* NOT_A_FILE =
-    "nie da się tego otworzyć jak pliku (gniazdo lub brak urządzenia)";
-constexpr const char* NO_DEVICE = "nie ma takiego urządzenia";
-constexpr const char* PIPE_CLOSED = "odbiorca zamknął potok";
-constexpr const char* NOT_SEEKABLE = "to potok lub gniazdo, a nie zwykły plik";
-constexpr const char* OTHER_FILE_SYSTEM = "pliki leżą w różnych systemach plików";
-constexpr const char* FOLDER_NOT_EMPTY = "folder nie jest pusty";
-constexpr const char* NOT_SUPPORTED = "system plików nie obsługuje tej operacji";
-constexpr const char* NOT_FOR_THIS_FILE = "tej operacji nie można wykonać na tym pliku";
-constexpr const char* INTERRUPTED = "przerwano działanie";
-constexpr const char* TRY_LATER = "zasób jest chwilowo niedostępny";
-constexpr const char* IN_USE = "plik jest używany przez inny program";
-constexpr const char* STALE = "plik w folderze sieciowym jest już nieaktualny";
+    tr_mark("nie da się tego otworzyć jak pliku (gniazdo lub brak urządzenia)");
+constexpr const char* NO_DEVICE = tr_mark("nie ma takiego urządzenia");
+constexpr const char* PIPE_CLOSED = tr_mark("odbiorca zamknął potok");
+constexpr const char* NOT_SEEKABLE = tr_mark("to potok lub gniazdo, a nie zwykły plik");
+constexpr const char* OTHER_FILE_SYSTEM = tr_mark("pliki leżą w różnych systemach plików");
+constexpr const char* FOLDER_NOT_EMPTY = tr_mark("folder nie jest pusty");
+constexpr const char* NOT_SUPPORTED = tr_mark("system plików nie obsługuje tej operacji");
+constexpr const char* NOT_FOR_THIS_FILE = tr_mark("tej operacji nie można wykonać na tym pliku");
+constexpr const char* INTERRUPTED = tr_mark("przerwano działanie");
+constexpr const char* TRY_LATER = tr_mark("zasób jest chwilowo niedostępny");
+constexpr const char* IN_USE = tr_mark("plik jest używany przez inny program");
+constexpr const char* STALE = tr_mark("plik w folderze sieciowym jest już nieaktualny");
 
 // The rarer errno values, some of which share a number on one system and not on another, so
 // they cannot all be cases of one switch.
@@ -144,7 +146,7 @@ const char* win32_entry(int code) {
         case ERROR_ACCESS_DENIED:
             return DENIED;
         case ERROR_WRITE_PROTECT:
-            return "nośnik jest chroniony przed zapisem";
+            return tr_mark("nośnik jest chroniony przed zapisem");
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL:
             return NO_SPACE;
@@ -159,7 +161,7 @@ const char* win32_entry(int code) {
         case ERROR_SHARING_VIOLATION:
             return IN_USE;
         case ERROR_LOCK_VIOLATION:
-            return "plik jest zablokowany przez inny program";
+            return tr_mark("plik jest zablokowany przez inny program");
         case ERROR_IO_DEVICE:
             return IO_ERROR;
         case ERROR_FILE_TOO_LARGE:
@@ -226,7 +228,8 @@ std::string system_error_text(std::error_code ec) {
         ours = errno_entry(ec.value());
 #endif
     }
-    return ours != nullptr ? std::string(ours) : own_text(ec);
+    // Looked up here, so the table keeps the Polish keys.
+    return ours != nullptr ? std::string(tr(ours)) : own_text(ec);
 }
 
 std::string errno_text(int error) {

@@ -1,5 +1,5 @@
-// The system's error codes in the program's own Polish words, the same in both programs and on
-// both systems; the system's own text only for errors a person rarely meets.
+// The system's error codes in the program's own words (in the chosen language), the same in both
+// programs and on both systems; the system's own text only for errors a person rarely meets.
 #pragma once
 
 #include <string>

@@ -14,6 +14,9 @@ namespace catalogue {
 
 namespace {
 
+using base::fill;
+using base::tr;
+
 WindowReport report(Severity severity, std::string line, std::string title, std::string text,
                     DialogKind kind) {
     return {severity, std::move(line), Dialog{std::move(title), std::move(text), kind}};
@@ -25,16 +28,16 @@ WindowReport refusal(std::string line, std::string title, std::string text) {
                   DialogKind::Warning);
 }
 
-constexpr std::string_view CRYPTO_LIBRARY = "Błąd biblioteki kryptograficznej";
+constexpr const char* CRYPTO_LIBRARY = base::tr_mark("Błąd biblioteki kryptograficznej");
 
 std::string crypto_library_line(const ops::CryptoLibraryFailed& e) {
-    return std::string(CRYPTO_LIBRARY) + ": " + e.reason;
+    return std::string(tr(CRYPTO_LIBRARY)) + ": " + e.reason;
 }
 
 std::string hide_failure_detail(const ops::HideFailed& e) {
     switch (e.step) {
         case ops::HideFailed::Step::OutOfMemory:
-            return "Za mało pamięci, by ukryć wiadomość w tym obrazie.";
+            return tr("Za mało pamięci, by ukryć wiadomość w tym obrazie.");
         case ops::HideFailed::Step::Packet:
             return e.packet ? e.packet->text() : std::string();
         case ops::HideFailed::Step::Write:
@@ -46,36 +49,40 @@ std::string hide_failure_detail(const ops::HideFailed& e) {
 }  // namespace
 
 std::string image_load_error(std::string_view reason) {
-    return "Błąd wczytywania obrazu: " + std::string(reason);
+    return fill(tr("Błąd wczytywania obrazu: {reason}"), {{"reason", reason}});
 }
 
 std::string text_load_error(std::string_view reason) {
-    return "Błąd wczytywania tekstu: " + std::string(reason);
+    return fill(tr("Błąd wczytywania tekstu: {reason}"), {{"reason", reason}});
 }
 
 std::string disk_read_error(std::string_view detail) {
-    return "Błąd odczytu pliku z dysku: " + std::string(detail);
+    return fill(tr("Błąd odczytu pliku z dysku: {detail}"), {{"detail", detail}});
 }
 
 std::string write_error_text(const files::WriteError& e) {
     using Kind = files::WriteError::Kind;
     switch (e.kind) {
         case Kind::CannotCreate:
-            return "Nie można utworzyć pliku w folderze " + files::path_display_text(e.path) +
-                   ": " + base::system_error_text(e.system);
+            return fill(tr("Nie można utworzyć pliku w folderze {folder}: {reason}"),
+                        {{"folder", files::path_display_text(e.path)},
+                         {"reason", base::system_error_text(e.system)}});
         case Kind::WriteFailed:
             break;
         case Kind::OutputExists:
-            return "Plik wynikowy już istnieje: " + files::path_display_text(e.path);
+            return fill(tr("Plik wynikowy już istnieje: {path}"),
+                        {{"path", files::path_display_text(e.path)}});
         case Kind::CannotName:
-            return "Nie można nadać nazwy plikowi " + files::path_display_text(e.path) + ": " +
-                   base::system_error_text(e.system);
+            return fill(tr("Nie można nadać nazwy plikowi {path}: {reason}"),
+                        {{"path", files::path_display_text(e.path)},
+                         {"reason", base::system_error_text(e.system)}});
         case Kind::PngOutOfMemory:
-            return "Za mało pamięci, by zakodować obraz PNG.";
+            return tr("Za mało pamięci, by zakodować obraz PNG.");
         case Kind::PngEncodeFailed:
-            return "Nie udało się zakodować obrazu PNG.";
+            return tr("Nie udało się zakodować obrazu PNG.");
     }
-    return "Zapis pliku nie powiódł się: " + base::system_error_text(e.system);
+    return fill(tr("Zapis pliku nie powiódł się: {reason}"),
+                {{"reason", base::system_error_text(e.system)}});
 }
 
 namespace {
@@ -87,12 +94,13 @@ std::string damage_text(const files::ImageError& e) {
         case Damage::Data:
             break;
         case Damage::EndsEarly:
-            return e.format == files::ImageFormat::Jpeg ? "plik kończy się przed końcem obrazu"
-                                                        : "plik kończy się przedwcześnie";
+            return e.format == files::ImageFormat::Jpeg ? tr("plik kończy się przed końcem obrazu")
+                                                        : tr("plik kończy się przedwcześnie");
         case Damage::EndsInHeader:
             return "plik kończy się w nagłówku";
         case Damage::UnknownHeaderSize:
-            return "nieznany nagłówek o długości " + std::to_string(e.size) + " B";
+            return fill(tr("nieznany nagłówek o długości {size} B"),
+                        {{"size", std::to_string(e.size)}});
         case Damage::BadDimensions:
             return "niepoprawne wymiary obrazu";
         case Damage::MissingPixels:
@@ -106,10 +114,11 @@ std::string damage_text(const files::ImageError& e) {
         case Damage::BadChunkType:
             return "nieprawidłowy typ bloku";
         case Damage::EndsInChunk:
-            return "plik kończy się w środku bloku " + e.detail;
+            return fill(tr("plik kończy się w środku bloku {chunk}"), {{"chunk", e.detail}});
         case Damage::BadChunkCrc:
-            return e.detail.empty() ? std::string("zła suma kontrolna bloku")
-                                    : "zła suma kontrolna bloku " + e.detail;
+            return e.detail.empty()
+                       ? std::string(tr("zła suma kontrolna bloku"))
+                       : fill(tr("zła suma kontrolna bloku {chunk}"), {{"chunk", e.detail}});
         case Damage::IdatTooShort:
             return "skompresowane dane obrazu kończą się przed ostatnim wierszem";
         case Damage::BadCompressedData:
@@ -137,9 +146,11 @@ std::string damage_text(const files::ImageError& e) {
         case Damage::BadGeometry:
             return "nieprawidłowe wymiary, składowe lub próbkowanie obrazu";
         case Damage::TooManyScans:
-            return "ponad " + std::to_string(e.size) + " skanów progresywnych";
+            return fill(tr("ponad {count} skanów progresywnych"),
+                        {{"count", std::to_string(e.size)}});
         case Damage::MissingComponentScan:
-            return "brak skanu składowej " + std::to_string(e.size) + " obrazu";
+            return fill(tr("brak skanu składowej {component} obrazu"),
+                        {{"component", std::to_string(e.size)}});
         case Damage::NoImageHeader:
             return "brak nagłówka obrazu";
     }
@@ -163,104 +174,125 @@ std::string image_error_text(const files::ImageError& e) {
     };
     const auto shown = [&] { return files::path_text(e.path); };
     const auto too_large = [&](std::string_view how) {
-        return "Obraz jest za duży: " + std::to_string(e.width) + " × " + std::to_string(e.height) +
-               " px" + std::string(how) + " wymaga " + (e.more_than ? "ponad " : "") +
-               base::group_digits(e.need_mib) + " MiB pamięci, a limit to " +
-               base::group_digits(e.limit_mib) + " MiB.";
+        const std::string need = base::group_digits(e.need_mib);
+        return fill(
+            tr("Obraz jest za duży: {width} × {height} px{how} wymaga {need} MiB pamięci, a "
+               "limit to {limit} MiB."),
+            {{"width", std::to_string(e.width)},
+             {"height", std::to_string(e.height)},
+             {"how", how},
+             {"need", e.more_than ? fill(tr("ponad {n}"), {{"n", need}}) : need},
+             {"limit", base::group_digits(e.limit_mib)}});
     };
     switch (e.kind) {
         case Kind::Missing:
-            return "Plik nie istnieje: " + shown();
+            return fill(tr("Plik nie istnieje: {path}"), {{"path", shown()}});
         case Kind::Unreadable:
-            return "Nie można odczytać pliku " + shown() + ": " + base::system_error_text(e.system);
+            return fill(tr("Nie można odczytać pliku {path}: {reason}"),
+                        {{"path", shown()}, {"reason", base::system_error_text(e.system)}});
         case Kind::ChangedWhileRead:
-            return "Nie można odczytać pliku " + shown() + ": plik zmienił się w trakcie odczytu.";
+            return fill(tr("Nie można odczytać pliku {path}: plik zmienił się w trakcie odczytu."),
+                        {{"path", shown()}});
         case Kind::Folder:
-            return "Wskazana ścieżka jest folderem, a nie plikiem: " + shown();
+            return fill(tr("Wskazana ścieżka jest folderem, a nie plikiem: {path}"),
+                        {{"path", shown()}});
         case Kind::NotRegular:
-            return "Wskazana ścieżka nie jest zwykłym plikiem: " + shown();
+            return fill(tr("Wskazana ścieżka nie jest zwykłym plikiem: {path}"),
+                        {{"path", shown()}});
         case Kind::NoExtension:
-            return "Plik nie ma rozszerzenia, więc nie wiadomo, jak go odczytać.";
+            return tr("Plik nie ma rozszerzenia, więc nie wiadomo, jak go odczytać.");
         case Kind::UnsupportedExtension:
-            return "Nieobsługiwany format pliku: ." + e.detail + " (obsługiwane: PNG, BMP, JPEG).";
+            return fill(
+                tr("Nieobsługiwany format pliku: .{extension} (obsługiwane: PNG, BMP, JPEG)."),
+                {{"extension", e.detail}});
         case Kind::Empty:
-            return e.path.empty() ? std::string("Plik jest pusty.") : "Plik jest pusty: " + shown();
+            return e.path.empty() ? std::string(tr("Plik jest pusty."))
+                                  : fill(tr("Plik jest pusty: {path}"), {{"path", shown()}});
         case Kind::FileTooLarge:
-            return "Plik jest za duży, by mógł być obsługiwanym obrazem: " +
-                   base::group_digits(e.size >> 20) + " MiB.";
+            return fill(tr("Plik jest za duży, by mógł być obsługiwanym obrazem: {size} MiB."),
+                        {{"size", base::group_digits(e.size >> 20)}});
         case Kind::UnknownFormat:
-            return "Nieobsługiwany format obrazu.";
+            return tr("Nieobsługiwany format obrazu.");
         case Kind::TooLarge:
             return too_large("");
         case Kind::TooLargeJpegScans:
-            return too_large(e.progressive ? " w pliku JPEG zapisanym progresywnie"
-                                           : " w pliku JPEG zapisanym w kilku skanach");
+            return too_large(e.progressive ? tr(" w pliku JPEG zapisanym progresywnie")
+                                           : tr(" w pliku JPEG zapisanym w kilku skanach"));
         case Kind::OutOfMemory:
-            return "Za mało pamięci, aby wczytać obraz.";
+            return tr("Za mało pamięci, aby wczytać obraz.");
         case Kind::NotFormat:
             switch (e.format) {
                 case files::ImageFormat::Bmp:
-                    return "To nie jest plik BMP (brak sygnatury BM na początku pliku).";
+                    return tr("To nie jest plik BMP (brak sygnatury BM na początku pliku).");
                 case files::ImageFormat::Jpeg:
-                    return "To nie jest plik JPEG (brak znacznika początku obrazu JPEG).";
+                    return tr("To nie jest plik JPEG (brak znacznika początku obrazu JPEG).");
                 case files::ImageFormat::Png:
                     break;
             }
-            return "To nie jest plik PNG (brak sygnatury PNG na początku pliku).";
+            return tr("To nie jest plik PNG (brak sygnatury PNG na początku pliku).");
         case Kind::Damaged:
             break;
         case Kind::PngChunksTooLarge:
-            return "Plik PNG zawiera za duże bloki dodatkowych danych.";
+            return tr("Plik PNG zawiera za duże bloki dodatkowych danych.");
         case Kind::JpegFileTooLarge:
-            return "Plik JPEG jest za duży.";
+            return tr("Plik JPEG jest za duży.");
         case Kind::JpegUnsupportedCoding:
-            return "Nieobsługiwany plik JPEG: ten sposób zapisu obrazu nie jest odczytywany.";
+            return tr("Nieobsługiwany plik JPEG: ten sposób zapisu obrazu nie jest odczytywany.");
         case Kind::JpegPrecision:
-            return "Nieobsługiwany plik JPEG: ma " + std::to_string(e.size) +
-                   "-bitowe próbki, a odczytywane są tylko pliki 8-bitowe.";
+            return fill(tr("Nieobsługiwany plik JPEG: ma {bits}-bitowe próbki, a odczytywane są "
+                           "tylko pliki 8-bitowe."),
+                        {{"bits", std::to_string(e.size)}});
         case Kind::BmpOs2Compressed:
-            return "Nieobsługiwany rodzaj pliku BMP: skompresowany plik OS/2; odczytywane są "
-                   "tylko nieskompresowane pliki BMP.";
+            return tr(
+                "Nieobsługiwany rodzaj pliku BMP: skompresowany plik OS/2; odczytywane są "
+                "tylko nieskompresowane pliki BMP.");
         case Kind::BmpCompression:
-            return "Nieobsługiwany rodzaj pliku BMP: kompresja " + e.detail +
-                   "; odczytywane są tylko pliki BMP nieskompresowane lub z kompresją RLE.";
+            return fill(tr("Nieobsługiwany rodzaj pliku BMP: kompresja {compression}; odczytywane "
+                           "są tylko pliki BMP nieskompresowane lub z kompresją RLE."),
+                        {{"compression", e.detail}});
         case Kind::BmpBitsPerPixel:
-            return "Nieobsługiwany rodzaj pliku BMP: liczba bitów na piksel to " +
-                   std::to_string(e.size) + ".";
+            return fill(tr("Nieobsługiwany rodzaj pliku BMP: liczba bitów na piksel to {bits}."),
+                        {{"bits", std::to_string(e.size)}});
     }
-    return "Plik " + format_name() + " jest uszkodzony lub niekompletny (" + damage_text(e) + ").";
+    return fill(tr("Plik {format} jest uszkodzony lub niekompletny ({damage})."),
+                {{"format", format_name()}, {"damage", damage_text(e)}});
 }
 
 std::string image_out_of_memory_text() {
-    return "Za mało pamięci, by wczytać ten obraz.";
+    return tr("Za mało pamięci, by wczytać ten obraz.");
 }
 
 WindowReport cover_unreadable(std::string_view reason) {
-    return report(Severity::Error, image_load_error(reason), "Błąd wczytywania",
-                  "Nie udało się wczytać obrazu.\n\n" + std::string(reason), DialogKind::Error);
-}
-
-WindowReport decode_image_unreadable(std::string_view reason) {
-    return report(Severity::Error, "Błąd dekodowania obrazu: " + std::string(reason),
-                  "Błąd odczytu",
-                  "Nie udało się wczytać obrazu do dekodowania.\n\n" + std::string(reason),
+    return report(Severity::Error, image_load_error(reason), tr("Błąd wczytywania"),
+                  tr("Nie udało się wczytać obrazu.") + ("\n\n" + std::string(reason)),
                   DialogKind::Error);
 }
 
+WindowReport decode_image_unreadable(std::string_view reason) {
+    return report(
+        Severity::Error, fill(tr("Błąd dekodowania obrazu: {reason}"), {{"reason", reason}}),
+        tr("Błąd odczytu"),
+        tr("Nie udało się wczytać obrazu do dekodowania.") + ("\n\n" + std::string(reason)),
+        DialogKind::Error);
+}
+
 std::string too_large(std::string_view what, std::uint64_t size, std::uint64_t largest_message) {
-    return std::string(what) + " jest za duży: " + base::group_digits(size) +
-           " B. Żaden obsługiwany obraz nie pomieści wiadomości dłuższej niż " +
-           base::group_digits(largest_message) + " B.";
+    return fill(tr("{what} jest za duży: {size} B. Żaden obsługiwany obraz nie pomieści "
+                   "wiadomości dłuższej niż {largest} B."),
+                {{"what", tr(what)},
+                 {"size", base::group_digits(size)},
+                 {"largest", base::group_digits(largest_message)}});
 }
 
 std::string file_refusal_text(const files::FileRefusal& r, std::uint64_t largest_message) {
     switch (r.kind) {
         case files::FileRefusal::Kind::NotRegular:
-            return "To nie jest zwykły plik, tylko potok lub urządzenie.";
+            return tr("To nie jest zwykły plik, tylko potok lub urządzenie.");
         case files::FileRefusal::Kind::TooLarge:
-            return too_large("Plik", r.size, largest_message);
+            return too_large(base::tr_mark("Plik"), r.size, largest_message);
         case files::FileRefusal::Kind::OutOfMemory:
-            return "Za mało pamięci, by wczytać plik (" + base::group_digits(r.size) + " B).";
+            return fill(tr("Za mało pamięci, by wczytać plik ({size} B)."),
+                        {{"size", base::group_digits(r.size)}});
         case files::FileRefusal::Kind::System:
             break;
     }
@@ -270,37 +302,41 @@ std::string file_refusal_text(const files::FileRefusal& r, std::uint64_t largest
 std::string message_refusal_text(const ops::MessageRefusal& refusal) {
     switch (refusal.kind) {
         case ops::MessageRefusal::Kind::Image:
-            return "Plik zawiera obraz " + std::string(refusal.image_format) + ", a nie tekst.";
+            return fill(tr("Plik zawiera obraz {format}, a nie tekst."),
+                        {{"format", refusal.image_format}});
         case ops::MessageRefusal::Kind::OutOfMemory:
-            return "Za mało pamięci, by wczytać plik (" + base::group_digits(refusal.size) + " B).";
+            return fill(tr("Za mało pamięci, by wczytać plik ({size} B)."),
+                        {{"size", base::group_digits(refusal.size)}});
         case ops::MessageRefusal::Kind::Binary:
             break;
     }
-    return "Plik zawiera dane binarne, a nie tekst.";
+    return tr("Plik zawiera dane binarne, a nie tekst.");
 }
 
 WindowReport text_unreadable(std::string_view reason) {
-    return report(Severity::Error, text_load_error(reason), "Błąd wczytywania",
-                  "Nie udało się wczytać pliku tekstowego.\n\n" + std::string(reason),
+    return report(Severity::Error, text_load_error(reason), tr("Błąd wczytywania"),
+                  tr("Nie udało się wczytać pliku tekstowego.") + ("\n\n" + std::string(reason)),
                   DialogKind::Error);
 }
 
 std::string cli_message_missing(std::string_view shown_path) {
-    return text_load_error("nie ma pliku „" + std::string(shown_path) +
-                           "”. Drugi argument to plik tekstowy albo - dla wejścia standardowego.");
+    return text_load_error(fill(tr("nie ma pliku „{path}”. Drugi argument to plik tekstowy albo - "
+                                   "dla wejścia standardowego."),
+                                {{"path", shown_path}}));
 }
 
 std::string cli_message_read_failed(MessageSource source, std::string_view detail) {
-    return text_load_error(source == MessageSource::StandardInput
-                               ? "Błąd odczytu standardowego wejścia: " + std::string(detail)
-                               : disk_read_error(detail));
+    return text_load_error(
+        source == MessageSource::StandardInput
+            ? fill(tr("Błąd odczytu standardowego wejścia: {detail}"), {{"detail", detail}})
+            : disk_read_error(detail));
 }
 
 std::string cli_message_not_utf8() {
     return text_load_error(
-        "tekst z potoku nie jest zapisany w UTF-8, a potok nie mówi, jakie to kodowanie. Wpisz "
-        "najpierw chcp 65001 (wtedy echo wysyła UTF-8) albo podaj plik z tekstem zamiast "
-        "przesyłać go potokiem.");
+        tr("tekst z potoku nie jest zapisany w UTF-8, a potok nie mówi, jakie to kodowanie. Wpisz "
+           "najpierw chcp 65001 (wtedy echo wysyła UTF-8) albo podaj plik z tekstem zamiast "
+           "przesyłać go potokiem."));
 }
 
 std::string cli_message_refused(const ops::MessageRefusal& refusal) {
@@ -310,23 +346,24 @@ std::string cli_message_refused(const ops::MessageRefusal& refusal) {
 std::string hide_error_line(const ops::HideError& error) {
     struct Line {
         std::string operator()(const ops::EmptyText&) const {
-            return "Nie rozpoczęto ukrywania: tekst jest pusty.";
+            return tr("Nie rozpoczęto ukrywania: tekst jest pusty.");
         }
         std::string operator()(const ops::NoPassword&) const {
-            return "Nie rozpoczęto szyfrowania: nie wpisano hasła.";
+            return tr("Nie rozpoczęto szyfrowania: nie wpisano hasła.");
         }
         std::string operator()(const ops::TooSmall&) const {
-            return "Nie zapisano obrazu: za mała pojemność.";
+            return tr("Nie zapisano obrazu: za mała pojemność.");
         }
         std::string operator()(const ops::OutputExists& e) const {
-            return "Nie zapisano obrazu: plik wynikowy już istnieje: " +
-                   files::path_display_text(e.path);
+            return fill(tr("Nie zapisano obrazu: plik wynikowy już istnieje: {path}"),
+                        {{"path", files::path_display_text(e.path)}});
         }
         std::string operator()(const ops::CoverUnreadable& e) const {
             return image_load_error(image_error_text(e.reason));
         }
         std::string operator()(const ops::HideFailed& e) const {
-            return "Błąd ukrywania tekstu: " + hide_failure_detail(e);
+            return fill(tr("Błąd ukrywania tekstu: {reason}"),
+                        {{"reason", hide_failure_detail(e)}});
         }
         std::string operator()(const ops::CryptoLibraryFailed& e) const {
             return crypto_library_line(e);
@@ -336,9 +373,12 @@ std::string hide_error_line(const ops::HideError& error) {
 }
 
 std::string too_small_detail(const ops::TooSmall& error) {
-    return "Wiadomość wraz z nagłówkiem wymaga " + std::string(error.more_than ? "ponad " : "") +
-           base::group_digits(error.required) + " B, a obraz mieści tylko " +
-           base::group_digits(error.capacity) + " B.";
+    const std::string required = base::group_digits(error.required);
+    return fill(
+        tr("Wiadomość wraz z nagłówkiem wymaga {required} B, a obraz mieści tylko "
+           "{capacity} B."),
+        {{"required", error.more_than ? fill(tr("ponad {n}"), {{"n", required}}) : required},
+         {"capacity", base::group_digits(error.capacity)}});
 }
 
 WindowReport hide_refused(const ops::HideError& error) {
@@ -346,33 +386,35 @@ WindowReport hide_refused(const ops::HideError& error) {
     struct Words {
         std::string& line;
         WindowReport operator()(const ops::EmptyText&) const {
-            return refusal(std::move(line), "Brak tekstu", "Najpierw wczytaj lub wklej tekst.");
+            return refusal(std::move(line), tr("Brak tekstu"),
+                           tr("Najpierw wczytaj lub wklej tekst."));
         }
         WindowReport operator()(const ops::NoPassword&) const {
-            return refusal(std::move(line), "Brak hasła",
-                           "Wpisz hasło albo odznacz opcję „użyj hasła”.");
+            return refusal(std::move(line), tr("Brak hasła"),
+                           tr("Wpisz hasło albo odznacz opcję „użyj hasła”."));
         }
         WindowReport operator()(const ops::TooSmall& e) const {
-            return refusal(std::move(line), "Za mała pojemność obrazu", too_small_detail(e));
+            return refusal(std::move(line), tr("Za mała pojemność obrazu"), too_small_detail(e));
         }
         WindowReport operator()(const ops::OutputExists& e) const {
-            return refusal(std::move(line), "Plik już istnieje",
-                           "Plik wynikowy już istnieje:\n" + files::path_display_text(e.path) +
-                               "\n\nUsuń go lub zmień jego nazwę przed ponowną próbą.");
+            return refusal(std::move(line), tr("Plik już istnieje"),
+                           fill(tr("Plik wynikowy już istnieje:\n{path}\n\nUsuń go lub zmień jego "
+                                   "nazwę przed ponowną próbą."),
+                                {{"path", files::path_display_text(e.path)}}));
         }
         WindowReport operator()(const ops::CoverUnreadable& e) const {
             return cover_unreadable(image_error_text(e.reason));
         }
         WindowReport operator()(const ops::HideFailed& e) const {
-            return report(Severity::Error, std::move(line), "Błąd zapisu",
-                          "Nie udało się zapisać obrazu.\n\n" + hide_failure_detail(e),
+            return report(Severity::Error, std::move(line), tr("Błąd zapisu"),
+                          tr("Nie udało się zapisać obrazu.") + ("\n\n" + hide_failure_detail(e)),
                           DialogKind::Error);
         }
         WindowReport operator()(const ops::CryptoLibraryFailed& e) const {
-            return report(Severity::Error, std::move(line), std::string(CRYPTO_LIBRARY),
-                          "Nie udało się zaszyfrować wiadomości: zawiodła biblioteka "
-                          "kryptograficzna, a nie hasło ani obraz. Nie zapisano obrazu.\n\n" +
-                              e.reason,
+            return report(Severity::Error, std::move(line), tr(CRYPTO_LIBRARY),
+                          tr("Nie udało się zaszyfrować wiadomości: zawiodła biblioteka "
+                             "kryptograficzna, a nie hasło ani obraz. Nie zapisano obrazu.") +
+                              ("\n\n" + e.reason),
                           DialogKind::Error);
         }
     };
@@ -396,9 +438,9 @@ std::string reveal_error_text(const ops::RevealError& error) {
         std::string operator()(const ops::RevealFailed& e) const {
             switch (e.step) {
                 case ops::RevealFailed::Step::OutOfMemoryProbing:
-                    return "Za mało pamięci, by odczytać wiadomość z tego obrazu.";
+                    return tr("Za mało pamięci, by odczytać wiadomość z tego obrazu.");
                 case ops::RevealFailed::Step::OutOfMemoryOpening:
-                    return "Za mało pamięci, by odszyfrować wiadomość.";
+                    return tr("Za mało pamięci, by odszyfrować wiadomość.");
                 case ops::RevealFailed::Step::Codec:
                     break;
             }
@@ -414,47 +456,54 @@ std::string reveal_error_text(const ops::RevealError& error) {
 WindowReport probe_failed(const ops::RevealError& error) {
     if (std::holds_alternative<ops::PasswordRequired>(error)) {
         return report(Severity::Notice,
-                      "Wykryto wiadomość STEG zaszyfrowaną hasłem. Oczekiwanie na hasło.",
-                      "Wymagane hasło",
-                      "Ten obraz zawiera wiadomość zabezpieczoną hasłem. Wpisz hasło w polu na "
-                      "zakładce „Dekodowanie” i kliknij „Odszyfruj”.",
+                      tr("Wykryto wiadomość STEG zaszyfrowaną hasłem. Oczekiwanie na hasło."),
+                      tr("Wymagane hasło"),
+                      tr("Ten obraz zawiera wiadomość zabezpieczoną hasłem. Wpisz hasło w polu na "
+                         "zakładce „Dekodowanie” i kliknij „Odszyfruj”."),
                       DialogKind::Info);
     }
     const std::string e = reveal_error_text(error);
     if (std::holds_alternative<ops::NoMessage>(error)) {
-        return report(Severity::Info, "Obraz nie zawiera poprawnej wiadomości Lumenquill: " + e,
-                      "Brak ukrytej wiadomości",
-                      "Nie wykryto poprawnej wiadomości Lumenquill.\n\n" + e, DialogKind::Info);
+        return report(Severity::Info,
+                      fill(tr("Obraz nie zawiera poprawnej wiadomości Lumenquill: {reason}"),
+                           {{"reason", e}}),
+                      tr("Brak ukrytej wiadomości"),
+                      tr("Nie wykryto poprawnej wiadomości Lumenquill.") + ("\n\n" + e),
+                      DialogKind::Info);
     }
-    return report(Severity::Error, "Błąd dekodowania obrazu: " + e, "Błąd dekodowania",
-                  "Nie udało się odczytać obrazu.\n\n" + e, DialogKind::Error);
+    return report(Severity::Error, fill(tr("Błąd dekodowania obrazu: {reason}"), {{"reason", e}}),
+                  tr("Błąd dekodowania"), tr("Nie udało się odczytać obrazu.") + ("\n\n" + e),
+                  DialogKind::Error);
 }
 
 WindowReport decryption_failed(const ops::RevealError& error) {
     const std::string e = reveal_error_text(error);
     if (std::holds_alternative<ops::NoMessage>(error)) {
-        return report(Severity::Error, "Nie udało się odszyfrować wiadomości: " + e,
-                      "Nieprawidłowe hasło lub dane",
-                      "Nie udało się odszyfrować wiadomości. Hasło jest nieprawidłowe lub dane "
-                      "zostały uszkodzone.",
+        return report(Severity::Error,
+                      fill(tr("Nie udało się odszyfrować wiadomości: {reason}"), {{"reason", e}}),
+                      tr("Nieprawidłowe hasło lub dane"),
+                      tr("Nie udało się odszyfrować wiadomości. Hasło jest nieprawidłowe lub dane "
+                         "zostały uszkodzone."),
                       DialogKind::Warning);
     }
     if (const auto* crypto = std::get_if<ops::CryptoLibraryFailed>(&error)) {
-        return report(Severity::Error, e, std::string(CRYPTO_LIBRARY),
-                      "Nie udało się odszyfrować wiadomości: zawiodła biblioteka kryptograficzna, "
-                      "a nie hasło ani obraz.\n\n" +
-                          crypto->reason,
+        return report(Severity::Error, e, tr(CRYPTO_LIBRARY),
+                      tr("Nie udało się odszyfrować wiadomości: zawiodła biblioteka "
+                         "kryptograficzna, a nie hasło ani obraz.") +
+                          ("\n\n" + crypto->reason),
                       DialogKind::Error);
     }
-    return report(Severity::Error, "Błąd odszyfrowania: " + e, "Błąd odszyfrowania",
-                  "Nie udało się odszyfrować wiadomości.\n\n" + e, DialogKind::Error);
+    return report(Severity::Error, fill(tr("Błąd odszyfrowania: {reason}"), {{"reason", e}}),
+                  tr("Błąd odszyfrowania"),
+                  tr("Nie udało się odszyfrować wiadomości.") + ("\n\n" + e), DialogKind::Error);
 }
 
 CliReport cli_reveal_failed(const ops::RevealError& error, bool ask_for_password_stdin) {
     CliReport r{{reveal_error_text(error)}, EXIT_FAILED};
     if (std::holds_alternative<ops::PasswordRequired>(error)) {
         if (ask_for_password_stdin) {
-            r.lines.emplace_back("Podaj hasło na standardowym wejściu z opcją --password-stdin.");
+            r.lines.emplace_back(
+                tr("Podaj hasło na standardowym wejściu z opcją --password-stdin."));
         }
         r.exit_status = EXIT_NEED_PASSWORD;
     } else if (std::holds_alternative<ops::NoMessage>(error)) {
@@ -466,120 +515,131 @@ CliReport cli_reveal_failed(const ops::RevealError& error, bool ask_for_password
 std::string cli_refusal(CliRefusal refusal) {
     switch (refusal) {
         case CliRefusal::TerminalPasswordUnread:
-            return "Nie udało się odczytać hasła z terminala.";
+            return tr("Nie udało się odczytać hasła z terminala.");
         case CliRefusal::TerminalPasswordTooLong:
-            return "Hasło ma ponad 65 536 B i zostało odrzucone.";
+            return fill(tr("Hasło ma ponad {size} B i zostało odrzucone."),
+                        {{"size", base::group_digits(65536)}});
         case CliRefusal::PasswordsDiffer:
-            return "Nie rozpoczęto szyfrowania: wpisane hasła się różnią.";
+            return tr("Nie rozpoczęto szyfrowania: wpisane hasła się różnią.");
         case CliRefusal::PipedPasswordUnread:
-            return "Nie udało się odczytać hasła ze standardowego wejścia.";
+            return tr("Nie udało się odczytać hasła ze standardowego wejścia.");
         case CliRefusal::PipedPasswordTooLong:
-            return "Hasło ze standardowego wejścia ma ponad 65 536 B i zostało odrzucone.";
+            return fill(tr("Hasło ze standardowego wejścia ma ponad {size} B i zostało odrzucone."),
+                        {{"size", base::group_digits(65536)}});
         case CliRefusal::PipedPasswordNotUtf8:
-            return "Hasło ze standardowego wejścia nie jest tekstem UTF-8 (w cmd najpierw „chcp "
-                   "65001”) i zostało odrzucone.";
+            return tr(
+                "Hasło ze standardowego wejścia nie jest tekstem UTF-8 (w cmd najpierw "
+                "„chcp 65001”) i zostało odrzucone.");
         case CliRefusal::PasswordWithNul:
             break;
     }
-    return "Nie rozpoczęto szyfrowania: hasło zawiera bajt zerowy (NUL), którego nie da się "
-           "wpisać w oknie programu.";
+    return tr(
+        "Nie rozpoczęto szyfrowania: hasło zawiera bajt zerowy (NUL), którego nie da się "
+        "wpisać w oknie programu.");
 }
 
 CliReport cli_usage(const Usage& usage) {
     std::string what = usage.detail;
     switch (usage.problem) {
         case UsageProblem::NoCommand:
-            what = "brak polecenia";
+            what = tr("brak polecenia");
             break;
         case UsageProblem::UnknownCommand:
-            what = "nieznane polecenie " + what;
+            what = fill(tr("nieznane polecenie {command}"), {{"command", usage.detail}});
             break;
         case UsageProblem::HideNeedsTwoPaths:
-            what = "hide wymaga dwóch ścieżek: okładki i pliku z tekstem";
+            what = tr("hide wymaga dwóch ścieżek: okładki i pliku z tekstem");
             break;
         case UsageProblem::PipedTextNeedsTerminalPassword:
             what =
-                "tekst ze standardowego wejścia („-”) razem z --password-stdin wymaga wpisania "
-                "hasła w terminalu";
+                tr("tekst ze standardowego wejścia („-”) razem z --password-stdin wymaga wpisania "
+                   "hasła w terminalu");
             break;
         case UsageProblem::RevealNeedsOnePath:
-            what = "reveal wymaga jednej ścieżki obrazu";
+            what = tr("reveal wymaga jednej ścieżki obrazu");
             break;
         case UsageProblem::InfoNeedsOnePath:
-            what = "info wymaga jednej ścieżki obrazu";
+            what = tr("info wymaga jednej ścieżki obrazu");
             break;
         case UsageProblem::UnknownOption:
-            what = "nieznana opcja " + what;
+            what = fill(tr("nieznana opcja {option}"), {{"option", usage.detail}});
             break;
         case UsageProblem::MissingOutputPath:
-            what = "po -o brakuje ścieżki pliku wynikowego";
+            what = tr("po -o brakuje ścieżki pliku wynikowego");
             break;
         case UsageProblem::OutputNotPng:
-            what = "plik wynikowy musi mieć rozszerzenie .png: " + what;
+            what = fill(tr("plik wynikowy musi mieć rozszerzenie .png: {path}"),
+                        {{"path", usage.detail}});
             break;
     }
-    return {{"lumenquill-cli: " + what + " (pomoc: lumenquill-cli --help)"}, EXIT_USAGE};
+    return {
+        {fill(tr("lumenquill-cli: {problem} (pomoc: lumenquill-cli --help)"), {{"problem", what}})},
+        EXIT_USAGE};
 }
 
 std::vector<std::string> cli_info_lines(const std::filesystem::path& path, std::uint32_t width,
                                         std::uint32_t height, std::uint64_t capacity) {
     return {
-        files::file_display_name(path, "obraz") + " — " + std::to_string(width) + " × " +
+        files::file_display_name(path, tr("obraz")) + " — " + std::to_string(width) + " × " +
             std::to_string(height) + " px",
-        base::fill(base::tr("Pojemność: {bytes} B ({kib} KiB)"),
-                   {{"bytes", base::group_digits(capacity)}, {"kib", base::format_kib(capacity)}}),
-        base::fill(base::tr("Najdłuższa wiadomość: {plain} B bez hasła, {sealed} B z hasłem."),
-                   {{"plain", base::group_digits(ops::longest_message(capacity, false))},
-                    {"sealed", base::group_digits(ops::longest_message(capacity, true))}}),
+        fill(tr("Pojemność: {bytes} B ({kib} KiB)"),
+             {{"bytes", base::group_digits(capacity)}, {"kib", base::format_kib(capacity)}}),
+        fill(tr("Najdłuższa wiadomość: {plain} B bez hasła, {sealed} B z hasłem."),
+             {{"plain", base::group_digits(ops::longest_message(capacity, false))},
+              {"sealed", base::group_digits(ops::longest_message(capacity, true))}}),
     };
 }
 
 std::string cli_info_plain_message(std::uint64_t bytes) {
-    return base::fill(base::tr("Wiadomość bez hasła: {bytes} B."),
-                      {{"bytes", base::group_digits(bytes)}});
+    return fill(tr("Wiadomość bez hasła: {bytes} B."), {{"bytes", base::group_digits(bytes)}});
 }
 
 std::string cli_info_without_message(const ops::RevealError& error) {
     if (std::holds_alternative<ops::PasswordRequired>(error)) {
-        return base::tr("Wiadomość chroniona hasłem.");
+        return tr("Wiadomość chroniona hasłem.");
     }
     return reveal_error_text(error);
 }
 
 std::string cli_output_failed(int system) {
-    return "Nie udało się zapisać na standardowe wyjście: " + base::errno_text(system) + ".";
+    return fill(tr("Nie udało się zapisać na standardowe wyjście: {reason}."),
+                {{"reason", base::errno_text(system)}});
 }
 
 WindowReport refused(WindowRefusal refusal) {
     switch (refusal) {
         case WindowRefusal::HideWithoutCover:
-            return catalogue::refusal("Nie rozpoczęto ukrywania: nie załadowano obrazu.",
-                                      "Brak obrazu", "Najpierw załaduj obraz.");
+            return catalogue::refusal(tr("Nie rozpoczęto ukrywania: nie załadowano obrazu."),
+                                      tr("Brak obrazu"), tr("Najpierw załaduj obraz."));
         case WindowRefusal::DecryptWithoutImage:
-            return {Severity::Info, "Nie rozpoczęto odszyfrowania: nie załadowano obrazu.",
+            return {Severity::Info, tr("Nie rozpoczęto odszyfrowania: nie załadowano obrazu."),
                     std::nullopt};
         case WindowRefusal::DecryptWithoutPassword:
             break;
     }
-    return catalogue::refusal("Nie rozpoczęto odszyfrowania: nie wpisano hasła.", "Brak hasła",
-                              "Wpisz hasło do odszyfrowania wiadomości.");
+    return catalogue::refusal(tr("Nie rozpoczęto odszyfrowania: nie wpisano hasła."),
+                              tr("Brak hasła"), tr("Wpisz hasło do odszyfrowania wiadomości."));
 }
 
 WindowReport text_out_of_memory() {
-    return report(Severity::Error, "Błąd edycji tekstu: za mało pamięci.", "Za mało pamięci",
-                  "Za mało pamięci, by zmienić lub wyświetlić ten tekst. Zamknij inne programy "
-                  "albo użyj krótszego tekstu.",
+    return report(Severity::Error, tr("Błąd edycji tekstu: za mało pamięci."),
+                  tr("Za mało pamięci"),
+                  tr("Za mało pamięci, by zmienić lub wyświetlić ten tekst. Zamknij inne programy "
+                     "albo użyj krótszego tekstu."),
                   DialogKind::Error);
 }
 
 WindowReport file_dialog_failed(std::string_view reason) {
-    return report(
-        Severity::Error, "Błąd okna wyboru pliku: " + std::string(reason), "Błąd okna wyboru pliku",
-        "Nie udało się otworzyć okna wyboru pliku.\n\n" + std::string(reason), DialogKind::Error);
+    return report(Severity::Error,
+                  fill(tr("Błąd okna wyboru pliku: {reason}"), {{"reason", reason}}),
+                  tr("Błąd okna wyboru pliku"),
+                  tr("Nie udało się otworzyć okna wyboru pliku.") + ("\n\n" + std::string(reason)),
+                  DialogKind::Error);
 }
 
 WindowReport save_dialog_failed(std::string_view reason) {
-    return {Severity::Error, "Błąd okna wyboru pliku: " + std::string(reason), std::nullopt};
+    return {Severity::Error, fill(tr("Błąd okna wyboru pliku: {reason}"), {{"reason", reason}}),
+            std::nullopt};
 }
 
 }  // namespace catalogue

@@ -38,6 +38,8 @@ enum class Note : std::uint8_t {
 [[nodiscard]] LogLine cover_loaded(std::string_view size);
 [[nodiscard]] LogLine cover_capacity(std::uint64_t bytes);
 [[nodiscard]] LogLine loading_text(std::string_view name);
+// The name of the encoding a message file was read in, as the text layer gives it.
+[[nodiscard]] std::string_view encoding_name(std::string_view format);
 [[nodiscard]] LogLine text_loaded(std::uint64_t characters, std::string_view format);
 [[nodiscard]] LogLine text_file_size(std::uint64_t bytes);
 [[nodiscard]] LogLine text_message_size(std::uint64_t bytes);

@@ -449,8 +449,9 @@ int run(std::span<const std::string_view> args, std::FILE* in, std::FILE* out, s
     try {
         return run_command(io, args);
     } catch (const std::bad_alloc&) {
-        // A literal: reporting the failure must not need memory of its own.
-        std::fputs("Za mało pamięci, aby wykonać polecenie.\n", err);
+        // A literal, and a lookup that allocates nothing: reporting the failure must not need
+        // memory of its own.
+        std::fputs(base::tr("Za mało pamięci, aby wykonać polecenie.\n"), err);
         return EXIT_FAILED;
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/language.hpp"
 #include "base/result.hpp"
 
 namespace platform {
@@ -19,13 +20,14 @@ struct FileFilter {
 };
 
 // No file although the person did not cancel: the dialog could not be shown, or the choice is
-// no file on a local disk. reason is Polish, for the person.
+// no file on a local disk. reason is for the person, in the chosen language.
 struct DialogError {
     std::string reason;
 };
 
 // The reason given when the choice has no local path, such as a phone or a network place.
-inline constexpr const char* NOT_LOCAL_FILE = "Wybrany plik nie znajduje się na dysku lokalnym.";
+inline constexpr const char* NOT_LOCAL_FILE =
+    base::tr_mark("Wybrany plik nie znajduje się na dysku lokalnym.");
 
 // The chosen file, nothing when the dialog was cancelled, or why it failed.
 using DialogAnswer = base::Result<std::optional<std::filesystem::path>, DialogError>;

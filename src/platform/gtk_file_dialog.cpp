@@ -149,7 +149,8 @@ DialogAnswer run_chooser(GLFWwindow* parent_window, GtkFileChooserAction action,
 }
 
 DialogError cannot_start_gtk() {
-    return {"Nie udało się uruchomić biblioteki GTK, która pokazuje to okno."};
+    // A key: the module has no language of its own, the program looks it up.
+    return {base::tr_mark("Nie udało się uruchomić biblioteki GTK, która pokazuje to okno.")};
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/language.hpp"
 #include "platform/gtk_dialog_module.hpp"
 
 namespace platform {
@@ -41,8 +42,8 @@ std::optional<std::filesystem::path> find_module(std::string& why) {
             return path;
         }
     }
-    why = "nie ma modułu " + std::string(LQ_GTK_DIALOG_MODULE) + " ani obok programu, ani w " +
-          installed.string();
+    why = base::fill(base::tr("nie ma modułu {module} ani obok programu, ani w {folder}"),
+                     {{"module", LQ_GTK_DIALOG_MODULE}, {"folder", installed.string()}});
     return std::nullopt;
 }
 
@@ -57,10 +58,25 @@ std::unique_ptr<FileDialog> load(GLFWwindow* parent, std::string& why) {
         if (factory != nullptr) {
             return std::unique_ptr<FileDialog>(factory(parent));
         }
-        why = module == nullptr ? std::string(dlerror())
-                                : "moduł " + path->string() + " nie zawiera okna wyboru pliku";
+        why = module == nullptr
+                  ? std::string(dlerror())
+                  : base::fill(base::tr("moduł {module} nie zawiera okna wyboru pliku"),
+                               {{"module", path->string()}});
     }
     return nullptr;
+}
+
+DialogError cannot_show(const std::string& why) {
+    return {
+        base::fill(base::tr("Nie można pokazać okna wyboru pliku: {reason}."), {{"reason", why}})};
+}
+
+// The module has a language state of its own, always Polish: its reasons are keys, looked up here.
+DialogAnswer in_language(DialogAnswer answer) {
+    if (!answer) {
+        return DialogError{std::string(base::tr(answer.error().reason))};
+    }
+    return answer;
 }
 
 }  // namespace
@@ -78,9 +94,9 @@ FileDialog* LazyGtkFileDialog::loaded() {
 DialogAnswer LazyGtkFileDialog::open(const std::string& title,
                                      std::span<const FileFilter> filters) {
     if (FileDialog* dialog = loaded()) {
-        return dialog->open(title, filters);
+        return in_language(dialog->open(title, filters));
     }
-    return DialogError{"Nie można pokazać okna wyboru pliku: " + why_not_ + "."};
+    return cannot_show(why_not_);
 }
 
 DialogAnswer LazyGtkFileDialog::save(const std::string& title,
@@ -88,9 +104,9 @@ DialogAnswer LazyGtkFileDialog::save(const std::string& title,
                                      const std::string& default_name,
                                      std::span<const FileFilter> filters) {
     if (FileDialog* dialog = loaded()) {
-        return dialog->save(title, start_folder, default_name, filters);
+        return in_language(dialog->save(title, start_folder, default_name, filters));
     }
-    return DialogError{"Nie można pokazać okna wyboru pliku: " + why_not_ + "."};
+    return cannot_show(why_not_);
 }
 
 std::filesystem::path LazyGtkFileDialog::pictures_folder() {

@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/language.hpp"
 #include "base/utf16.hpp"
 
 namespace platform {
@@ -63,8 +64,8 @@ class ComScope {
 DialogError failure(const char* what, HRESULT hr) {
     char code[16];
     std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(hr));
-    return {std::string("Nie można pokazać okna wyboru pliku: ") + what + " zwraca błąd " + code +
-            "."};
+    return {base::fill(base::tr("Nie można pokazać okna wyboru pliku: {call} zwraca błąd {code}."),
+                       {{"call", what}, {"code", code}})};
 }
 
 // The file type list of a dialog; the strings outlive SetFileTypes' array, which points into
@@ -111,7 +112,7 @@ DialogAnswer show(IFileDialog* dialog, GLFWwindow* parent, const char* show_call
     }
     PWSTR path = nullptr;
     if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &path)) || path == nullptr) {
-        return DialogError{NOT_LOCAL_FILE};
+        return DialogError{base::tr(NOT_LOCAL_FILE)};
     }
     std::filesystem::path chosen(std::wstring{path});
     CoTaskMemFree(path);

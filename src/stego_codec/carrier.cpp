@@ -8,6 +8,8 @@
 #include <bit>
 #include <cstring>
 
+#include "base/language.hpp"
+
 namespace stego_codec {
 
 static_assert(std::endian::native == std::endian::little, "pixel words are read little-endian");
@@ -130,7 +132,7 @@ std::uint64_t capacity_for_opaque(std::uint64_t opaque_pixels) {
 
 Result<void> check_fits(const PixelBuffer& pixels, ByteSpan packet) {
     if (!packet_fits(packet.size(), capacity_bytes(pixels))) {
-        return StegError{StegError::Capacity{"Wiadomość nie mieści się w obrazie."}};
+        return StegError{StegError::Capacity{base::tr("Wiadomość nie mieści się w obrazie.")}};
     }
     return {};
 }

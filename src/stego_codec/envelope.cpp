@@ -4,11 +4,15 @@
 
 #include <algorithm>
 
+#include "base/language.hpp"
 #include "crypto/crypto.hpp"
 
 namespace stego_codec {
 
 namespace {
+
+constexpr const char* WRONG_PASSWORD =
+    base::tr_mark("Hasło jest nieprawidłowe lub dane zostały uszkodzone.");
 
 crypto::RandomResult system_random(std::span<std::uint8_t> out) {
     return crypto::random_bytes(out);
@@ -25,7 +29,10 @@ struct ScopedKey {
 StegError cipher_error(const crypto::GcmOutcome& outcome, std::string otherwise,
                        bool otherwise_library) {
     if (outcome.status == crypto::GcmStatus::InitFailed) {
-        return StegError{StegError::Failure{"Błąd inicjalizacji AES-GCM: " + outcome.detail, true}};
+        return StegError{
+            StegError::Failure{base::fill(base::tr("Błąd inicjalizacji AES-GCM: {reason}"),
+                                          {{"reason", outcome.detail}}),
+                               true}};
     }
     return StegError{StegError::Failure{std::move(otherwise), otherwise_library}};
 }
@@ -61,7 +68,9 @@ Result<StegPacket> build_sealed_packet(ByteSpan message, std::string_view passwo
     for (const std::span<std::uint8_t> part : {salt, nonce}) {
         if (const auto filled = random(part); !filled) {
             return StegError{
-                StegError::Failure{"Błąd generatora liczb losowych: " + filled.error(), true}};
+                StegError::Failure{base::fill(base::tr("Błąd generatora liczb losowych: {reason}"),
+                                              {{"reason", filled.error()}}),
+                                   true}};
         }
     }
     store_le32(packet.data() + ITERATIONS_OFFSET, iterations);
@@ -75,18 +84,21 @@ Result<StegPacket> build_sealed_packet(ByteSpan message, std::string_view passwo
     if (outcome.status == crypto::GcmStatus::Ok) {
         return packet;
     }
-    return cipher_error(outcome, "Błąd szyfrowania AES-GCM: " + outcome.detail, true);
+    return cipher_error(
+        outcome,
+        base::fill(base::tr("Błąd szyfrowania AES-GCM: {reason}"), {{"reason", outcome.detail}}),
+        true);
 }
 
 Result<Bytes> open_sealed_packet(ByteSpan packet, std::string_view password, IterationRange range) {
     // The caller hands over exactly 62 + length bytes; anything shorter cannot be opened.
     if (packet.size() < SEALED_PREFIX_LEN) {
-        return StegError{
-            StegError::Failure{"Hasło jest nieprawidłowe lub dane zostały uszkodzone."}};
+        return StegError{StegError::Failure{base::tr(WRONG_PASSWORD)}};
     }
     const std::uint32_t count = load_le32(packet.data() + ITERATIONS_OFFSET);
     if (count < range.min || count > range.max) {
-        return StegError{StegError::Failure{"Nieprawidłowa liczba iteracji PBKDF2 w wiadomości."}};
+        return StegError{
+            StegError::Failure{base::tr("Nieprawidłowa liczba iteracji PBKDF2 w wiadomości.")}};
     }
     const std::size_t n =
         std::min<std::size_t>(load_le32(packet.data() + 6), packet.size() - SEALED_PREFIX_LEN);
@@ -102,7 +114,7 @@ Result<Bytes> open_sealed_packet(ByteSpan packet, std::string_view password, Ite
         return plaintext;
     }
     crypto::wipe(plaintext);  // whatever the cipher got to write before it failed
-    return cipher_error(outcome, "Hasło jest nieprawidłowe lub dane zostały uszkodzone.", false);
+    return cipher_error(outcome, base::tr(WRONG_PASSWORD), false);
 }
 
 }  // namespace detail

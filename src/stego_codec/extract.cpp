@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "base/language.hpp"
 #include "crypto/crypto.hpp"
 #include "text/text_decode.hpp"
 
@@ -15,9 +16,10 @@ StegError failure(std::string message) {
     return StegError{StegError::Failure{std::move(message)}};
 }
 
-const char* const NOT_TEXT = "Wiadomość nie jest prawidłowym tekstem UTF-8.";
-const char* const BAD_LENGTH = "Długość wiadomości z nagłówka jest nieprawidłowa dla tego obrazu.";
-const char* const BAD_CRC = "Kontrola integralności CRC-32 nie powiodła się.";
+constexpr const char* NOT_TEXT = base::tr_mark("Wiadomość nie jest prawidłowym tekstem UTF-8.");
+constexpr const char* BAD_LENGTH =
+    base::tr_mark("Długość wiadomości z nagłówka jest nieprawidłowa dla tego obrazu.");
+constexpr const char* BAD_CRC = base::tr_mark("Kontrola integralności CRC-32 nie powiodła się.");
 
 }  // namespace
 
@@ -56,7 +58,7 @@ Result<DecodedMessage> decode_message_text(ByteSpan payload, std::uint8_t versio
     if (first.mark != Mark::None) {
         auto decoded = text::decode_in(first.mark, payload.subspan(first.length));
         if (!decoded) {
-            return failure(NOT_TEXT);
+            return failure(base::tr(NOT_TEXT));
         }
         out.text = std::move(*decoded);
         return out;
@@ -77,25 +79,25 @@ Result<DecodedMessage> extract_message(const PixelBuffer& pixels,
                                        IterationRange range) {
     const std::uint64_t cap = capacity_bytes(pixels);
     if (cap < STEG_HEADER_LEN) {
-        return failure("Obraz jest za mały, aby zawierać nagłówek STEG.");
+        return failure(base::tr("Obraz jest za mały, aby zawierać nagłówek STEG."));
     }
     const Bytes head = read_lsb_bytes(pixels, STEG_HEADER_LEN);
     const StegHeader header = StegHeader::parse(
         std::span<const std::uint8_t, STEG_HEADER_LEN>(head.data(), STEG_HEADER_LEN));
     if (!header.has_magic()) {
-        return failure("Nie znaleziono nagłówka STEG.");
+        return failure(base::tr("Nie znaleziono nagłówka STEG."));
     }
     // Past the magic, nothing here means a length no image holds.
     const std::optional<std::uint64_t> needed = bytes_needed(header);
 
     if (header.version == PLAIN_VERSION && header.flag == PLAIN_FLAG) {
         if (!needed || *needed > cap) {
-            return failure(BAD_LENGTH);
+            return failure(base::tr(BAD_LENGTH));
         }
         const Bytes packet = read_lsb_bytes(pixels, *needed);
         const ByteSpan payload = ByteSpan(packet).subspan(STEG_HEADER_LEN);
         if (crc32(payload) != header.crc) {
-            return failure(BAD_CRC);
+            return failure(base::tr(BAD_CRC));
         }
         return decode_message_text(payload, PLAIN_VERSION, PLAIN_FLAG, false);
     }
@@ -105,7 +107,7 @@ Result<DecodedMessage> extract_message(const PixelBuffer& pixels,
             return StegError{StegError::PasswordRequired{}};
         }
         if (!needed || *needed > cap) {
-            return failure(BAD_LENGTH);
+            return failure(base::tr(BAD_LENGTH));
         }
         const Bytes packet = read_lsb_bytes(pixels, *needed);
         auto plaintext = open_sealed_packet(packet, *password, range);
@@ -118,13 +120,14 @@ Result<DecodedMessage> extract_message(const PixelBuffer& pixels,
             ~WipeOnExit() { crypto::wipe(bytes); }
         } const wipe_on_exit{plaintext.value()};
         if (crc32(plaintext.value()) != header.crc) {
-            return failure(BAD_CRC);
+            return failure(base::tr(BAD_CRC));
         }
         return decode_message_text(plaintext.value(), SEALED_VERSION, SEALED_FLAG, true);
     }
 
-    return failure("Nieobsługiwana wersja lub flaga formatu: " + std::to_string(header.version) +
-                   "/" + std::to_string(header.flag) + ".");
+    return failure(base::fill(
+        base::tr("Nieobsługiwana wersja lub flaga formatu: {version}/{flag}."),
+        {{"version", std::to_string(header.version)}, {"flag", std::to_string(header.flag)}}));
 }
 
 }  // namespace detail

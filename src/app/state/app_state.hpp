@@ -57,7 +57,7 @@ struct LogEntry {
 };
 
 struct AppState {
-    std::string status_text = "GOTOWY DO PRACY";
+    std::string status_text = base::tr("GOTOWY DO PRACY");
     platform::TextureHandle header_icon;
     std::optional<std::filesystem::path> cover_path;
     std::optional<stego_codec::PixelBuffer> cover_image;

@@ -11,6 +11,7 @@
 #include "app/state/preview_texture.hpp"
 #include "app/state/wiped_text.hpp"
 #include "app/workflows/file_choice.hpp"
+#include "base/language.hpp"
 #include "base/number_format.hpp"
 #include "catalogue/outcomes.hpp"
 #include "catalogue/progress.hpp"
@@ -43,7 +44,7 @@ void report_decoded_message(AppState& state, DecodedMessage& message) {
     state.decoded_message =
         DecodedFacts{message.byte_len, message.encrypted, message.version, message.flag};
     state.current_tab = Tab::DecodedText;
-    state.status_text = "ODKODOWANO";
+    state.status_text = base::tr("ODKODOWANO");
     state.log(catalogue::message_found(message.version, message.flag));
     state.log(catalogue::note(message.encrypted ? catalogue::Note::SealVerified
                                                 : catalogue::Note::CrcVerified));
@@ -59,7 +60,7 @@ void probe_loaded_image(AppState& state) {
     }
     const ops::RevealError& error = found.error();
     if (std::holds_alternative<ops::PasswordRequired>(error)) {
-        state.status_text = "WYMAGANE HASŁO";
+        state.status_text = base::tr("WYMAGANE HASŁO");
         state.password_required = true;
         state.focus_decode_password = true;
     }
@@ -70,11 +71,11 @@ void probe_loaded_image(AppState& state) {
 
 void load_image_for_decoding(AppState& state, platform::FileDialog& dialog,
                              platform::TextureFactory& textures) {
-    static const platform::FileFilter FILTERS[] = {
-        {"Pliki obrazów", {"png", "bmp", "jpg", "jpeg"}},
-        {"Wszystkie pliki", {"*"}},
+    const platform::FileFilter FILTERS[] = {
+        {base::tr("Pliki obrazów"), {"png", "bmp", "jpg", "jpeg"}},
+        {base::tr("Wszystkie pliki"), {"*"}},
     };
-    const auto chosen = choose_file(state, dialog, "Wybierz obraz do odczytania", FILTERS,
+    const auto chosen = choose_file(state, dialog, base::tr("Wybierz obraz do odczytania"), FILTERS,
                                     catalogue::Note::DecodeChoiceCancelled);
     if (!chosen) {
         return;
@@ -106,7 +107,7 @@ void load_image_for_decoding_from(AppState& state, platform::TextureFactory& tex
     state.decode_capacity = capacity;
     forget_decoded(state);
     state.password_required = false;
-    state.status_text = "OBRAZ ZAŁADOWANY";
+    state.status_text = base::tr("OBRAZ ZAŁADOWANY");
     state.log(catalogue::decode_image_loaded(size));
     state.log(catalogue::checking_header(capacity));
     probe_loaded_image(state);
@@ -137,7 +138,7 @@ void decrypt_loaded_image(AppState& state) {
 void clear_decoded_text(AppState& state) {
     state.operation_ran = true;
     forget_decoded(state);
-    state.status_text = "GOTOWY DO PRACY";
+    state.status_text = base::tr("GOTOWY DO PRACY");
     state.log(catalogue::note(catalogue::Note::DecodedCleared));
 }
 

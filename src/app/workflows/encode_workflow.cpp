@@ -42,8 +42,8 @@ constexpr std::uint64_t LARGEST_TEXT_FILE = LARGEST_MESSAGE * 2 + 2;
 // cancel, or when the dialog cannot be shown, which is logged.
 std::optional<fs::path> ask_where_else(AppState& state, platform::FileDialog& dialog,
                                        const fs::path& output) {
-    static const platform::FileFilter FILTERS[] = {{"Pliki PNG", {"png"}}};
-    auto answer = dialog.save("Zapisz obraz jako", dialog.pictures_folder(),
+    const platform::FileFilter FILTERS[] = {{base::tr("Pliki PNG"), {"png"}}};
+    auto answer = dialog.save(base::tr("Zapisz obraz jako"), dialog.pictures_folder(),
                               files::file_display_name(output, "obraz_lumenquill.png"), FILTERS);
     if (!answer) {
         state.report(catalogue::save_dialog_failed(answer.error().reason));
@@ -68,12 +68,12 @@ void log_plan(AppState& state, const ops::HidePlan& p) {
 
 void load_cover_image(AppState& state, platform::FileDialog& dialog,
                       platform::TextureFactory& textures) {
-    static const platform::FileFilter FILTERS[] = {
-        {"Pliki obrazów", {"png", "bmp", "jpg", "jpeg"}},
-        {"Wszystkie pliki", {"*"}},
+    const platform::FileFilter FILTERS[] = {
+        {base::tr("Pliki obrazów"), {"png", "bmp", "jpg", "jpeg"}},
+        {base::tr("Wszystkie pliki"), {"*"}},
     };
-    const auto chosen =
-        choose_file(state, dialog, "Wybierz obraz", FILTERS, catalogue::Note::CoverChoiceCancelled);
+    const auto chosen = choose_file(state, dialog, base::tr("Wybierz obraz"), FILTERS,
+                                    catalogue::Note::CoverChoiceCancelled);
     if (!chosen) {
         return;
     }
@@ -101,17 +101,17 @@ void load_cover_image_from(AppState& state, platform::TextureFactory& textures,
     state.cover_path = path;
     state.cover_info = name + " — " + size;
     state.cover_capacity = capacity;
-    state.status_text = "OBRAZ ZAŁADOWANY";
+    state.status_text = base::tr("OBRAZ ZAŁADOWANY");
     state.log(catalogue::cover_loaded(size));
     state.log(catalogue::cover_capacity(capacity));
 }
 
 void load_text_file(AppState& state, platform::FileDialog& dialog) {
-    static const platform::FileFilter FILTERS[] = {
-        {"Pliki tekstowe", {"txt", "md", "csv", "log"}},
-        {"Wszystkie pliki", {"*"}},
+    const platform::FileFilter FILTERS[] = {
+        {base::tr("Pliki tekstowe"), {"txt", "md", "csv", "log"}},
+        {base::tr("Wszystkie pliki"), {"*"}},
     };
-    const auto chosen = choose_file(state, dialog, "Wybierz plik tekstowy", FILTERS,
+    const auto chosen = choose_file(state, dialog, base::tr("Wybierz plik tekstowy"), FILTERS,
                                     catalogue::Note::TextChoiceCancelled);
     if (!chosen) {
         return;
@@ -138,7 +138,7 @@ void load_text_file_from(AppState& state, const fs::path& path) {
     ops::MessageFile decoded = std::move(read).value();
     if (decoded.text.size() > LARGEST_MESSAGE) {
         state.report(catalogue::text_unreadable(
-            catalogue::too_large("Tekst", decoded.text.size(), LARGEST_MESSAGE)));
+            catalogue::too_large(base::tr_mark("Tekst"), decoded.text.size(), LARGEST_MESSAGE)));
         return;
     }
 
@@ -149,8 +149,8 @@ void load_text_file_from(AppState& state, const fs::path& path) {
     }
     state.message_text = std::move(decoded.text);
     const std::uint64_t bytes = state.message_text.size();
-    state.text_source_info =
-        name + " — " + base::group_digits(bytes) + " B UTF-8 (" + decoded.format + ")";
+    state.text_source_info = name + " — " + base::group_digits(bytes) + " B UTF-8 (" +
+                             std::string(catalogue::encoding_name(decoded.format)) + ")";
     state.log(
         catalogue::text_loaded(text::count_scalar_values(state.message_text), decoded.format));
     state.log(catalogue::text_file_size(source_size));
@@ -158,8 +158,9 @@ void load_text_file_from(AppState& state, const fs::path& path) {
 }
 
 std::string counter_line(std::string_view message) {
-    return "Znaków: " + base::group_digits(text::count_scalar_values(message)) +
-           " | Rozmiar UTF-8: " + base::group_digits(message.size()) + " B";
+    return base::fill(base::tr("Znaków: {characters} | Rozmiar UTF-8: {bytes} B"),
+                      {{"characters", base::group_digits(text::count_scalar_values(message))},
+                       {"bytes", base::group_digits(message.size())}});
 }
 
 FitGauge fit_gauge(std::uint64_t message_bytes, bool sealed, std::uint64_t capacity) {
@@ -239,7 +240,7 @@ void hide_message(AppState& state, platform::FileDialog* dialog) {
     state.report(catalogue::hide_written(files::path_display_text(request.output)));
     state.log(catalogue::hide_finished(p.sealed));
     empty_encode_password(state);
-    state.status_text = "ZAKODOWANO";
+    state.status_text = base::tr("ZAKODOWANO");
 }
 
 }  // namespace app
