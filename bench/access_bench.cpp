@@ -29,26 +29,26 @@ const std::string& long_message() {
 
 void build_frame(TreeBuilder& b, Tree& tree, const TextView& message) {
     b.begin(tree);
-    b.open(NodeSpec(1, Role::Window, "Lumenquill"));
-    b.open(NodeSpec(2, Role::NavigationList));
+    b.open(NodeDraft(1, Role::Window, "Lumenquill"));
+    b.open(NodeDraft(2, Role::NavigationList));
     for (Id i = 0; i < 4; ++i) {
-        b.add(NodeSpec(10 + i, Role::NavigationItem, "Kodowanie").actions(Action::Press));
+        b.add(NodeDraft(10 + i, Role::NavigationItem, "Kodowanie").actions(Action::Press));
     }
     b.close();
-    b.open(NodeSpec(3, Role::Page, "Tekst do zakodowania"));
-    b.add(NodeSpec(20, Role::Button, "załaduj tekst").actions(Action::Press));
-    b.add(NodeSpec(21, Role::TextArea, "Tekst do zakodowania")
+    b.open(NodeDraft(3, Role::Page, "Tekst do zakodowania"));
+    b.add(NodeDraft(20, Role::Button, "załaduj tekst").actions(Action::Press));
+    b.add(NodeDraft(21, Role::TextArea, "Tekst do zakodowania")
               .states(State::Focused | State::Focusable)
               .text(message));
     const Range fit{0.4, 0, 1};
-    b.add(NodeSpec(22, Role::Gauge).range(fit));
+    b.add(NodeDraft(22, Role::Gauge).range(fit));
     b.close();
-    b.open(NodeSpec(4, Role::Log));
+    b.open(NodeDraft(4, Role::Log));
     for (Id i = 0; i < LOG_LINES; ++i) {
-        b.add(NodeSpec(1000 + i, Role::LogLine, "Załadowano obraz zdjęcie.jpg (4000 × 3000)"));
+        b.add(NodeDraft(1000 + i, Role::LogLine, "Załadowano obraz zdjęcie.jpg (4000 × 3000)"));
     }
     b.close();
-    b.add(NodeSpec(5, Role::StatusBar, "Gotowe"));
+    b.add(NodeDraft(5, Role::StatusBar, "Gotowe"));
     b.close();
     (void)b.finish();
 }

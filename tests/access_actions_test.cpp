@@ -17,14 +17,14 @@ using namespace a11y;
 void build(Tree& tree, bool alert) {
     TreeBuilder b;
     b.begin(tree);
-    b.open(NodeSpec(1, Role::Window));
-    b.add(NodeSpec(3, Role::CheckBox).actions(Action::Toggle | Action::Focus));
-    b.add(NodeSpec(5, Role::Button).actions(Action::Press | Action::Focus));
-    b.add(NodeSpec(6, Role::Button).states(State::Disabled).actions(Action::Press));
-    b.add(NodeSpec(8, Role::TextArea).actions(Action::SetText | Action::Focus));
+    b.open(NodeDraft(1, Role::Window));
+    b.add(NodeDraft(3, Role::CheckBox).actions(Action::Toggle | Action::Focus));
+    b.add(NodeDraft(5, Role::Button).actions(Action::Press | Action::Focus));
+    b.add(NodeDraft(6, Role::Button).states(State::Disabled).actions(Action::Press));
+    b.add(NodeDraft(8, Role::TextArea).actions(Action::SetText | Action::Focus));
     if (alert) {
-        b.open(NodeSpec(9, Role::Alert));
-        b.add(NodeSpec(11, Role::Button, "OK").actions(Action::Press));
+        b.open(NodeDraft(9, Role::Alert));
+        b.add(NodeDraft(11, Role::Button, "OK").actions(Action::Press));
         b.close();
     }
     b.close();

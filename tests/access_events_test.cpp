@@ -98,14 +98,14 @@ void build(TreeBuilder& b, Tree& tree, const Frame& f) {
         return (s | State::Focusable).set(State::Focused, f.focus == id);
     };
     b.begin(tree);
-    b.open(NodeSpec(1, Role::Window, "Lumenquill"));
-    b.open(NodeSpec(2, Role::Page, "Kodowanie"));
+    b.open(NodeDraft(1, Role::Window, "Lumenquill"));
+    b.open(NodeDraft(2, Role::Page, "Kodowanie"));
     b.add(
-        NodeSpec(3, Role::CheckBox, "użyj hasła").states(focus(3).set(State::Checked, f.checked)));
-    b.add(NodeSpec(4, Role::PasswordField, "hasło")
+        NodeDraft(3, Role::CheckBox, "użyj hasła").states(focus(3).set(State::Checked, f.checked)));
+    b.add(NodeDraft(4, Role::PasswordField, "hasło")
               .states(focus(4))
               .text({f.password, f.password_revision, f.password_caret, 0, 0}));
-    const auto button = NodeSpec(5, Role::Button, f.button)
+    const auto button = NodeDraft(5, Role::Button, f.button)
                             .description(f.hint)
                             .states(focus(5).set(State::Disabled, f.disabled))
                             .actions(Action::Press);
@@ -113,10 +113,10 @@ void build(TreeBuilder& b, Tree& tree, const Frame& f) {
         b.add(button);
     }
     if (f.extra_button) {
-        b.add(NodeSpec(6, Role::Button, "załaduj obraz"));
+        b.add(NodeDraft(6, Role::Button, "załaduj obraz"));
     }
-    b.add(NodeSpec(7, Role::Gauge).range({f.fit, 0, 1}));
-    b.add(NodeSpec(8, Role::TextArea, "Tekst do zakodowania")
+    b.add(NodeDraft(7, Role::Gauge).range({f.fit, 0, 1}));
+    b.add(NodeDraft(8, Role::TextArea, "Tekst do zakodowania")
               .states(focus(8))
               .text({f.message, f.message_revision, f.caret, f.selection_start, f.selection_end}));
     b.close();
@@ -124,9 +124,9 @@ void build(TreeBuilder& b, Tree& tree, const Frame& f) {
         b.add(button);
     }
     if (f.alert) {
-        b.open(NodeSpec(9, Role::Alert, "Błąd"));
-        b.add(NodeSpec(10, Role::Label, "Plik już istnieje"));
-        b.add(NodeSpec(11, Role::Button, "OK").states(focus(11)));
+        b.open(NodeDraft(9, Role::Alert, "Błąd"));
+        b.add(NodeDraft(10, Role::Label, "Plik już istnieje"));
+        b.add(NodeDraft(11, Role::Button, "OK").states(focus(11)));
         b.close();
     }
     b.close();

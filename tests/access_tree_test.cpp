@@ -25,17 +25,17 @@ std::string shape(const Tree& tree) {
 
 // Window 1 { page 2 { heading 3, field 4, button 5 }, dialog 6 { label 7 } }, status bar 8.
 void build_window(TreeBuilder& b) {
-    b.open(NodeSpec(1, Role::Window, "Lumenquill"));
-    b.open(NodeSpec(2, Role::Page, "Kodowanie"));
-    b.add(NodeSpec(3, Role::Heading, "Podgląd załadowanego obrazu:"));
-    b.add(NodeSpec(4, Role::PasswordField, "hasło"));
-    b.add(NodeSpec(5, Role::Button, "Zaszyfruj").actions(Action::Press));
+    b.open(NodeDraft(1, Role::Window, "Lumenquill"));
+    b.open(NodeDraft(2, Role::Page, "Kodowanie"));
+    b.add(NodeDraft(3, Role::Heading, "Podgląd załadowanego obrazu:"));
+    b.add(NodeDraft(4, Role::PasswordField, "hasło"));
+    b.add(NodeDraft(5, Role::Button, "Zaszyfruj").actions(Action::Press));
     b.close();
-    b.open(NodeSpec(6, Role::Alert, "Błąd"));
-    b.add(NodeSpec(7, Role::Label, "Plik już istnieje"));
+    b.open(NodeDraft(6, Role::Alert, "Błąd"));
+    b.add(NodeDraft(7, Role::Label, "Plik już istnieje"));
     b.close();
     b.close();
-    b.add(NodeSpec(8, Role::StatusBar));
+    b.add(NodeDraft(8, Role::StatusBar));
 }
 
 TEST(AccessTree, BuiltShapeCanBeWalkedAndSearched) {
@@ -67,8 +67,8 @@ TEST(AccessTree, NextFrameReplacesTheLastOne) {
     build_window(b);
     (void)b.finish();
     b.begin(tree);
-    b.open(NodeSpec(1, Role::Window, "Lumenquill"));
-    b.add(NodeSpec(9, Role::TextArea, "Tekst do zakodowania"));
+    b.open(NodeDraft(1, Role::Window, "Lumenquill"));
+    b.add(NodeDraft(9, Role::TextArea, "Tekst do zakodowania"));
     b.close();
     ASSERT_FALSE(b.finish().any());
     EXPECT_EQ(shape(tree), "1<0#0/1 9<1#0/0 ");
@@ -81,9 +81,9 @@ TEST(AccessTree, FocusedNodeIsFound) {
     Tree tree;
     TreeBuilder b;
     b.begin(tree);
-    b.open(NodeSpec(1, Role::Window));
-    b.add(NodeSpec(2, Role::Button).states(State::Focusable));
-    b.add(NodeSpec(3, Role::CheckBox).states(State::Focused | State::Checked));
+    b.open(NodeDraft(1, Role::Window));
+    b.add(NodeDraft(2, Role::Button).states(State::Focusable));
+    b.add(NodeDraft(3, Role::CheckBox).states(State::Focused | State::Checked));
     b.close();
     (void)b.finish();
     ASSERT_NE(tree.focused(), nullptr);
@@ -96,16 +96,16 @@ TEST(AccessTree, DuplicateIdsAreReportedAndTheLaterNodeDropped) {
     Tree tree;
     TreeBuilder b(TreeBuilder::OnFault::Report);
     b.begin(tree);
-    b.open(NodeSpec(1, Role::Window));
-    b.open(NodeSpec(2, Role::Page, "first"));
-    b.add(NodeSpec(3, Role::Button));
+    b.open(NodeDraft(1, Role::Window));
+    b.open(NodeDraft(2, Role::Page, "first"));
+    b.add(NodeDraft(3, Role::Button));
     b.close();
-    b.open(NodeSpec(2, Role::Page, "second"));
-    b.add(NodeSpec(4, Role::Button));
-    b.add(NodeSpec(3, Role::Button));
+    b.open(NodeDraft(2, Role::Page, "second"));
+    b.add(NodeDraft(4, Role::Button));
+    b.add(NodeDraft(3, Role::Button));
     b.close();
-    b.add(NodeSpec(5, Role::Label));
-    b.add(NodeSpec(5, Role::Label));
+    b.add(NodeDraft(5, Role::Label));
+    b.add(NodeDraft(5, Role::Label));
     b.close();
     const BuildFaults& faults = b.finish();
 
@@ -124,8 +124,8 @@ TEST(AccessTreeDeathTest, DuplicateIdsStopADebugBuild) {
     Tree tree;
     TreeBuilder b;
     b.begin(tree);
-    b.add(NodeSpec(1, Role::Button));
-    b.add(NodeSpec(1, Role::Button));
+    b.add(NodeDraft(1, Role::Button));
+    b.add(NodeDraft(1, Role::Button));
     EXPECT_DEBUG_DEATH((void)b.finish(), "");
 }
 
@@ -133,9 +133,9 @@ TEST(AccessTree, UnbalancedContainersAreReported) {
     Tree tree;
     TreeBuilder b(TreeBuilder::OnFault::Report);
     b.begin(tree);
-    b.open(NodeSpec(1, Role::Window));
-    b.open(NodeSpec(2, Role::Page));
-    b.add(NodeSpec(3, Role::Button));
+    b.open(NodeDraft(1, Role::Window));
+    b.open(NodeDraft(2, Role::Page));
+    b.add(NodeDraft(3, Role::Button));
     const BuildFaults& open_left = b.finish();
     EXPECT_TRUE(open_left.unbalanced);
     EXPECT_TRUE(open_left.duplicate_ids.empty());
@@ -143,12 +143,12 @@ TEST(AccessTree, UnbalancedContainersAreReported) {
     EXPECT_EQ(tree.find(1)->end, 3u);
 
     b.begin(tree);
-    b.add(NodeSpec(1, Role::Window));
+    b.add(NodeDraft(1, Role::Window));
     b.close();
     EXPECT_TRUE(b.finish().unbalanced);
 
     b.begin(tree);
-    b.add(NodeSpec(1, Role::Window));
+    b.add(NodeDraft(1, Role::Window));
     EXPECT_FALSE(b.finish().any());  // a new frame starts clean
 }
 

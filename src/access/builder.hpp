@@ -26,16 +26,16 @@ class TreeBuilder {
     // Starts a new frame in `tree`, emptying it but keeping its storage.
     void begin(Tree& tree);
     // A node that holds the nodes added until the matching close().
-    void open(const NodeSpec& spec);
+    void open(const NodeDraft& draft);
     void close();
     // A node with no children.
-    void add(const NodeSpec& spec);
+    void add(const NodeDraft& draft);
     // Closes what is still open and indexes the tree; what went wrong is in the result, valid
     // until the next begin().
     const BuildFaults& finish();
 
   private:
-    void push(const NodeSpec& spec);
+    void push(const NodeDraft& draft);
     void drop_duplicates();
 
     OnFault on_fault_;

@@ -62,30 +62,30 @@ void TreeBuilder::begin(Tree& tree) {
     faults_.unbalanced = false;
 }
 
-void TreeBuilder::push(const NodeSpec& spec) {
+void TreeBuilder::push(const NodeDraft& draft) {
     assert(tree_ != nullptr);
     auto& nodes = tree_->nodes_;
     Node n;
-    n.id = spec.id_;
-    n.role = spec.role_;
-    n.states = spec.states_;
+    n.id = draft.id_;
+    n.role = draft.role_;
+    n.states = draft.states_;
     // Implied by the role, so that no widget can forget them.
-    if (spec.role_ == Role::PasswordField) {
+    if (draft.role_ == Role::PasswordField) {
         n.states.set(State::Protected);
     }
-    if (spec.role_ == Role::TextArea) {
+    if (draft.role_ == Role::TextArea) {
         n.states.set(State::MultiLine);
     }
-    n.actions = spec.actions_;
-    n.rect = spec.rect_;
-    n.name = tree_->keep(spec.name_);
-    n.description = tree_->keep(spec.description_);
-    n.value = tree_->keep(spec.value_);
-    n.has_range = spec.has_range_;
-    n.range = spec.range_;
-    n.has_text = spec.has_text_;
-    n.text_given = spec.has_text_;
-    n.text = spec.text_;
+    n.actions = draft.actions_;
+    n.rect = draft.rect_;
+    n.name = tree_->keep(draft.name_);
+    n.description = tree_->keep(draft.description_);
+    n.value = tree_->keep(draft.value_);
+    n.has_range = draft.has_range_;
+    n.range = draft.range_;
+    n.has_text = draft.has_text_;
+    n.text_given = draft.has_text_;
+    n.text = draft.text_;
     if (n.text.selection_start > n.text.selection_end) {  // selected backwards
         std::swap(n.text.selection_start, n.text.selection_end);
     }
@@ -99,13 +99,13 @@ void TreeBuilder::push(const NodeSpec& spec) {
     nodes.push_back(n);
 }
 
-void TreeBuilder::open(const NodeSpec& spec) {
-    push(spec);
+void TreeBuilder::open(const NodeDraft& draft) {
+    push(draft);
     open_.push_back(static_cast<std::uint32_t>(tree_->nodes_.size() - 1));
 }
 
-void TreeBuilder::add(const NodeSpec& spec) {
-    push(spec);
+void TreeBuilder::add(const NodeDraft& draft) {
+    push(draft);
 }
 
 void TreeBuilder::close() {

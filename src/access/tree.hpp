@@ -136,37 +136,37 @@ struct TextCounts {
 };
 
 // What a widget says about itself when it adds its node:
-//     NodeSpec(id, Role::Button, tr("Zaszyfruj")).states(State::Focusable).actions(Action::Press)
-class NodeSpec {
+//     NodeDraft(id, Role::Button, tr("Zaszyfruj")).states(State::Focusable).actions(Action::Press)
+class NodeDraft {
   public:
-    NodeSpec(Id id, Role role, std::string_view name = {}) : id_(id), role_(role), name_(name) {}
-    NodeSpec& description(std::string_view d) {
+    NodeDraft(Id id, Role role, std::string_view name = {}) : id_(id), role_(role), name_(name) {}
+    NodeDraft& description(std::string_view d) {
         description_ = d;
         return *this;
     }
-    NodeSpec& states(States s) {
+    NodeDraft& states(States s) {
         states_ = s;
         return *this;
     }
-    NodeSpec& actions(Actions a) {
+    NodeDraft& actions(Actions a) {
         actions_ = a;
         return *this;
     }
-    NodeSpec& rect(Rect r) {
+    NodeDraft& rect(Rect r) {
         rect_ = r;
         return *this;
     }
     // A value in words, where the node has one.
-    NodeSpec& value(std::string_view v) {
+    NodeDraft& value(std::string_view v) {
         value_ = v;
         return *this;
     }
-    NodeSpec& range(Range r) {
+    NodeDraft& range(Range r) {
         range_ = r;
         has_range_ = true;
         return *this;
     }
-    NodeSpec& text(TextView t) {
+    NodeDraft& text(TextView t) {
         text_ = t;
         has_text_ = true;
         return *this;

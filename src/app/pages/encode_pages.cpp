@@ -56,7 +56,7 @@ void fit_gauge_row(const Ui& ui, const FitGauge& gauge) {
     const ImVec2 size = ui.px(GAUGE_WIDTH, GAUGE_HEIGHT);
     ImGui::Dummy(size);
     describe_last_item(ui,
-                       a11y::NodeSpec(ImGui::GetID("###fit_gauge"), a11y::Role::Gauge, gauge.text)
+                       a11y::NodeDraft(ImGui::GetID("###fit_gauge"), a11y::Role::Gauge, gauge.text)
                            .range({gauge.fraction * 100.0, 0.0, 100.0})
                            .rect(access_rect(at, {at.x + size.x, at.y + size.y})));
     ImDrawList* dl = ImGui::GetWindowDrawList();

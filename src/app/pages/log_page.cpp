@@ -34,7 +34,7 @@ void console(AppState& state, const Ui& ui, std::string_view section_title) {
     // The lines scrolled into view, as on screen: a node for each of 100 000 lines would cost a
     // frame hundreds of times over. A screen reader scrolls the log like the page does.
     const AccessGroup log(
-        ui, a11y::NodeSpec(ImGui::GetID("###log_lines"), a11y::Role::Log, section_title));
+        ui, a11y::NodeDraft(ImGui::GetID("###log_lines"), a11y::Role::Log, section_title));
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(state.event_log.size()), line_height);
     while (clipper.Step()) {
@@ -46,7 +46,7 @@ void console(AppState& state, const Ui& ui, std::string_view section_title) {
             ImGui::TextUnformatted(line.data(), line.data() + line.size());
             ImGui::PopStyleColor();
             describe_last_item(
-                ui, a11y::NodeSpec(ImGui::GetCurrentWindow()->GetID(i), a11y::Role::LogLine, line)
+                ui, a11y::NodeDraft(ImGui::GetCurrentWindow()->GetID(i), a11y::Role::LogLine, line)
                         .rect(access_rect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax())));
         }
     }

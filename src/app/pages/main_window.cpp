@@ -223,8 +223,8 @@ void draw_navigation(AppState& state, const Ui& ui, ImVec2 origin, float height)
     space(ui, 8.0F);
     {
         const AccessGroup list(
-            ui, a11y::NodeSpec(ImGui::GetID("###nav_items"), a11y::Role::NavigationList,
-                               base::tr("ZAKŁADKI")));
+            ui, a11y::NodeDraft(ImGui::GetID("###nav_items"), a11y::Role::NavigationList,
+                                base::tr("ZAKŁADKI")));
         draw_nav_items(state, ui);
     }
     space(ui, 16.0F);
@@ -270,7 +270,7 @@ void draw_status_bar(AppState& state, const Ui& ui, ImVec2 origin, float width) 
     dl->AddRectFilled({wmax.x - w, wmin.y}, wmax, stroke);
     dl->PopClipRect();
     edge_line(ui, Edge::Top);
-    const AccessGroup bar(ui, a11y::NodeSpec(ImGui::GetID("###status_bar"), a11y::Role::StatusBar)
+    const AccessGroup bar(ui, a11y::NodeDraft(ImGui::GetID("###status_bar"), a11y::Role::StatusBar)
                                   .rect(access_rect(wmin, wmax)));
 
     const float inner = ui.px(STATUS_HEIGHT - 16.0F);
@@ -319,8 +319,8 @@ void draw_page(AppState& state, const Ui& ui, ImVec2 origin, ImVec2 size) {
     // One node per page, so that a new page is announced as such.
     const AccessGroup page_node(
         ui,
-        a11y::NodeSpec(ImGui::GetID(page.nav_id.data(), page.nav_id.data() + page.nav_id.size()),
-                       a11y::Role::Page, base::tr(page.title))
+        a11y::NodeDraft(ImGui::GetID(page.nav_id.data(), page.nav_id.data() + page.nav_id.size()),
+                        a11y::Role::Page, base::tr(page.title))
             .rect(access_rect(ImGui::GetWindowPos(),
                               {ImGui::GetWindowPos().x + ImGui::GetWindowWidth(),
                                ImGui::GetWindowPos().y + ImGui::GetWindowHeight()})));

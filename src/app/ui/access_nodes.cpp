@@ -97,7 +97,7 @@ void begin_access_frame(const Ui& ui, std::string_view window_name) {
     a.builder.begin(a.tree);
     const ImGuiViewport* vp = ImGui::GetMainViewport();
     a.builder.open(
-        a11y::NodeSpec(ImHashStr("###lumenquill_window"), a11y::Role::Window, window_name)
+        a11y::NodeDraft(ImHashStr("###lumenquill_window"), a11y::Role::Window, window_name)
             .rect(access_rect(vp->Pos, {vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y})));
     for (a11y::ActionRequest& request : a.requests) {
         perform(request);
@@ -113,23 +113,23 @@ void end_access_frame(const Ui& ui) {
     }
 }
 
-a11y::NodeSpec last_item_node(a11y::Role role, std::string_view name, a11y::States states,
-                              a11y::Actions actions) {
+a11y::NodeDraft last_item_node(a11y::Role role, std::string_view name, a11y::States states,
+                               a11y::Actions actions) {
     const ImGuiContext& g = *GImGui;
     const ImGuiLastItemData& item = g.LastItemData;
     const bool disabled = (item.InFlags & ImGuiItemFlags_Disabled) != 0;
     states.set(a11y::State::Disabled, disabled);
     states.set(a11y::State::Focusable, !disabled);
     states.set(a11y::State::Focused, item.ID != 0 && g.NavId == item.ID && !disabled);
-    return a11y::NodeSpec(item.ID, role, name)
+    return a11y::NodeDraft(item.ID, role, name)
         .states(states)
         .actions(disabled ? a11y::Actions() : actions)
         .rect(access_rect(item.Rect.Min, item.Rect.Max));
 }
 
-void describe_last_item(const Ui& ui, const a11y::NodeSpec& spec) {
+void describe_last_item(const Ui& ui, const a11y::NodeDraft& draft) {
     if (ui.access != nullptr) {
-        ui.access->builder.add(spec);
+        ui.access->builder.add(draft);
     }
 }
 
@@ -139,13 +139,13 @@ void describe_text(const Ui& ui, a11y::Role role, std::string_view text, ImVec2 
     }
     const std::uint32_t n = ui.access->texts++;
     const ImGuiID id = ImHashData(&n, sizeof n, ImGui::GetID("###text"));
-    ui.access->builder.add(a11y::NodeSpec(id, role, text).rect(access_rect(min, max)));
+    ui.access->builder.add(a11y::NodeDraft(id, role, text).rect(access_rect(min, max)));
 }
 
-AccessGroup::AccessGroup(const Ui& ui, const a11y::NodeSpec& spec)
+AccessGroup::AccessGroup(const Ui& ui, const a11y::NodeDraft& draft)
     : builder_(ui.access != nullptr ? &ui.access->builder : nullptr) {
     if (builder_ != nullptr) {
-        builder_->open(spec);
+        builder_->open(draft);
     }
 }
 

@@ -49,9 +49,9 @@ void end_access_frame(const Ui& ui);
 
 // The node of the item drawn last, by its item id; focused and disabled as the toolkit has it.
 // `states` and `actions` add to what is worked out here.
-a11y::NodeSpec last_item_node(a11y::Role role, std::string_view name, a11y::States states = {},
-                              a11y::Actions actions = {});
-void describe_last_item(const Ui& ui, const a11y::NodeSpec& spec);
+a11y::NodeDraft last_item_node(a11y::Role role, std::string_view name, a11y::States states = {},
+                               a11y::Actions actions = {});
+void describe_last_item(const Ui& ui, const a11y::NodeDraft& draft);
 // A node for something drawn without an item id (a plain text): its id counts the texts before
 // it in the frame, under the current ID stack.
 void describe_text(const Ui& ui, a11y::Role role, std::string_view text, ImVec2 min, ImVec2 max);
@@ -59,7 +59,7 @@ void describe_text(const Ui& ui, a11y::Role role, std::string_view text, ImVec2 
 // A container around the nodes added while it lives; does nothing with accessibility off.
 class AccessGroup {
   public:
-    AccessGroup(const Ui& ui, const a11y::NodeSpec& spec);
+    AccessGroup(const Ui& ui, const a11y::NodeDraft& draft);
     ~AccessGroup();
     AccessGroup(const AccessGroup&) = delete;
     AccessGroup& operator=(const AccessGroup&) = delete;

@@ -91,7 +91,7 @@ void draw_dialog(AppState& state, const Ui& ui) {
         window->DrawList->PopClipRect();
     }
     const AccessGroup node(
-        ui, a11y::NodeSpec(ImGui::GetID("###dialog_node"), a11y::Role::Dialog, dialog.title)
+        ui, a11y::NodeDraft(ImGui::GetID("###dialog_node"), a11y::Role::Dialog, dialog.title)
                 .description(dialog.text)
                 .states(a11y::States(a11y::State::Modal))
                 .rect(access_rect(ImGui::GetWindowPos(),

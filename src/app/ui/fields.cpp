@@ -260,7 +260,7 @@ void preview_image(const Ui& ui, const TextStyle& caption_style, std::string_vie
         const ImVec2 px{std::round(ui.px(size.width)), std::round(ui.px(size.height))};
         ImGui::SetCursorScreenPos(at);
         ImGui::Dummy(px);
-        describe_last_item(ui, a11y::NodeSpec(node_id, a11y::Role::Image, caption)
+        describe_last_item(ui, a11y::NodeDraft(node_id, a11y::Role::Image, caption)
                                    .rect(access_rect(at, {at.x + px.x, at.y + px.y})));
         ImGui::GetWindowDrawList()->AddImageRounded(
             reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture->id())), at,
