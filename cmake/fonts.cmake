@@ -65,7 +65,8 @@ macro(lq_font_sources)
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/generated"
     COMMAND "${LQ_FONTTOOLS_PYTHON}" "${CMAKE_SOURCE_DIR}/cmake/ui_glyphs.py" "${LQ_UI_GLYPHS}"
       ${_lq_text_sources}
-    DEPENDS "${CMAKE_SOURCE_DIR}/cmake/ui_glyphs.py" ${_lq_text_sources}
+    DEPENDS "${CMAKE_SOURCE_DIR}/cmake/ui_glyphs.py" "${CMAKE_SOURCE_DIR}/cmake/generated_file.py"
+            ${_lq_text_sources}
     COMMENT "Listing the characters of the program's texts"
     VERBATIM)
 endmacro()

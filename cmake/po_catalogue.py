@@ -12,6 +12,7 @@ import sys
 import unicodedata
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import generated_file  # noqa: E402
 import po_file  # noqa: E402
 
 # Scripts whose letters join or reorder: the window lays text out left to right, glyph by glyph.
@@ -152,14 +153,7 @@ def main():
     lines.append("")
     lines.append("}  // namespace base::catalogue")
     text = "\n".join(lines) + "\n"
-    try:
-        with open(out, encoding="utf-8") as f:
-            if f.read() == text:
-                return
-    except FileNotFoundError:
-        pass
-    with open(out, "w", encoding="utf-8") as f:
-        f.write(text)
+    generated_file.write_if_changed(out, text)
 
 
 if __name__ == "__main__":

@@ -5,7 +5,11 @@ toolkit draws by itself. Writes Dear ImGui glyph ranges (inclusive pairs, zero-t
 
 Usage: ui_glyphs.py OUTPUT SOURCE...
 """
+import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import generated_file  # noqa: E402
 
 ALWAYS = {
     0x00A0,  # no-break space: keeps the groups of a number together in wrapped text
@@ -34,14 +38,7 @@ def main():
              for a, b in ranges]
     text = ("// Generated from the program's sources at build time: the characters of its own texts.\n"
             + "\n".join(lines) + "\n    0,\n")
-    try:
-        with open(out, encoding="utf-8") as f:
-            if f.read() == text:
-                return  # unchanged: nothing that includes it rebuilds
-    except FileNotFoundError:
-        pass
-    with open(out, "w", encoding="utf-8") as f:
-        f.write(text)
+    generated_file.write_if_changed(out, text)
 
 
 if __name__ == "__main__":
